@@ -1,0 +1,1 @@
+// The embedded data blocks are generated into the build folder; see CMakeLists.txt.

@@ -1,0 +1,1 @@
+// Drawing objects over the GDI+ flat interface.
