@@ -10,3 +10,15 @@ if locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then
 else
   export LC_ALL=C.UTF-8 LANG=C.UTF-8
 fi
+
+# The project's virtual display for tests and headless runs.
+VANTOREL_DISPLAY="${VANTOREL_DISPLAY:-:99}"
+ensure_virtual_display() {
+  local n=${VANTOREL_DISPLAY#:}
+  if ! [ -e "/tmp/.X11-unix/X$n" ] || ! pgrep -f "Xvfb $VANTOREL_DISPLAY" >/dev/null 2>&1; then
+    rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
+    (setsid Xvfb "$VANTOREL_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &)
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  fi
+  export DISPLAY="$VANTOREL_DISPLAY"
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Services of the window toolkit that touch the system outside the windows:
+// INI, registry, shortcuts, files, processes, environment. They go through one
+// overridable object so that tests can observe and steer them.
+#include <windows.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace tk {
+
+// Registry roots by number, as the toolkit's callers give them.
+enum RegistryRoot : int {
+    kClassesRoot = 1,
+    kCurrentConfig = 2,
+    kCurrentUser = 3,
+    kLocalMachine = 4,
+    kUsers = 5,
+};
+
+class Services {
+public:
+    virtual ~Services() = default;
+
+    // INI: empty text when missing; values are at most 10240 bytes.
+    virtual std::string IniRead(const std::string& file, const std::string& section,
+                                const std::string& key);
+    virtual bool IniWrite(const std::string& file, const std::string& section,
+                          const std::string& key, const std::string& value);
+
+    // Registry: `path` is "key\\...\\value name", split at its last backslash.
+    virtual bool RegistryValueExists(int root, const std::string& path);
+    virtual bool RegistryWrite(int root, const std::string& path, const std::string& value);
+    virtual bool RegistryDelete(int root, const std::string& path);
+
+    // Shortcuts: a name without a dot gets ".lnk"; a bare name (no folder)
+    // lives on the user's desktop. Target is empty text when none is found.
+    virtual std::string ShortcutTarget(const std::string& name);
+    virtual bool ShortcutCreate(const std::string& name, const std::string& target);
+
+    // Starts `commandLine` with a hidden window; with `wait`, returns after it
+    // ended. `application` may be empty (then taken from the command line).
+    // False when the process could not be started.
+    virtual bool RunHidden(const std::string& application, const std::string& commandLine,
+                           bool wait);
+
+    virtual std::string Environment(const std::string& name);  // empty when unset
+    virtual bool FileExists(const std::string& path);
+    virtual bool WriteFileBytes(const std::string& path, std::span<const unsigned char> bytes);
+    virtual bool OpenWebAddress(const std::string& url);
+};
+
+// The services in force: the real ones unless a test installed others.
+Services& System();
+// Installs `s` (nullptr restores the real services); returns the previous one.
+Services* SetSystem(Services* s);
+
+// Run directory (folder of the executable, no trailing backslash) and the
+// executable's file name.
+std::string RunDirectory();
+std::string ExecutableFileName();
+
+// Leading decimal integer of `text` (optional sign), 0 when there is none.
+long long TextToInteger(const std::string& text);
+// Decimal digits with a comma between groups of three: 1234567 -> "1,234,567".
+std::string GroupThousands(long long value);
+
+}  // namespace tk
