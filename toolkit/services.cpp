@@ -1,1 +1,284 @@
-// Toolkit services.
+#include "toolkit/services.h"
+
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "toolkit/handles.h"
+
+namespace tk {
+namespace {
+
+constexpr DWORD kIniLimit = 10240;
+
+HKEY RootKey(int root) {
+    switch (root) {
+        case kClassesRoot: return HKEY_CLASSES_ROOT;
+        case kCurrentConfig: return HKEY_CURRENT_CONFIG;
+        case kCurrentUser: return HKEY_CURRENT_USER;
+        case kLocalMachine: return HKEY_LOCAL_MACHINE;
+        case kUsers: return HKEY_USERS;
+        default: return nullptr;
+    }
+}
+
+// Splits "key\\sub\\value" at the last backslash.
+bool SplitValuePath(const std::string& path, std::string& key, std::string& value) {
+    const auto cut = path.rfind('\\');
+    if (cut == std::string::npos) return false;
+    key = path.substr(0, cut);
+    value = path.substr(cut + 1);
+    return true;
+}
+
+struct RegKey {
+    HKEY h = nullptr;
+    ~RegKey() {
+        if (h) RegCloseKey(h);
+    }
+};
+
+template <class T>
+struct ComPtr {
+    T* p = nullptr;
+    ComPtr() = default;
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    ~ComPtr() {
+        if (p) p->Release();
+    }
+    T* operator->() const { return p; }
+};
+
+// COM for the shell-link calls, whatever the calling thread already set up.
+class ComScope {
+public:
+    ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComScope() {
+        if (SUCCEEDED(hr_)) CoUninitialize();
+    }
+
+private:
+    HRESULT hr_;
+};
+
+std::wstring Widen(const std::string& s) {
+    if (s.empty()) return {};
+    const int n = MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()), nullptr, 0);
+    std::wstring w(n, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()), w.data(), n);
+    return w;
+}
+
+std::string ShortcutFile(const std::string& name) {
+    std::string file = name;
+    const auto slash = file.find_last_of("\\/");
+    if (file.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos)
+        file += ".lnk";
+    // Users look for a program's shortcut on their desktop.
+    if (slash == std::string::npos && file.find(':') == std::string::npos) {
+        char desktop[MAX_PATH] = {};
+        if (SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop) == S_OK)
+            file = std::string(desktop) + "\\" + file;
+    }
+    return file;
+}
+
+Services& RealServices() {
+    static Services real;
+    return real;
+}
+
+Services* g_current = nullptr;
+
+}  // namespace
+
+std::string Services::IniRead(const std::string& file, const std::string& section,
+                              const std::string& key) {
+    std::vector<char> buf(kIniLimit + 1, '\0');
+    GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buf.data(), kIniLimit,
+                             file.c_str());
+    return buf.data();
+}
+
+bool Services::IniWrite(const std::string& file, const std::string& section,
+                        const std::string& key, const std::string& value) {
+    return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(),
+                                      file.c_str()) != FALSE;
+}
+
+bool Services::RegistryValueExists(int root, const std::string& path) {
+    std::string key, value;
+    HKEY base = RootKey(root);
+    if (!base || !SplitValuePath(path, key, value)) return false;
+    RegKey k;
+    if (RegOpenKeyExA(base, key.c_str(), 0, KEY_QUERY_VALUE, &k.h) != ERROR_SUCCESS) return false;
+    return RegQueryValueExA(k.h, value.c_str(), nullptr, nullptr, nullptr, nullptr) ==
+           ERROR_SUCCESS;
+}
+
+bool Services::RegistryWrite(int root, const std::string& path, const std::string& value) {
+    std::string key, name;
+    HKEY base = RootKey(root);
+    if (!base || !SplitValuePath(path, key, name)) return false;
+    RegKey k;
+    if (RegCreateKeyExA(base, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k.h,
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    return RegSetValueExA(k.h, name.c_str(), 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(value.c_str()),
+                          DWORD(value.size() + 1)) == ERROR_SUCCESS;
+}
+
+bool Services::RegistryDelete(int root, const std::string& path) {
+    std::string key, name;
+    HKEY base = RootKey(root);
+    if (!base || !SplitValuePath(path, key, name)) return false;
+    RegKey k;
+    if (RegOpenKeyExA(base, key.c_str(), 0, KEY_SET_VALUE, &k.h) != ERROR_SUCCESS) return false;
+    return RegDeleteValueA(k.h, name.c_str()) == ERROR_SUCCESS;
+}
+
+std::string Services::ShortcutTarget(const std::string& name) {
+    const std::string file = ShortcutFile(name);
+    if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
+    ComScope com;
+    ComPtr<IShellLinkA> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(&link.p))))
+        return {};
+    ComPtr<IPersistFile> persist;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist.p))))
+        return {};
+    if (FAILED(persist->Load(Widen(file).c_str(), STGM_READ))) return {};
+    char target[MAX_PATH] = {};
+    if (FAILED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH))) return {};
+    return target;
+}
+
+bool Services::ShortcutCreate(const std::string& name, const std::string& target) {
+    const std::string file = ShortcutFile(name);
+    ComScope com;
+    ComPtr<IShellLinkA> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(&link.p))))
+        return false;
+    if (FAILED(link->SetPath(target.c_str()))) return false;
+    ComPtr<IPersistFile> persist;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist.p))))
+        return false;
+    return SUCCEEDED(persist->Save(Widen(file).c_str(), TRUE));
+}
+
+bool Services::RunHidden(const std::string& application, const std::string& commandLine,
+                         bool wait) {
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION pi{};
+    std::vector<char> cmd(commandLine.begin(), commandLine.end());
+    cmd.push_back('\0');
+    if (!CreateProcessA(application.empty() ? nullptr : application.c_str(), cmd.data(), nullptr,
+                        nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    Handle process(pi.hProcess), thread(pi.hThread);
+    if (wait) WaitForSingleObject(process.get(), INFINITE);
+    return true;
+}
+
+std::string Services::Environment(const std::string& name) {
+    const DWORD n = GetEnvironmentVariableA(name.c_str(), nullptr, 0);
+    if (n == 0) return {};
+    std::string value(n, '\0');
+    const DWORD got = GetEnvironmentVariableA(name.c_str(), value.data(), n);
+    value.resize(got < n ? got : 0);
+    return value;
+}
+
+bool Services::FileExists(const std::string& path) {
+    const DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Services::WriteFileBytes(const std::string& path, std::span<const unsigned char> bytes) {
+    Handle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    DWORD written = 0;
+    return WriteFile(file.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
+bool Services::OpenWebAddress(const std::string& url) {
+    return reinterpret_cast<INT_PTR>(
+               ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+}
+
+bool Services::NotifyIcon(DWORD message, NOTIFYICONDATAA& data) {
+    return Shell_NotifyIconA(message, &data) != FALSE;
+}
+
+Services& System() { return g_current ? *g_current : RealServices(); }
+
+Services* SetSystem(Services* s) {
+    Services* previous = g_current ? g_current : &RealServices();
+    g_current = (s == &RealServices()) ? nullptr : s;
+    return previous;
+}
+
+std::string RunDirectory() {
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameA(nullptr, path.data(), DWORD(path.size()));
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const auto cut = path.find_last_of('\\');
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+std::string ExecutableFileName() {
+    char path[MAX_PATH * 4] = {};
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    const char* slash = strrchr(path, '\\');
+    return slash ? slash + 1 : path;
+}
+
+long long TextToInteger(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    long long value = 0;
+    constexpr long long kMax = 0x7FFFFFFFFFFFFFFFLL;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const int d = text[i] - '0';
+        value = value > (kMax - d) / 10 ? kMax : value * 10 + d;  // saturate, never wrap
+    }
+    return negative ? -value : value;
+}
+
+std::string GroupThousands(long long value) {
+    const bool negative = value < 0;
+    unsigned long long magnitude =
+        negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    std::string digits = std::to_string(magnitude);
+    std::string out;
+    const size_t n = digits.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return negative ? "-" + out : out;
+}
+
+}  // namespace tk

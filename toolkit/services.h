@@ -3,6 +3,7 @@
 // INI, registry, shortcuts, files, processes, environment. They go through one
 // overridable object so that tests can observe and steer them.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdint>
 #include <span>
@@ -49,6 +50,9 @@ public:
     virtual bool FileExists(const std::string& path);
     virtual bool WriteFileBytes(const std::string& path, std::span<const unsigned char> bytes);
     virtual bool OpenWebAddress(const std::string& url);
+
+    // Shell_NotifyIcon, so that tests can count the notification-area icons.
+    virtual bool NotifyIcon(DWORD message, NOTIFYICONDATAA& data);
 };
 
 // The services in force: the real ones unless a test installed others.

@@ -1,0 +1,173 @@
+#pragma once
+// Forms: real top-level windows built from a declarative table of controls.
+// Controls are addressed by the names they carry in the table; events reach
+// the form's virtual handlers on the user-interface thread.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "toolkit/handles.h"
+
+namespace tk {
+
+enum class Kind { Label, PushButton, CheckBox, Edit, Progress, PictureButton };
+enum class Align { Left, Centre, Right };
+
+struct FontSpec {
+    std::string face;  // empty: the toolkit's default GUI font
+    int height = 14;   // character height in pixels
+    int weight = FW_NORMAL;
+    BYTE charset = GB2312_CHARSET;
+};
+
+struct ControlSpec {
+    std::string name;
+    Kind kind;
+    int x, y, w, h;
+    std::string text;
+    FontSpec font{};
+    COLORREF colour = 0;            // label text, edit text
+    COLORREF background = CLR_NONE; // edit background
+    Align align = Align::Left;
+    bool numberOnly = false;        // edit: digits only
+    int rangeMax = 100;             // progress bar: 0..rangeMax
+    std::span<const unsigned char> picture{};  // picture button: PNG bytes
+};
+
+struct MenuItemSpec {
+    UINT id;           // 0 for a separator
+    std::string text;  // "&" marks the access key
+};
+
+struct FormSpec {
+    std::string caption;
+    int x = 0, y = 0, w = 300, h = 200;
+    bool ownBorder = false;  // false: WS_POPUP, the frame is drawn by someone else
+    bool minimizeBox = false;
+    bool inTaskbar = true;
+    bool escCloses = false;
+    bool centred = true;
+    COLORREF background = RGB(0xF4, 0xF7, 0xFB);
+    std::vector<ControlSpec> controls;
+    std::vector<std::string> timers;
+    std::vector<MenuItemSpec> menu;
+};
+
+// Balloon-tip hiding.
+enum class BalloonHide { Automatic, Never };
+
+class Form {
+public:
+    explicit Form(FormSpec spec);
+    virtual ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    // Creates the window and its controls, raises OnCreated, then shows it.
+    bool Create(HWND owner = nullptr, bool show = true);
+    // Loads the form modally, owned by `owner`; returns once it is destroyed.
+    void LoadModal(Form& owner);
+    void Destroy();
+
+    HWND Hwnd() const { return hwnd_; }
+    HWND Control(const std::string& name) const;
+
+    // Window properties.
+    void SetCaption(const std::string& text);
+    std::string Caption() const;
+    void SetVisible(bool visible);
+    bool Visible() const;
+    // 1 restores a minimized or maximized window, then centres it (only while
+    // visible). Reads 2 minimized, 3 maximized, else 0.
+    void SetPositionState(int state);
+    int PositionState() const;
+
+    // Control properties.
+    void SetText(const std::string& control, const std::string& text);
+    std::string Text(const std::string& control) const;
+    void SetTextColour(const std::string& control, COLORREF colour);
+    COLORREF TextColour(const std::string& control) const;
+    void SetDisabled(const std::string& control, bool disabled);
+    bool Disabled(const std::string& control) const;
+    void SetChecked(const std::string& control, bool checked);
+    bool Checked(const std::string& control) const;
+    // Clamped to 0..32767, then to the bar's range; reads back what the bar holds.
+    void SetPosition(const std::string& control, int position);
+    int Position(const std::string& control) const;
+
+    // Timers: negative counts as 0; 0 stops; the same value again changes
+    // nothing; another positive value restarts the count.
+    void SetTimerPeriod(const std::string& timer, int milliseconds);
+    int TimerPeriod(const std::string& timer) const;
+
+    // Pops the form's menu up at the mouse position plus 3 pixels.
+    void PopupMenu();
+    // Balloon tip at a screen point; no icon.
+    void ShowBalloon(POINT screen, const std::string& text, BalloonHide hide);
+    bool BalloonVisible() const;
+    // Notification-area icon: first call adds, later calls replace, empty
+    // bytes remove. The tip is cut to 62 characters.
+    void SetTrayIcon(std::span<const unsigned char> icoBytes, const std::string& tip);
+
+protected:
+    virtual void OnCreated() {}
+    virtual void OnFirstActivated() {}
+    virtual void OnPositionChanged() {}
+    virtual void OnTray(int /*action*/) {}
+    virtual void OnWillDestroy() {}
+    virtual void OnTimer(const std::string& /*timer*/) {}
+    virtual void OnClicked(const std::string& /*control*/) {}
+    virtual void OnGotFocus(const std::string& /*control*/) {}
+    virtual void OnMenuItem(UINT /*id*/) {}
+    // Paints the client background; the default fills with the form's colour.
+    virtual void PaintBackground(HDC dc, const RECT& client);
+
+    const FormSpec& Spec() const { return spec_; }
+
+private:
+    struct ControlState;
+    struct Timer {
+        std::string name;
+        int period = 0;
+    };
+
+    static Form* FromWindow(HWND hwnd);
+    // Esc and keyboard navigation, for every message loop of the toolkit.
+    static bool PreTranslate(MSG& msg);
+    static Form* startupForm;
+    friend int Run(Form& startup);
+
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+    void CreateControls();
+    ControlState* Find(const std::string& name) const;
+    ControlState* FindById(int id) const;
+    void RepaintLabel(const ControlState& c);
+    void HideBalloon();
+    void Paint();
+
+    FormSpec spec_;
+    HWND hwnd_ = nullptr;
+    HWND owner_ = nullptr;
+    bool modal_ = false;
+    bool activated_ = false;
+    std::vector<std::unique_ptr<ControlState>> controls_;
+    std::vector<Timer> timers_;
+    Menu menu_;
+    HWND balloon_ = nullptr;
+    bool trayAdded_ = false;
+    Icon trayIcon_;
+    Brush editBrush_;
+    friend LRESULT CALLBACK ProgressSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    friend LRESULT CALLBACK LabelProc(HWND, UINT, WPARAM, LPARAM);
+};
+
+// Runs the message loop until `startup` is destroyed.
+int Run(Form& startup);
+POINT MousePosition();
+
+}  // namespace tk
