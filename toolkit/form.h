@@ -74,6 +74,9 @@ public:
     void Destroy();
 
     HWND Hwnd() const { return hwnd_; }
+    // Esc and keyboard navigation, for every message loop that shows forms;
+    // true when the message was consumed.
+    static bool PreTranslate(MSG& msg);
     HWND Control(const std::string& name) const;
 
     // Window properties.
@@ -136,8 +139,6 @@ private:
     };
 
     static Form* FromWindow(HWND hwnd);
-    // Esc and keyboard navigation, for every message loop of the toolkit.
-    static bool PreTranslate(MSG& msg);
     static Form* startupForm;
     friend int Run(Form& startup);
 

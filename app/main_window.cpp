@@ -1,0 +1,169 @@
+#include "app/main_window.h"
+
+#include <string>
+
+#include "app/memory.h"
+#include "assets/pictures.h"
+#include "toolkit/services.h"
+
+namespace app {
+namespace {
+
+using namespace main_names;
+
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kBlack = 0x000000;
+constexpr COLORREF kViolet = 0xFF0090;
+constexpr COLORREF kRed = 0x0000FF;
+
+constexpr char kReleasing[] = "正在释放内存...";
+constexpr char kButtonIdle[] = "一键释放";
+constexpr char kButtonAfter[] = "一键释放.";
+constexpr char kButtonBusy[] = "正在释放...";
+
+tk::ControlSpec Label(std::string name, int x, int y, int w, int h, std::string text,
+                      COLORREF colour, tk::Align align, int height = 14) {
+    tk::ControlSpec c{std::move(name), tk::Kind::Label, x, y, w, h, std::move(text)};
+    c.font = {"微软雅黑", height};
+    c.colour = colour;
+    c.align = align;
+    return c;
+}
+
+}  // namespace
+
+tk::FormSpec MainWindowForm() {
+    tk::FormSpec f;
+    f.x = 50;
+    f.y = 50;
+    f.w = 495;
+    f.h = 235;
+    f.minimizeBox = true;
+    f.inTaskbar = true;
+    f.escCloses = true;
+    f.centred = true;
+    using tk::Align;
+    f.controls = {
+        Label(kStatus, 51, 32, 392, 32, "正在读入内存信息...", kWhite, Align::Centre),
+        Label(kLoadCaption, 40, 72, 88, 24, "内存使用率:", kBlack, Align::Left),
+        tk::ControlSpec{kBar, tk::Kind::Progress, 120, 72, 336, 24, ""},
+        Label(kPercent, 243, 72, 56, 24, "0 %", kBlack, Align::Centre, 16),
+        Label(kAvailCaption, 40, 112, 64, 32, "可用内存:", kBlack, Align::Left),
+        Label(kAvail, 112, 112, 136, 32, "", kBlack, Align::Left),
+        Label(kTotalCaption, 264, 112, 56, 32, "总内存:", kBlack, Align::Left),
+        Label(kTotal, 320, 112, 160, 32, "", kBlack, Align::Left),
+    };
+    tk::ControlSpec release{kRelease, tk::Kind::PushButton, 175, 168, 144, 48, kButtonIdle};
+    release.font = {"微软雅黑", 14};
+    f.controls.push_back(release);
+    tk::ControlSpec gear{kSettings, tk::Kind::PictureButton, 328, 198, 16, 16, "释放设置"};
+    gear.picture = assets::ImgSettingsGear;
+    f.controls.push_back(gear);
+    f.timers = {kRefreshTimer, kCountdownTimer, kAdviceTimer, kAutoTimer};
+    return f;
+}
+
+MainWindow::MainWindow() : tk::Form(MainWindowForm()) {}
+
+void MainWindow::OnCreated() {
+    SetCaption("Vantorel 1.0.0");
+    configPath_ = tk::RunDirectory() + "\\Config.ini";
+    SetTimerPeriod(kRefreshTimer, 1000);
+    SetTimerPeriod(kAdviceTimer, 1010);
+}
+
+void MainWindow::OnTimer(const std::string& timer) {
+    if (timer == kRefreshTimer)
+        RefreshMemoryDisplay();
+    else if (timer == kAdviceTimer)
+        ShowStatusAdvice();
+    else if (timer == kCountdownTimer)
+        CountdownTick();
+    else if (timer == kAutoTimer)
+        StartRelease();
+}
+
+void MainWindow::OnClicked(const std::string& control) {
+    if (control == kRelease) StartRelease();
+}
+
+std::string LoadText(int load) { return std::to_string(load) + " %"; }
+
+std::string KilobytesText(unsigned long long bytes) {
+    return tk::GroupThousands(static_cast<long long>(bytes / 1024)) + " KB";
+}
+
+void MainWindow::RefreshMemoryDisplay() {
+    const MEMORYSTATUSEX sample = SampleMemory();
+    Figures().lastMemoryLoad = int(sample.dwMemoryLoad);
+    SetPosition(kBar, int(sample.dwMemoryLoad));
+    SetText(kPercent, LoadText(int(sample.dwMemoryLoad)));
+    SetText(kTotal, KilobytesText(sample.ullTotalPhys));
+    SetText(kAvail, KilobytesText(sample.ullAvailPhys));
+}
+
+void MainWindow::ShowStatusAdvice() {
+    struct Advice {
+        int above;
+        COLORREF colour;
+        const char* text;
+    };
+    static const Advice kAdvice[] = {
+        {20, kWhite, "内存占用率正常,请继续保持!"},
+        {40, kWhite, "内存占用率一般,请及时优化内存!"},
+        {60, kViolet, "内存占用率偏高,请酌情结束正在运行的程序并释放内存!"},
+        {85, kRed, "内存占用率高,请及时清理内存!"},
+        {98, kRed, "内存占用率极高,系统运行缓慢,请及时清理内存!"},
+    };
+    const int position = Position(kBar);
+    const Advice* chosen = nullptr;
+    for (const Advice& a : kAdvice)
+        if (position > a.above) chosen = &a;
+    if (chosen) {
+        SetTextColour(kStatus, chosen->colour);
+        SetText(kStatus, chosen->text);
+    }
+    SetTimerPeriod(kAdviceTimer, 0);
+}
+
+void MainWindow::StartRelease() {
+    ReleaseWorkingSets();
+    SetTimerPeriod(kCountdownTimer, 50);
+    SetTextColour(kStatus, kWhite);
+    SetText(kStatus, kReleasing);
+    SetText(kRelease, kButtonBusy);
+    SetDisabled(kRelease, true);
+}
+
+void MainWindow::CountdownTick() {
+    SetTimerPeriod(kRefreshTimer, 0);
+    SetPosition(kBar, Position(kBar) - 1);
+    if (Position(kBar) != 0) return;
+    SetPosition(kBar, Figures().lastMemoryLoad);
+    SetText(kStatus, "本次共释放 " + FreedText(FreedMegabytes()) + " MB 内存!");
+    SetText(kRelease, kButtonAfter);
+    SetDisabled(kRelease, false);
+    SetTimerPeriod(kCountdownTimer, 0);
+    SetTimerPeriod(kRefreshTimer, 1000);
+}
+
+void MainWindow::ShowReleaseHelp() {
+    ShowBalloon(tk::MousePosition(),
+                "释放内存的好处?\r\n将物理内存占用交换到虚拟内存中,能为系统运行其它程序腾出更多内存!",
+                tk::BalloonHide::Never);
+}
+
+void MainWindow::PaintBackground(HDC dc, const RECT& client) {
+    // A blue band carries the white status line; the figures sit on a pale field.
+    const int band = 66;
+    TRIVERTEX v[4] = {
+        {0, 0, 0x2A00, 0x7A00, 0xD800, 0},
+        {client.right, band, 0x5C00, 0xA800, 0xF000, 0},
+        {0, band, 0xEE00, 0xF400, 0xFC00, 0},
+        {client.right, client.bottom, 0xD600, 0xE600, 0xF800, 0},
+    };
+    GRADIENT_RECT rects[2] = {{0, 1}, {2, 3}};
+    GradientFill(dc, v, 4, rects, 2, GRADIENT_FILL_RECT_V);
+}
+
+}  // namespace app

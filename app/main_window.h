@@ -1,0 +1,56 @@
+#pragma once
+// The startup window: memory load, totals, status line and the one-click release.
+#include <string>
+
+#include "toolkit/form.h"
+
+namespace app {
+
+// Names of the main window's controls and timers, as its form gives them.
+namespace main_names {
+inline const std::string kStatus = "透明标签";
+inline const std::string kLoadCaption = "透明标签2";
+inline const std::string kBar = "进度条1";
+inline const std::string kPercent = "透明标签_百分比";
+inline const std::string kAvailCaption = "透明标签3";
+inline const std::string kAvail = "透明标签_可用";
+inline const std::string kTotalCaption = "透明标签4";
+inline const std::string kTotal = "透明标签_总";
+inline const std::string kRelease = "按钮_释放";
+inline const std::string kSettings = "超级按钮1";
+inline const std::string kRefreshTimer = "时钟1";
+inline const std::string kCountdownTimer = "时钟2";
+inline const std::string kAdviceTimer = "时钟3";
+inline const std::string kAutoTimer = "时钟4";
+}  // namespace main_names
+
+tk::FormSpec MainWindowForm();
+
+class MainWindow : public tk::Form {
+public:
+    MainWindow();
+
+    void RefreshMemoryDisplay();
+    void ShowStatusAdvice();
+    void StartRelease();
+    void CountdownTick();
+    void ShowReleaseHelp();
+
+    // Run directory + "\\Config.ini", set at creation.
+    const std::string& ConfigPath() const { return configPath_; }
+
+protected:
+    void OnCreated() override;
+    void OnTimer(const std::string& timer) override;
+    void OnClicked(const std::string& control) override;
+    void PaintBackground(HDC dc, const RECT& client) override;
+
+private:
+    std::string configPath_;
+};
+
+// "57 %", "1,234 KB": the display texts of a sample.
+std::string LoadText(int load);
+std::string KilobytesText(unsigned long long bytes);
+
+}  // namespace app

@@ -1,0 +1,49 @@
+#pragma once
+// Physical-memory figures and the release that trims every process's working set.
+#include <windows.h>
+// psapi renames EnumProcesses by macro; everyone must see the same name.
+#include <psapi.h>
+
+#include <cstdint>
+#include <string>
+
+namespace app {
+
+// The process and memory calls of a release, overridable so that tests can
+// see what the program asked the system to do.
+class ProcessApi {
+public:
+    virtual ~ProcessApi() = default;
+    virtual BOOL EnumProcesses(DWORD* ids, DWORD bytes, DWORD* returned);
+    virtual HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD pid);
+    virtual BOOL SetProcessWorkingSetSize(HANDLE process, SIZE_T minimum, SIZE_T maximum);
+    virtual BOOL CloseHandle(HANDLE handle);
+    // Fills a zeroed record; 64-bit figures, not capped at 2 GB.
+    virtual void GlobalMemoryStatus(MEMORYSTATUSEX& status);
+};
+
+ProcessApi& Processes();
+// Installs `api` (nullptr: the real calls); returns the previous one.
+ProcessApi* SetProcesses(ProcessApi* api);
+
+// Figures of the latest release and of the latest display refresh.
+struct ReleaseFigures {
+    int lastMemoryLoad = 0;            // percent
+    int64_t usedBeforeRelease = 0;     // bytes
+    MEMORYSTATUSEX afterReleaseStatus{};  // zero-filled until the first release
+};
+ReleaseFigures& Figures();
+
+// One sample for display.
+MEMORYSTATUSEX SampleMemory();
+
+// Trims every process it can open; failures are silent.
+void ReleaseWorkingSets();
+
+// Megabytes freed by the latest release; negative when use grew.
+double FreedMegabytes();
+
+// `megabytes` rounded half away from zero to two places, as "%.13g".
+std::string FreedText(double megabytes);
+
+}  // namespace app

@@ -1,1 +1,0 @@
-// Drawing objects over the GDI+ flat interface.

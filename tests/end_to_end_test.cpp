@@ -1,0 +1,115 @@
+// Starts the real program under Wine and drives it as a user would.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::PumpUntil;
+using testing_support::TextOf;
+
+struct Child {
+    HWND hwnd;
+    std::string cls, text;
+};
+
+std::vector<Child> ChildrenOf(HWND parent) {
+    std::vector<Child> out;
+    EnumChildWindows(
+        parent,
+        [](HWND h, LPARAM lp) -> BOOL {
+            char cls[64] = {};
+            GetClassNameA(h, cls, sizeof cls);
+            reinterpret_cast<std::vector<Child>*>(lp)->push_back({h, cls, TextOf(h)});
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&out));
+    return out;
+}
+
+HWND ChildWithText(HWND parent, const std::string& text) {
+    for (const Child& c : ChildrenOf(parent))
+        if (c.text == text) return c.hwnd;
+    return nullptr;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string exe = testing_support::WindowsPath(VANTOREL_EXE);
+        std::string cmd = "\"" + exe + "\"";
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        ASSERT_TRUE(CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &si, &pi_));
+        CloseHandle(pi_.hThread);
+        ASSERT_TRUE(PumpUntil([&] { return (main_ = FindWindowA(nullptr, "Vantorel 1.0.0")); },
+                              30s))
+            << "the main window appears with its caption";
+    }
+    void TearDown() override {
+        if (pi_.hProcess) {
+            if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
+                TerminateProcess(pi_.hProcess, 99);
+                WaitForSingleObject(pi_.hProcess, 5000);
+            }
+            CloseHandle(pi_.hProcess);
+        }
+    }
+    PROCESS_INFORMATION pi_{};
+    HWND main_ = nullptr;
+};
+
+TEST_F(Program, ShowsFiguresReleasesAndEndsOnClose) {
+    EXPECT_TRUE(IsWindowVisible(main_));
+    // The controls, found as a user sees them.
+    HWND release = ChildWithText(main_, "一键释放");
+    ASSERT_TRUE(release);
+    char cls[64] = {};
+    GetClassNameA(release, cls, sizeof cls);
+    EXPECT_STRCASEEQ(cls, "Button");
+    int bars = 0;
+    for (const Child& c : ChildrenOf(main_)) bars += c.cls == "msctls_progress32";
+    EXPECT_EQ(bars, 1);
+    for (const char* caption : {"内存使用率:", "可用内存:", "总内存:"})
+        EXPECT_TRUE(ChildWithText(main_, caption)) << caption;
+
+    // After the first second the figures are there.
+    auto figures = [&] {
+        int kb = 0;
+        for (const Child& c : ChildrenOf(main_)) kb += EndsWith(c.text, " KB");
+        return kb == 2;
+    };
+    ASSERT_TRUE(PumpUntil(figures, 10s)) << "total and available memory shown in KB";
+    bool percent = false;
+    for (const Child& c : ChildrenOf(main_)) percent |= EndsWith(c.text, " %") && c.text != "0 %";
+    EXPECT_TRUE(percent);
+    testing_support::SaveScreenshot(main_, "e2e_main_window.png");
+
+    PostMessageA(release, BM_CLICK, 0, 0);
+    auto reported = [&] {
+        for (const Child& c : ChildrenOf(main_))
+            if (c.text.rfind("本次共释放 ", 0) == 0 && EndsWith(c.text, " MB 内存!")) return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil(reported, 20s)) << "the release reports the freed megabytes";
+    ASSERT_TRUE(PumpUntil([&] { return TextOf(release) == "一键释放."; }, 5s));
+    EXPECT_TRUE(IsWindowEnabled(release));
+    testing_support::SaveScreenshot(main_, "e2e_after_release.png");
+
+    PostMessageA(main_, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitForSingleObject(pi_.hProcess, 10000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(pi_.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// The release engine against a recording double of the process calls.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/memory.h"
+
+namespace {
+
+struct Call {
+    enum Kind { Open, Trim, Close } kind;
+    DWORD access = 0;
+    BOOL inherit = TRUE;
+    DWORD pid = 0;
+    HANDLE handle = nullptr;
+    SIZE_T minimum = 0, maximum = 0;
+};
+
+class FakeProcesses : public app::ProcessApi {
+public:
+    std::vector<DWORD> pids;
+    std::vector<DWORD> unopenable;
+    bool enumFails = false;
+    std::vector<Call> calls;
+    int enumCalls = 0;
+    // Memory samples handed out in order; the last one repeats.
+    std::vector<MEMORYSTATUSEX> samples;
+    size_t nextSample = 0;
+
+    BOOL EnumProcesses(DWORD* ids, DWORD bytes, DWORD* returned) override {
+        ++enumCalls;
+        if (enumFails) return FALSE;
+        const size_t n = std::min<size_t>(pids.size(), bytes / sizeof(DWORD));
+        std::copy_n(pids.begin(), n, ids);
+        *returned = DWORD(n * sizeof(DWORD));
+        return TRUE;
+    }
+    HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD pid) override {
+        HANDLE h = nullptr;
+        if (std::find(unopenable.begin(), unopenable.end(), pid) == unopenable.end())
+            h = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x10000 + pid * 4));
+        calls.push_back({Call::Open, access, inherit, pid, h});
+        return h;
+    }
+    BOOL SetProcessWorkingSetSize(HANDLE process, SIZE_T minimum, SIZE_T maximum) override {
+        calls.push_back({Call::Trim, 0, FALSE, 0, process, minimum, maximum});
+        return process != nullptr;
+    }
+    BOOL CloseHandle(HANDLE handle) override {
+        calls.push_back({Call::Close, 0, FALSE, 0, handle});
+        return handle != nullptr;
+    }
+    void GlobalMemoryStatus(MEMORYSTATUSEX& status) override {
+        if (samples.empty()) return;
+        status = samples[std::min(nextSample, samples.size() - 1)];
+        ++nextSample;
+    }
+};
+
+MEMORYSTATUSEX Sample(DWORD load, unsigned long long total, unsigned long long avail) {
+    MEMORYSTATUSEX s{};
+    s.dwLength = sizeof s;
+    s.dwMemoryLoad = load;
+    s.ullTotalPhys = total;
+    s.ullAvailPhys = avail;
+    return s;
+}
+
+class ReleaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = app::SetProcesses(&fake);
+        app::Figures() = {};
+    }
+    void TearDown() override { app::SetProcesses(previous_); }
+    FakeProcesses fake;
+
+private:
+    app::ProcessApi* previous_ = nullptr;
+};
+
+TEST_F(ReleaseTest, OpensTrimsAndClosesEveryProcessInOrder) {
+    fake.pids = {0, 4, 812, 1200};
+    fake.unopenable = {0, 812};
+    app::ReleaseWorkingSets();
+
+    ASSERT_EQ(fake.calls.size(), 12u);
+    for (size_t i = 0; i < fake.pids.size(); ++i) {
+        const Call& open = fake.calls[i * 3];
+        const Call& trim = fake.calls[i * 3 + 1];
+        const Call& close = fake.calls[i * 3 + 2];
+        EXPECT_EQ(open.kind, Call::Open);
+        EXPECT_EQ(open.pid, fake.pids[i]);
+        EXPECT_EQ(open.access, 0x1F0FFFu);
+        EXPECT_EQ(open.inherit, FALSE);
+        EXPECT_EQ(trim.kind, Call::Trim);
+        EXPECT_EQ(trim.handle, open.handle);
+        EXPECT_EQ(trim.minimum, SIZE_T(-1));
+        EXPECT_EQ(trim.maximum, SIZE_T(-1));
+        EXPECT_EQ(close.kind, Call::Close);
+        EXPECT_EQ(close.handle, open.handle);
+    }
+}
+
+TEST_F(ReleaseTest, TrimsEveryProcessPastTheFirstThousand) {
+    for (DWORD pid = 1; pid <= 1500; ++pid) fake.pids.push_back(pid * 4);
+    app::ReleaseWorkingSets();
+    std::vector<DWORD> opened;
+    for (const Call& c : fake.calls)
+        if (c.kind == Call::Open) opened.push_back(c.pid);
+    EXPECT_EQ(opened, fake.pids);
+}
+
+TEST_F(ReleaseTest, ExactlyFullBufferIsAskedAgain) {
+    for (DWORD pid = 1; pid <= 1024; ++pid) fake.pids.push_back(pid);
+    app::ReleaseWorkingSets();
+    EXPECT_EQ(fake.enumCalls, 2);
+    EXPECT_EQ(fake.calls.size(), 1024u * 3);
+}
+
+TEST_F(ReleaseTest, FailedEnumerationTrimsNothingButStillSamples) {
+    fake.pids = {4, 8};
+    fake.enumFails = true;
+    fake.samples = {Sample(50, 1000 << 20, 400 << 20), Sample(40, 1000 << 20, 500 << 20)};
+    app::ReleaseWorkingSets();
+    EXPECT_TRUE(fake.calls.empty());
+    EXPECT_DOUBLE_EQ(app::FreedMegabytes(), 100.0);
+}
+
+TEST_F(ReleaseTest, FiguresBeyondFourGigabytesAreExact) {
+    const unsigned long long gb = 1ull << 30;
+    fake.samples = {Sample(70, 16 * gb, 5 * gb), Sample(60, 16 * gb, 5 * gb + 300 * (1 << 20))};
+    app::ReleaseWorkingSets();
+    EXPECT_EQ(app::Figures().usedBeforeRelease, int64_t(11 * gb));
+    EXPECT_EQ(app::Figures().afterReleaseStatus.ullAvailPhys, 5 * gb + 300 * (1 << 20));
+    EXPECT_DOUBLE_EQ(app::FreedMegabytes(), 300.0);
+}
+
+TEST_F(ReleaseTest, GrowingUseGivesNegativeAmount) {
+    fake.samples = {Sample(50, 1000 << 20, 400 << 20), Sample(52, 1000 << 20, 390 << 20)};
+    app::ReleaseWorkingSets();
+    EXPECT_DOUBLE_EQ(app::FreedMegabytes(), -10.0);
+    EXPECT_EQ(app::FreedText(app::FreedMegabytes()), "-10");
+}
+
+TEST_F(ReleaseTest, EachReleaseReplacesTheFigures) {
+    fake.samples = {Sample(50, 1000 << 20, 400 << 20), Sample(50, 1000 << 20, 450 << 20),
+                    Sample(50, 1000 << 20, 450 << 20), Sample(50, 1000 << 20, 460 << 20)};
+    app::ReleaseWorkingSets();
+    app::ReleaseWorkingSets();
+    EXPECT_DOUBLE_EQ(app::FreedMegabytes(), 10.0);
+}
+
+TEST(FreedText, RoundsHalfAwayFromZeroToTwoPlaces) {
+    const struct {
+        double megabytes;
+        const char* text;
+    } cases[] = {
+        {123.456, "123.46"}, {12.5, "12.5"},       {100.0, "100"},      {-3.214, "-3.21"},
+        {0.004, "0"},        {-0.004, "0"},        {0.005, "0.01"},     {-0.005, "-0.01"},
+        {2.675, "2.68"},     {1.005, "1.01"},      {0.0, "0"},          {-3.215, "-3.22"},
+        {99.999, "100"},     {4096.12, "4096.12"}, {1234567.891, "1234567.89"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::FreedText(c.megabytes), c.text) << c.megabytes;
+}
+
+}  // namespace

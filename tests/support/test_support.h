@@ -1,0 +1,29 @@
+#pragma once
+// Helpers shared by the Win32 and end-to-end tests.
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace testing_support {
+
+// Folder for screenshots and other output people may want to look at.
+std::string OutputDir();
+// A build-tree path (as CMake writes it) in the form Windows programs take.
+std::string WindowsPath(const std::string& unixPath);
+// A fresh empty folder under the system's temporary folder.
+std::string MakeTempDir(const std::string& prefix);
+
+// Dispatches messages of this thread until `done` is true or `limit` passes.
+bool PumpUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds limit = std::chrono::seconds(10));
+void Pump(std::chrono::milliseconds duration);
+
+// Saves what the screen shows of `hwnd` (the whole screen for nullptr) as PNG.
+bool SaveScreenshot(HWND hwnd, const std::string& fileName);
+
+// Window text as ANSI.
+std::string TextOf(HWND hwnd);
+
+}  // namespace testing_support

@@ -1,0 +1,379 @@
+// Window-toolkit services and forms, on real windows under Wine.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+
+#include <shlobj.h>
+
+#include "tests/support/test_support.h"
+#include "toolkit/form.h"
+#include "toolkit/services.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::Pump;
+using testing_support::PumpUntil;
+
+TEST(TextToInteger, TakesTheLeadingDecimalInteger) {
+    const struct {
+        const char* text;
+        long long value;
+    } cases[] = {
+        {"60", 60},        {"", 0},     {"abc", 0},         {"12abc", 12},
+        {"  7", 7},        {"-15", -15}, {"+9", 9},          {"3.9", 3},
+        {"007", 7},        {"- 5", 0},   {"99999999999999999999999", 0x7FFFFFFFFFFFFFFFLL},
+        {"2147483648", 2147483648LL},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tk::TextToInteger(c.text), c.value) << c.text;
+}
+
+TEST(GroupThousands, PutsACommaBetweenGroupsOfThree) {
+    const struct {
+        long long value;
+        const char* text;
+    } cases[] = {
+        {0, "0"},          {7, "7"},           {999, "999"},
+        {1000, "1,000"},   {12345, "12,345"},  {123456, "123,456"},
+        {1234567, "1,234,567"}, {-1234, "-1,234"},
+        {16777216, "16,777,216"}, {9223372036854775807LL, "9,223,372,036,854,775,807"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tk::GroupThousands(c.value), c.text) << c.value;
+}
+
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = testing_support::MakeTempDir("vtk");
+        ASSERT_FALSE(dir.empty());
+    }
+    std::string dir;
+};
+
+TEST_F(TempDir, IniRoundTripAndMissingValues) {
+    const std::string ini = dir + "\\Config.ini";
+    tk::Services& s = tk::System();
+    EXPECT_EQ(s.IniRead(ini, "Kavro", "自动优化"), "");  // no file
+    ASSERT_TRUE(s.IniWrite(ini, "Kavro", "自动优化", "开启"));
+    ASSERT_TRUE(s.IniWrite(ini, "Kavro", "优化时间", "60"));
+    EXPECT_EQ(s.IniRead(ini, "Kavro", "自动优化"), "开启");
+    EXPECT_EQ(s.IniRead(ini, "Kavro", "优化时间"), "60");
+    EXPECT_EQ(s.IniRead(ini, "Kavro", "开机启动"), "");
+    EXPECT_EQ(s.IniRead(ini, "Other", "优化时间"), "");
+}
+
+TEST_F(TempDir, IniValuesAreCutAtTheLimit) {
+    const std::string ini = dir + "\\Long.ini";
+    const std::string longText(12000, 'x');
+    ASSERT_TRUE(tk::System().IniWrite(ini, "S", "K", longText));
+    EXPECT_EQ(tk::System().IniRead(ini, "S", "K").size(), 10240u - 1);
+}
+
+TEST_F(TempDir, FilesAreWrittenWholeAndTruncated) {
+    const std::string file = dir + "\\data.bin";
+    tk::Services& s = tk::System();
+    EXPECT_FALSE(s.FileExists(file));
+    EXPECT_FALSE(s.FileExists(dir));  // a folder is not a file
+    const unsigned char big[] = {1, 2, 3, 4, 5, 6};
+    const unsigned char small[] = {9, 8};
+    ASSERT_TRUE(s.WriteFileBytes(file, big));
+    ASSERT_TRUE(s.WriteFileBytes(file, small));
+    EXPECT_TRUE(s.FileExists(file));
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.nFileSizeLow, 2u);
+    EXPECT_FALSE(s.WriteFileBytes(dir + "\\missing\\x.bin", small));
+}
+
+TEST(Registry, ValueExistsWriteDeleteSplitAtLastBackslash) {
+    tk::Services& s = tk::System();
+    const std::string path = "Software\\VantorelTest\\Sub\\Kavro";
+    s.RegistryDelete(tk::kCurrentUser, path);
+    EXPECT_FALSE(s.RegistryValueExists(tk::kCurrentUser, path));
+    ASSERT_TRUE(s.RegistryWrite(tk::kCurrentUser, path, "\"C:\\Program Files\\V\\Vantorel.exe\""));
+    EXPECT_TRUE(s.RegistryValueExists(tk::kCurrentUser, path));
+    char data[256] = {};
+    DWORD size = sizeof data;
+    ASSERT_EQ(RegGetValueA(HKEY_CURRENT_USER, "Software\\VantorelTest\\Sub", "Kavro",
+                           RRF_RT_REG_SZ, nullptr, data, &size),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(data, "\"C:\\Program Files\\V\\Vantorel.exe\"");
+    EXPECT_TRUE(s.RegistryDelete(tk::kCurrentUser, path));
+    EXPECT_FALSE(s.RegistryValueExists(tk::kCurrentUser, path));
+    EXPECT_FALSE(s.RegistryDelete(tk::kCurrentUser, path));
+    EXPECT_FALSE(s.RegistryWrite(tk::kCurrentUser, "NoBackslash", "x"));
+    EXPECT_FALSE(s.RegistryValueExists(99, path));
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\VantorelTest");
+}
+
+TEST(Environment, ReadsSetAndUnsetVariables) {
+    SetEnvironmentVariableA("VANTOREL_TEST_VAR", "C:\\Win Dir");
+    EXPECT_EQ(tk::System().Environment("VANTOREL_TEST_VAR"), "C:\\Win Dir");
+    SetEnvironmentVariableA("VANTOREL_TEST_VAR", nullptr);
+    EXPECT_EQ(tk::System().Environment("VANTOREL_TEST_VAR"), "");
+}
+
+TEST(RunDirectory, IsTheExecutablesFolderWithoutTrailingBackslash) {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const std::string dir = tk::RunDirectory(), name = tk::ExecutableFileName();
+    EXPECT_NE(dir.back(), '\\');
+    EXPECT_EQ(dir + "\\" + name, path);
+    EXPECT_EQ(name, "toolkit_test.exe");
+}
+
+TEST_F(TempDir, ShortcutsByFullPathAndByBareName) {
+    tk::Services& s = tk::System();
+    const std::string target = tk::RunDirectory() + "\\" + tk::ExecutableFileName();
+    EXPECT_EQ(s.ShortcutTarget(dir + "\\Nothing"), "");
+    ASSERT_TRUE(s.ShortcutCreate(dir + "\\Vantorel", target));
+    EXPECT_TRUE(s.FileExists(dir + "\\Vantorel.lnk"));
+    EXPECT_EQ(s.ShortcutTarget(dir + "\\Vantorel"), target);
+
+    // A bare name lives on the desktop, where users look for it.
+    const std::string bare = "VantorelToolkitTest";
+    char desktop[MAX_PATH] = {};
+    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop), S_OK);
+    const std::string onDesktop = std::string(desktop) + "\\" + bare + ".lnk";
+    DeleteFileA(onDesktop.c_str());
+    EXPECT_EQ(s.ShortcutTarget(bare), "");
+    ASSERT_TRUE(s.ShortcutCreate(bare, target));
+    EXPECT_TRUE(s.FileExists(onDesktop));
+    EXPECT_EQ(s.ShortcutTarget(bare), target);
+    DeleteFileA(onDesktop.c_str());
+}
+
+TEST_F(TempDir, RunHiddenWaitsOrNot) {
+    const std::string marker = dir + "\\done.txt";
+    const std::string cmd = "cmd.exe /c echo x> \"" + marker + "\"";
+    ASSERT_TRUE(tk::System().RunHidden("", cmd, true));
+    EXPECT_TRUE(tk::System().FileExists(marker));  // it ended before the call returned
+    EXPECT_FALSE(tk::System().RunHidden("", "Z:\\no\\such\\program.exe", true));
+}
+
+// A form with the kinds the application uses, for property and timer checks.
+class FormFixture : public ::testing::Test {
+protected:
+    class Probe : public tk::Form {
+    public:
+        using tk::Form::Form;
+        std::vector<std::string> ticks, clicks, focus;
+        int created = 0;
+        std::string captionAtCreation;
+        std::vector<UINT> menuItems;
+
+    protected:
+        void OnCreated() override {
+            ++created;
+            captionAtCreation = Caption();
+        }
+        void OnTimer(const std::string& t) override { ticks.push_back(t); }
+        void OnClicked(const std::string& c) override { clicks.push_back(c); }
+        void OnGotFocus(const std::string& c) override { focus.push_back(c); }
+        void OnMenuItem(UINT id) override { menuItems.push_back(id); }
+    };
+
+    static tk::FormSpec Spec() {
+        tk::FormSpec f;
+        f.w = 300;
+        f.h = 160;
+        f.escCloses = true;
+        tk::ControlSpec bar{"bar", tk::Kind::Progress, 20, 60, 200, 24, ""};
+        bar.rangeMax = 40000;
+        tk::ControlSpec over{"over", tk::Kind::Label, 90, 60, 60, 24, "88 %"};
+        over.font = {"微软雅黑", 16};
+        over.align = tk::Align::Centre;
+        f.controls = {
+            {"label", tk::Kind::Label, 10, 10, 200, 24, "内存"},
+            bar,
+            over,
+            {"button", tk::Kind::PushButton, 20, 100, 100, 30, "一键释放"},
+            {"check", tk::Kind::CheckBox, 150, 100, 100, 20, "自动优化"},
+            {"edit", tk::Kind::Edit, 150, 125, 60, 22, "60"},
+        };
+        f.controls.back().numberOnly = true;
+        f.timers = {"t1", "t2"};
+        f.menu = {{0x6001, "显示主界面 (&O)"}, {0, ""}, {0x6002, "退出 (&X)"}};
+        return f;
+    }
+
+    void SetUp() override { ASSERT_TRUE(form.Create()); }
+    Probe form{Spec()};
+};
+
+TEST_F(FormFixture, ControlsAreStandardClassesWithTheirStyles) {
+    const struct {
+        const char* name;
+        const char* cls;
+        LONG_PTR styleBits;
+        LONG_PTR exBits;
+    } cases[] = {
+        {"label", "VantorelLabel", 0, WS_EX_TRANSPARENT},
+        {"bar", "msctls_progress32", 0, 0},
+        {"button", "Button", BS_PUSHBUTTON, 0},
+        {"check", "Button", BS_AUTOCHECKBOX, 0},
+        {"edit", "Edit", ES_NUMBER, 0},
+    };
+    for (const auto& c : cases) {
+        HWND h = form.Control(c.name);
+        ASSERT_TRUE(h) << c.name;
+        char cls[64] = {};
+        GetClassNameA(h, cls, sizeof cls);
+        EXPECT_STRCASEEQ(cls, c.cls) << c.name;
+        EXPECT_EQ(GetWindowLongPtrA(h, GWL_STYLE) & c.styleBits, c.styleBits) << c.name;
+        EXPECT_EQ(GetWindowLongPtrA(h, GWL_EXSTYLE) & c.exBits, c.exBits) << c.name;
+        // Standard controls must not clip the labels above them out.
+        EXPECT_FALSE(GetWindowLongPtrA(h, GWL_STYLE) & WS_CLIPSIBLINGS) << c.name;
+    }
+    EXPECT_EQ(form.Text("label"), "内存");
+    EXPECT_EQ(form.created, 1);
+    const LONG_PTR style = GetWindowLongPtrA(form.Hwnd(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_POPUP);
+    EXPECT_TRUE(GetWindowLongPtrA(form.Hwnd(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+}
+
+TEST_F(FormFixture, ProgressPositionIsClampedAndReadBackClamped) {
+    const struct {
+        int set, read;
+    } cases[] = {{-5, 0}, {0, 0}, {57, 57}, {32767, 32767}, {40000, 32767}, {100000, 32767}};
+    for (const auto& c : cases) {
+        form.SetPosition("bar", c.set);
+        EXPECT_EQ(form.Position("bar"), c.read) << c.set;
+    }
+}
+
+TEST_F(FormFixture, PropertiesReadBackWhatWasSet) {
+    form.SetChecked("check", true);
+    EXPECT_TRUE(form.Checked("check"));
+    form.SetDisabled("edit", true);
+    EXPECT_TRUE(form.Disabled("edit"));
+    form.SetText("edit", "15");
+    EXPECT_EQ(form.Text("edit"), "15");
+    form.SetTextColour("label", 0x0000FF);
+    EXPECT_EQ(form.TextColour("label"), 0x0000FFu);
+    form.SetCaption("释放设置");
+    EXPECT_EQ(form.Caption(), "释放设置");
+    EXPECT_EQ(form.Text("no such control"), "");
+}
+
+TEST_F(FormFixture, TimerPeriodRules) {
+    form.SetTimerPeriod("t1", -20);
+    EXPECT_EQ(form.TimerPeriod("t1"), 0);
+    form.SetTimerPeriod("t1", 30);
+    EXPECT_EQ(form.TimerPeriod("t1"), 30);
+    ASSERT_TRUE(PumpUntil([&] { return form.ticks.size() >= 2; }, 5s));
+    form.SetTimerPeriod("t1", 0);
+    const size_t stopped = form.ticks.size();
+    Pump(200ms);
+    EXPECT_EQ(form.ticks.size(), stopped);
+    for (const auto& t : form.ticks) EXPECT_EQ(t, "t1");
+}
+
+// Measured against each other in one run: the same period again must not
+// restart the count, another period must.
+TEST_F(FormFixture, SamePeriodKeepsTheCountAnotherRestartsIt) {
+    auto firstTickAfter = [&](int again) {
+        form.ticks.clear();
+        const auto start = std::chrono::steady_clock::now();
+        form.SetTimerPeriod("t2", 600);
+        Pump(400ms);
+        form.SetTimerPeriod("t2", again);
+        PumpUntil([&] { return !form.ticks.empty(); }, 5s);
+        form.SetTimerPeriod("t2", 0);
+        return std::chrono::steady_clock::now() - start;
+    };
+    const auto same = firstTickAfter(600);
+    const auto other = firstTickAfter(700);
+    EXPECT_LT(same, other - 300ms);
+}
+
+TEST_F(FormFixture, ClicksAndFocusRaiseEvents) {
+    SendMessageA(form.Control("button"), BM_CLICK, 0, 0);
+    SendMessageA(form.Control("check"), BM_CLICK, 0, 0);
+    SetFocus(form.Control("edit"));
+    Pump(50ms);
+    EXPECT_EQ(form.clicks, (std::vector<std::string>{"button", "check"}));
+    EXPECT_TRUE(form.Checked("check"));
+    EXPECT_EQ(form.focus, std::vector<std::string>{"edit"});
+}
+
+TEST_F(FormFixture, MenuCommandsReachTheForm) {
+    SendMessageA(form.Hwnd(), WM_COMMAND, 0x6002, 0);
+    SendMessageA(form.Hwnd(), WM_COMMAND, 0x7777, 0);  // not an item of the menu
+    EXPECT_EQ(form.menuItems, std::vector<UINT>{0x6002});
+}
+
+TEST_F(FormFixture, EscClosesTheForm) {
+    SetForegroundWindow(form.Hwnd());
+    SetFocus(form.Control("button"));
+    // The toolkit's loops translate Esc before dispatching.
+    PostMessageA(form.Control("button"), WM_KEYDOWN, VK_ESCAPE, 0);
+    tk::Form* closing = &form;
+    PumpUntil(
+        [&] {
+            MSG m;
+            while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+                if (!tk::Form::PreTranslate(m)) {
+                    TranslateMessage(&m);
+                    DispatchMessageA(&m);
+                }
+            }
+            return closing->Hwnd() == nullptr;
+        },
+        3s);
+    EXPECT_EQ(form.Hwnd(), nullptr);
+}
+
+TEST_F(FormFixture, PositionStateReadsMinimizedAndRestoresCentred) {
+    EXPECT_EQ(form.PositionState(), 0);
+    ShowWindow(form.Hwnd(), SW_MINIMIZE);
+    EXPECT_EQ(form.PositionState(), 2);
+    form.SetPositionState(1);
+    EXPECT_EQ(form.PositionState(), 0);
+    RECT r;
+    GetWindowRect(form.Hwnd(), &r);
+    EXPECT_NEAR((r.left + r.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+    EXPECT_NEAR((r.top + r.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+}
+
+TEST_F(FormFixture, BalloonShowsAndHidesAutomaticallyOrNot) {
+    form.ShowBalloon({200, 200}, "推荐10秒以上", tk::BalloonHide::Never);
+    EXPECT_TRUE(form.BalloonVisible());
+    Pump(300ms);
+    EXPECT_TRUE(form.BalloonVisible());
+    testing_support::SaveScreenshot(nullptr, "toolkit_balloon.png");
+}
+
+// Counts dark pixels of the percentage label's text in the window as drawn.
+int DarkPixelsIn(HWND hwnd, const RECT& r) {
+    HDC dc = GetDC(hwnd);
+    int dark = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 200) ++dark;
+        }
+    ReleaseDC(hwnd, dc);
+    return dark;
+}
+
+TEST_F(FormFixture, LabelOverTheBarIsDrawnAgainAfterTheBarRepaints) {
+    SetForegroundWindow(form.Hwnd());
+    Pump(200ms);
+    const RECT text{95, 62, 145, 82};  // the label's text area, over the bar
+    // Position 0 leaves the trough empty and light, so dark pixels are text.
+    EXPECT_GT(DarkPixelsIn(form.Hwnd(), text), 10) << "the label text is visible over the bar";
+    for (int pos : {10000, 30000}) {
+        form.SetPosition("bar", pos);
+        UpdateWindow(form.Control("bar"));
+        Pump(50ms);
+        form.SetPosition("bar", 0);
+        UpdateWindow(form.Control("bar"));
+        Pump(100ms);
+        EXPECT_GT(DarkPixelsIn(form.Hwnd(), text), 10) << "after the bar went to " << pos;
+    }
+    testing_support::SaveScreenshot(form.Hwnd(), "toolkit_form.png");
+}
+
+}  // namespace
