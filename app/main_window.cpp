@@ -60,6 +60,10 @@ tk::FormSpec MainWindowForm() {
     gear.picture = assets::ImgSettingsGear;
     f.controls.push_back(gear);
     f.timers = {kRefreshTimer, kCountdownTimer, kAdviceTimer, kAutoTimer};
+    f.menu = {
+        {kMenuShow, "显示主界面 (&O)"},     {0, ""}, {kMenuReleaseNow, "立即优化 (&G)"}, {0, ""},
+        {kMenuUpdatePage, "访问更新 (&L)"}, {0, ""}, {kMenuExit, "退出 (&X)"},
+    };
     return f;
 }
 
@@ -148,9 +152,10 @@ void MainWindow::CountdownTick() {
 }
 
 void MainWindow::ShowReleaseHelp() {
-    ShowBalloon(tk::MousePosition(),
-                "释放内存的好处?\r\n将物理内存占用交换到虚拟内存中,能为系统运行其它程序腾出更多内存!",
-                tk::BalloonHide::Never);
+    ShowBalloon(
+        tk::MousePosition(),
+        "释放内存的好处?\r\n将物理内存占用交换到虚拟内存中,能为系统运行其它程序腾出更多内存!",
+        tk::BalloonHide::Never);
 }
 
 void MainWindow::PaintBackground(HDC dc, const RECT& client) {

@@ -24,10 +24,22 @@ inline const std::string kAdviceTimer = "时钟3";
 inline const std::string kAutoTimer = "时钟4";
 }  // namespace main_names
 
+// Items of the tray menu 右键菜单.
+enum MenuItem : UINT {
+    kMenuShow = 0x6001,
+    kMenuReleaseNow = 0x6002,
+    kMenuUpdatePage = 0x6003,
+    kMenuExit = 0x6004,
+};
+// The maker's update page, opened from the tray menu.
+inline constexpr char kUpdatePage[] = "https://vantorel.app/update";
+inline constexpr char kShortcutName[] = "Vantorel";
+inline constexpr char kTrayTip[] = "Vantorel";
+
 tk::FormSpec MainWindowForm();
 
 class MainWindow : public tk::Form {
-public:
+  public:
     MainWindow();
 
     void RefreshMemoryDisplay();
@@ -35,17 +47,24 @@ public:
     void StartRelease();
     void CountdownTick();
     void ShowReleaseHelp();
+    void ShowMainWindow();
+    void EnsureShortcut();
 
     // Run directory + "\\Config.ini", set at creation.
     const std::string& ConfigPath() const { return configPath_; }
 
-protected:
+  protected:
     void OnCreated() override;
     void OnTimer(const std::string& timer) override;
     void OnClicked(const std::string& control) override;
+    void OnPositionChanged() override;
+    void OnTray(int action) override;
+    void OnMenuItem(UINT id) override;
+    void OnFirstActivated() override;
+    void OnWillDestroy() override;
     void PaintBackground(HDC dc, const RECT& client) override;
 
-private:
+  private:
     std::string configPath_;
 };
 

@@ -12,7 +12,7 @@ namespace app {
 // The process and memory calls of a release, overridable so that tests can
 // see what the program asked the system to do.
 class ProcessApi {
-public:
+  public:
     virtual ~ProcessApi() = default;
     virtual BOOL EnumProcesses(DWORD* ids, DWORD bytes, DWORD* returned);
     virtual HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD pid);
@@ -28,8 +28,8 @@ ProcessApi* SetProcesses(ProcessApi* api);
 
 // Figures of the latest release and of the latest display refresh.
 struct ReleaseFigures {
-    int lastMemoryLoad = 0;            // percent
-    int64_t usedBeforeRelease = 0;     // bytes
+    int lastMemoryLoad = 0;               // percent
+    int64_t usedBeforeRelease = 0;        // bytes
     MEMORYSTATUSEX afterReleaseStatus{};  // zero-filled until the first release
 };
 ReleaseFigures& Figures();

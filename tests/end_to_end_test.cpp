@@ -42,7 +42,7 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 }
 
 class Program : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const std::string exe = testing_support::WindowsPath(VANTOREL_EXE);
         std::string cmd = "\"" + exe + "\"";
@@ -51,8 +51,8 @@ protected:
         ASSERT_TRUE(CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                    nullptr, &si, &pi_));
         CloseHandle(pi_.hThread);
-        ASSERT_TRUE(PumpUntil([&] { return (main_ = FindWindowA(nullptr, "Vantorel 1.0.0")); },
-                              30s))
+        ASSERT_TRUE(
+            PumpUntil([&] { return (main_ = FindWindowA(nullptr, "Vantorel 1.0.0")); }, 30s))
             << "the main window appears with its caption";
     }
     void TearDown() override {

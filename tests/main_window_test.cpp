@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "app/memory.h"
+#include "tests/support/fake_system.h"
 #include "tests/support/test_support.h"
 #include "toolkit/services.h"
 
@@ -14,7 +15,7 @@ using namespace std::chrono_literals;
 using namespace app::main_names;
 
 class SteeredMemory : public app::ProcessApi {
-public:
+  public:
     DWORD load = 57;
     unsigned long long total = 8ull << 30;
     unsigned long long avail = 3ull << 30;
@@ -42,7 +43,7 @@ public:
 };
 
 class MainWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         previous_ = app::SetProcesses(&memory);
         app::Figures() = {};
@@ -60,10 +61,11 @@ protected:
         }
         return -1;
     }
+    testing_support::FakeSystem system;  // keeps shortcuts off the real desktop
     SteeredMemory memory;
     app::MainWindow window;
 
-private:
+  private:
     app::ProcessApi* previous_ = nullptr;
 };
 
@@ -91,9 +93,9 @@ TEST_F(MainWindowTest, ControlsSitWhereTheFormPutsThem) {
         const std::string* name;
         RECT r;
     } cases[] = {
-        {&kStatus, {51, 32, 443, 64}},    {&kBar, {120, 72, 456, 96}},
-        {&kPercent, {243, 72, 299, 96}},  {&kAvail, {112, 112, 248, 144}},
-        {&kTotal, {320, 112, 480, 144}},  {&kRelease, {175, 168, 319, 216}},
+        {&kStatus, {51, 32, 443, 64}},      {&kBar, {120, 72, 456, 96}},
+        {&kPercent, {243, 72, 299, 96}},    {&kAvail, {112, 112, 248, 144}},
+        {&kTotal, {320, 112, 480, 144}},    {&kRelease, {175, 168, 319, 216}},
         {&kSettings, {328, 198, 344, 214}},
     };
     for (const auto& c : cases) {
@@ -200,14 +202,73 @@ TEST_F(MainWindowTest, TimersDriveTheWindow) {
     window.SetTimerPeriod(kRefreshTimer, 20);  // faster than a second, same path
     ASSERT_TRUE(testing_support::PumpUntil([&] { return window.Text(kPercent) == "45 %"; }, 5s));
     window.SetTimerPeriod(kAdviceTimer, 10);
-    ASSERT_TRUE(testing_support::PumpUntil(
-        [&] { return window.TimerPeriod(kAdviceTimer) == 0; }, 5s));
+    ASSERT_TRUE(
+        testing_support::PumpUntil([&] { return window.TimerPeriod(kAdviceTimer) == 0; }, 5s));
     EXPECT_EQ(window.Text(kStatus), "内存占用率一般,请及时优化内存!");
     SendMessageA(window.Control(kRelease), BM_CLICK, 0, 0);
     EXPECT_EQ(memory.releases, 1);
     ASSERT_TRUE(testing_support::PumpUntil([&] { return !window.Disabled(kRelease); }, 10s));
     EXPECT_EQ(window.Text(kRelease), "一键释放.");
     testing_support::SaveScreenshot(window.Hwnd(), "main_window_after_release.png");
+}
+
+TEST_F(MainWindowTest, MinimizeHidesToOneTrayIconThatExitRemoves) {
+    SetForegroundWindow(window.Hwnd());
+    for (int round = 0; round < 2; ++round) {
+        ShowWindow(window.Hwnd(), SW_MINIMIZE);
+        EXPECT_FALSE(IsWindowVisible(window.Hwnd())) << "round " << round;
+        EXPECT_EQ(system.icons.size(), 1u) << "round " << round;
+        EXPECT_EQ(system.lastTip, "Vantorel");
+        // Left button released over the icon brings the window back.
+        SendMessageA(window.Hwnd(), tk::kTrayMessage, 1, WM_LBUTTONUP);
+        EXPECT_TRUE(IsWindowVisible(window.Hwnd()));
+        EXPECT_EQ(window.PositionState(), 0);
+        EXPECT_EQ(system.icons.size(), 1u) << "the icon stays while the window is shown";
+    }
+    EXPECT_EQ(system.iconCalls, (std::vector<DWORD>{NIM_ADD, NIM_MODIFY}));
+    // A double click does nothing more than the release before it.
+    ShowWindow(window.Hwnd(), SW_MINIMIZE);
+    SendMessageA(window.Hwnd(), tk::kTrayMessage, 1, WM_LBUTTONDBLCLK);
+    EXPECT_FALSE(IsWindowVisible(window.Hwnd()));
+    // Exit from the menu while hidden removes the icon before the window goes.
+    SendMessageA(window.Hwnd(), WM_COMMAND, app::kMenuExit, 0);
+    EXPECT_EQ(window.Hwnd(), nullptr);
+    EXPECT_TRUE(system.icons.empty());
+    EXPECT_EQ(system.iconCalls.back(), DWORD(NIM_DELETE));
+}
+
+TEST_F(MainWindowTest, MenuItemsReleaseAndOpenTheUpdatePage) {
+    ShowWindow(window.Hwnd(), SW_MINIMIZE);
+    SendMessageA(window.Hwnd(), WM_COMMAND, app::kMenuReleaseNow, 0);
+    EXPECT_EQ(memory.releases, 1) << "a full release runs while hidden";
+    EXPECT_EQ(window.TimerPeriod(kCountdownTimer), 50);
+    SendMessageA(window.Hwnd(), WM_COMMAND, app::kMenuUpdatePage, 0);
+    ASSERT_EQ(system.opened.size(), 1u);
+    EXPECT_EQ(system.opened[0].rfind("https://", 0), 0u);
+    SendMessageA(window.Hwnd(), WM_COMMAND, app::kMenuShow, 0);
+    EXPECT_TRUE(IsWindowVisible(window.Hwnd()));
+    EXPECT_EQ(window.PositionState(), 0);
+}
+
+TEST_F(MainWindowTest, MenuHasSevenEntriesWithAccessKeys) {
+    // The menu is built with the window; read it back from a popup of the form.
+    const auto spec = app::MainWindowForm();
+    const std::vector<std::string> texts = {"显示主界面 (&O)", "", "立即优化 (&G)", "",
+                                            "访问更新 (&L)",   "", "退出 (&X)"};
+    ASSERT_EQ(spec.menu.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(spec.menu[i].text, texts[i]) << i;
+        EXPECT_EQ(spec.menu[i].id == 0, texts[i].empty()) << i;
+    }
+}
+
+TEST_F(MainWindowTest, ShortcutIsMadeAtFirstActivationOnlyWhenMissing) {
+    // The fixture's window was activated when shown: the shortcut was made once.
+    const std::string self = tk::RunDirectory() + "\\" + tk::ExecutableFileName();
+    ASSERT_EQ(system.created.size(), 1u);
+    EXPECT_EQ(system.created[0], std::make_pair(std::string("Vantorel"), self));
+    window.EnsureShortcut();
+    EXPECT_EQ(system.created.size(), 1u) << "an existing shortcut is left alone";
 }
 
 TEST_F(MainWindowTest, HelpShowsABalloonThatStays) {

@@ -17,7 +17,7 @@ struct Call {
 };
 
 class FakeProcesses : public app::ProcessApi {
-public:
+  public:
     std::vector<DWORD> pids;
     std::vector<DWORD> unopenable;
     bool enumFails = false;
@@ -67,7 +67,7 @@ MEMORYSTATUSEX Sample(DWORD load, unsigned long long total, unsigned long long a
 }
 
 class ReleaseTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         previous_ = app::SetProcesses(&fake);
         app::Figures() = {};
@@ -75,7 +75,7 @@ protected:
     void TearDown() override { app::SetProcesses(previous_); }
     FakeProcesses fake;
 
-private:
+  private:
     app::ProcessApi* previous_ = nullptr;
 };
 
@@ -156,9 +156,10 @@ TEST(FreedText, RoundsHalfAwayFromZeroToTwoPlaces) {
         double megabytes;
         const char* text;
     } cases[] = {
-        {123.456, "123.46"}, {12.5, "12.5"},       {100.0, "100"},      {-3.214, "-3.21"},
-        {0.004, "0"},        {-0.004, "0"},        {0.005, "0.01"},     {-0.005, "-0.01"},
-        {2.675, "2.68"},     {1.005, "1.01"},      {0.0, "0"},          {-3.215, "-3.22"},
+        {123.456, "123.46"}, {12.5, "12.5"},       {100.0, "100"},
+        {-3.214, "-3.21"},   {0.004, "0"},         {-0.004, "0"},
+        {0.005, "0.01"},     {-0.005, "-0.01"},    {2.675, "2.68"},
+        {1.005, "1.01"},     {0.0, "0"},           {-3.215, "-3.22"},
         {99.999, "100"},     {4096.12, "4096.12"}, {1234567.891, "1234567.89"},
     };
     for (const auto& c : cases) EXPECT_EQ(app::FreedText(c.megabytes), c.text) << c.megabytes;

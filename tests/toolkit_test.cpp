@@ -21,9 +21,17 @@ TEST(TextToInteger, TakesTheLeadingDecimalInteger) {
         const char* text;
         long long value;
     } cases[] = {
-        {"60", 60},        {"", 0},     {"abc", 0},         {"12abc", 12},
-        {"  7", 7},        {"-15", -15}, {"+9", 9},          {"3.9", 3},
-        {"007", 7},        {"- 5", 0},   {"99999999999999999999999", 0x7FFFFFFFFFFFFFFFLL},
+        {"60", 60},
+        {"", 0},
+        {"abc", 0},
+        {"12abc", 12},
+        {"  7", 7},
+        {"-15", -15},
+        {"+9", 9},
+        {"3.9", 3},
+        {"007", 7},
+        {"- 5", 0},
+        {"99999999999999999999999", 0x7FFFFFFFFFFFFFFFLL},
         {"2147483648", 2147483648LL},
     };
     for (const auto& c : cases) EXPECT_EQ(tk::TextToInteger(c.text), c.value) << c.text;
@@ -34,16 +42,22 @@ TEST(GroupThousands, PutsACommaBetweenGroupsOfThree) {
         long long value;
         const char* text;
     } cases[] = {
-        {0, "0"},          {7, "7"},           {999, "999"},
-        {1000, "1,000"},   {12345, "12,345"},  {123456, "123,456"},
-        {1234567, "1,234,567"}, {-1234, "-1,234"},
-        {16777216, "16,777,216"}, {9223372036854775807LL, "9,223,372,036,854,775,807"},
+        {0, "0"},
+        {7, "7"},
+        {999, "999"},
+        {1000, "1,000"},
+        {12345, "12,345"},
+        {123456, "123,456"},
+        {1234567, "1,234,567"},
+        {-1234, "-1,234"},
+        {16777216, "16,777,216"},
+        {9223372036854775807LL, "9,223,372,036,854,775,807"},
     };
     for (const auto& c : cases) EXPECT_EQ(tk::GroupThousands(c.value), c.text) << c.value;
 }
 
 class TempDir : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = testing_support::MakeTempDir("vtk");
         ASSERT_FALSE(dir.empty());
@@ -95,8 +109,8 @@ TEST(Registry, ValueExistsWriteDeleteSplitAtLastBackslash) {
     EXPECT_TRUE(s.RegistryValueExists(tk::kCurrentUser, path));
     char data[256] = {};
     DWORD size = sizeof data;
-    ASSERT_EQ(RegGetValueA(HKEY_CURRENT_USER, "Software\\VantorelTest\\Sub", "Kavro",
-                           RRF_RT_REG_SZ, nullptr, data, &size),
+    ASSERT_EQ(RegGetValueA(HKEY_CURRENT_USER, "Software\\VantorelTest\\Sub", "Kavro", RRF_RT_REG_SZ,
+                           nullptr, data, &size),
               ERROR_SUCCESS);
     EXPECT_STREQ(data, "\"C:\\Program Files\\V\\Vantorel.exe\"");
     EXPECT_TRUE(s.RegistryDelete(tk::kCurrentUser, path));
@@ -154,16 +168,16 @@ TEST_F(TempDir, RunHiddenWaitsOrNot) {
 
 // A form with the kinds the application uses, for property and timer checks.
 class FormFixture : public ::testing::Test {
-protected:
+  protected:
     class Probe : public tk::Form {
-    public:
+      public:
         using tk::Form::Form;
         std::vector<std::string> ticks, clicks, focus;
         int created = 0;
         std::string captionAtCreation;
         std::vector<UINT> menuItems;
 
-    protected:
+      protected:
         void OnCreated() override {
             ++created;
             captionAtCreation = Caption();

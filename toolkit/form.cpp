@@ -22,7 +22,6 @@ constexpr int kFirstControlId = 1000;
 constexpr UINT_PTR kFirstTimerId = 0x5400;  // ids below belong to others
 constexpr UINT_PTR kBalloonTimerId = 0x53FF;
 constexpr UINT kBalloonMilliseconds = 5000;
-constexpr UINT kTrayMessage = WM_APP + 0x51;
 constexpr UINT kTrayId = 1;
 
 template <class F>
@@ -81,9 +80,10 @@ Picture DecodePicture(std::span<const unsigned char> bytes) {
             data.Stride = INT(w * 4);
             data.PixelFormat = PixelFormat32bppPARGB;
             data.Scan0 = bits;
-            if (dib && Gdiplus::DllExports::GdipBitmapLockBits(
-                           bmp, &rect, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
-                           PixelFormat32bppPARGB, &data) == Gdiplus::Ok) {
+            if (dib &&
+                Gdiplus::DllExports::GdipBitmapLockBits(
+                    bmp, &rect, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                    PixelFormat32bppPARGB, &data) == Gdiplus::Ok) {
                 Gdiplus::DllExports::GdipBitmapUnlockBits(bmp, &data);
                 pic.bitmap = std::move(dib);
                 pic.width = INT(w);
@@ -126,11 +126,12 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 GetClientRect(hwnd, &r);
                 SetBkMode(dc, TRANSPARENT);
                 SetTextColor(dc, c->colour);
-                HGDIOBJ old = SelectObject(dc, c->font ? c->font.get() : GetStockObject(DEFAULT_GUI_FONT));
+                HGDIOBJ old =
+                    SelectObject(dc, c->font ? c->font.get() : GetStockObject(DEFAULT_GUI_FONT));
                 UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
-                fmt |= c->spec.align == Align::Centre ? DT_CENTER
+                fmt |= c->spec.align == Align::Centre  ? DT_CENTER
                        : c->spec.align == Align::Right ? DT_RIGHT
-                                                        : DT_LEFT;
+                                                       : DT_LEFT;
                 DrawTextA(dc, text, -1, &r, fmt);
                 SelectObject(dc, old);
             } else if (c && c->picture.bitmap) {
@@ -225,7 +226,8 @@ void RegisterClasses(WNDPROC formProc) {
     static bool done = false;
     if (done) return;
     done = true;
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+    INITCOMMONCONTROLSEX icc{sizeof icc,
+                             ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&icc);
     HINSTANCE inst = GetModuleHandleA(nullptr);
     WNDCLASSEXA wc{};
@@ -339,9 +341,8 @@ void Form::CreateControls() {
                 style |= PBS_SMOOTH;
                 break;
         }
-        c->hwnd = CreateWindowExA(ex, cls, spec.text.c_str(), style, spec.x, spec.y, spec.w,
-                                  spec.h, hwnd_, reinterpret_cast<HMENU>(INT_PTR(c->id)), inst,
-                                  nullptr);
+        c->hwnd = CreateWindowExA(ex, cls, spec.text.c_str(), style, spec.x, spec.y, spec.w, spec.h,
+                                  hwnd_, reinterpret_cast<HMENU>(INT_PTR(c->id)), inst, nullptr);
         if (!c->hwnd) continue;
         if (spec.kind == Kind::Label || spec.kind == Kind::PictureButton)
             SetWindowLongPtrA(c->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(c.get()));
@@ -729,10 +730,16 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case kTrayMessage: {
             int action = 0;
             switch (LOWORD(lp)) {
-                case WM_LBUTTONUP: action = 1; break;
-                case WM_LBUTTONDBLCLK: action = 2; break;
+                case WM_LBUTTONUP:
+                    action = 1;
+                    break;
+                case WM_LBUTTONDBLCLK:
+                    action = 2;
+                    break;
                 case WM_RBUTTONUP:
-                case WM_CONTEXTMENU: action = 3; break;
+                case WM_CONTEXTMENU:
+                    action = 3;
+                    break;
             }
             if (action) OnTray(action);
             return 0;

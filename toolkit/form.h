@@ -30,11 +30,11 @@ struct ControlSpec {
     int x, y, w, h;
     std::string text;
     FontSpec font{};
-    COLORREF colour = 0;            // label text, edit text
-    COLORREF background = CLR_NONE; // edit background
+    COLORREF colour = 0;             // label text, edit text
+    COLORREF background = CLR_NONE;  // edit background
     Align align = Align::Left;
-    bool numberOnly = false;        // edit: digits only
-    int rangeMax = 100;             // progress bar: 0..rangeMax
+    bool numberOnly = false;                   // edit: digits only
+    int rangeMax = 100;                        // progress bar: 0..rangeMax
     std::span<const unsigned char> picture{};  // picture button: PNG bytes
 };
 
@@ -57,11 +57,15 @@ struct FormSpec {
     std::vector<MenuItemSpec> menu;
 };
 
+// The notification-area icon reports to its form with this message; lParam
+// carries the mouse message.
+inline constexpr UINT kTrayMessage = WM_APP + 0x51;
+
 // Balloon-tip hiding.
 enum class BalloonHide { Automatic, Never };
 
 class Form {
-public:
+  public:
     explicit Form(FormSpec spec);
     virtual ~Form();
     Form(const Form&) = delete;
@@ -116,7 +120,7 @@ public:
     // bytes remove. The tip is cut to 62 characters.
     void SetTrayIcon(std::span<const unsigned char> icoBytes, const std::string& tip);
 
-protected:
+  protected:
     virtual void OnCreated() {}
     virtual void OnFirstActivated() {}
     virtual void OnPositionChanged() {}
@@ -131,7 +135,7 @@ protected:
 
     const FormSpec& Spec() const { return spec_; }
 
-private:
+  private:
     struct ControlState;
     struct Timer {
         std::string name;

@@ -8,7 +8,7 @@ namespace tk {
 
 template <class T, class Traits>
 class UniqueHandle {
-public:
+  public:
     UniqueHandle() = default;
     explicit UniqueHandle(T h) : h_(h) {}
     UniqueHandle(const UniqueHandle&) = delete;
@@ -28,7 +28,7 @@ public:
         h_ = h;
     }
 
-private:
+  private:
     T h_ = Traits::Invalid();
 };
 
@@ -40,10 +40,9 @@ struct KernelTraits {
 };
 // CreateFile's failure value is INVALID_HANDLE_VALUE; normalise it to null.
 class Handle : public UniqueHandle<HANDLE, KernelTraits> {
-public:
+  public:
     Handle() = default;
-    explicit Handle(HANDLE h)
-        : UniqueHandle(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+    explicit Handle(HANDLE h) : UniqueHandle(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
 };
 
 struct GdiTraits {

@@ -18,12 +18,18 @@ constexpr DWORD kIniLimit = 10240;
 
 HKEY RootKey(int root) {
     switch (root) {
-        case kClassesRoot: return HKEY_CLASSES_ROOT;
-        case kCurrentConfig: return HKEY_CURRENT_CONFIG;
-        case kCurrentUser: return HKEY_CURRENT_USER;
-        case kLocalMachine: return HKEY_LOCAL_MACHINE;
-        case kUsers: return HKEY_USERS;
-        default: return nullptr;
+        case kClassesRoot:
+            return HKEY_CLASSES_ROOT;
+        case kCurrentConfig:
+            return HKEY_CURRENT_CONFIG;
+        case kCurrentUser:
+            return HKEY_CURRENT_USER;
+        case kLocalMachine:
+            return HKEY_LOCAL_MACHINE;
+        case kUsers:
+            return HKEY_USERS;
+        default:
+            return nullptr;
     }
 }
 
@@ -57,13 +63,13 @@ struct ComPtr {
 
 // COM for the shell-link calls, whatever the calling thread already set up.
 class ComScope {
-public:
+  public:
     ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
     ~ComScope() {
         if (SUCCEEDED(hr_)) CoUninitialize();
     }
 
-private:
+  private:
     HRESULT hr_;
 };
 
@@ -101,15 +107,14 @@ Services* g_current = nullptr;
 std::string Services::IniRead(const std::string& file, const std::string& section,
                               const std::string& key) {
     std::vector<char> buf(kIniLimit + 1, '\0');
-    GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buf.data(), kIniLimit,
-                             file.c_str());
+    GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buf.data(), kIniLimit, file.c_str());
     return buf.data();
 }
 
-bool Services::IniWrite(const std::string& file, const std::string& section,
-                        const std::string& key, const std::string& value) {
-    return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(),
-                                      file.c_str()) != FALSE;
+bool Services::IniWrite(const std::string& file, const std::string& section, const std::string& key,
+                        const std::string& value) {
+    return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) !=
+           FALSE;
 }
 
 bool Services::RegistryValueExists(int root, const std::string& path) {
@@ -127,8 +132,8 @@ bool Services::RegistryWrite(int root, const std::string& path, const std::strin
     HKEY base = RootKey(root);
     if (!base || !SplitValuePath(path, key, name)) return false;
     RegKey k;
-    if (RegCreateKeyExA(base, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k.h,
-                        nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(base, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k.h, nullptr) !=
+        ERROR_SUCCESS)
         return false;
     return RegSetValueExA(k.h, name.c_str(), 0, REG_SZ,
                           reinterpret_cast<const BYTE*>(value.c_str()),
@@ -269,8 +274,8 @@ long long TextToInteger(const std::string& text) {
 
 std::string GroupThousands(long long value) {
     const bool negative = value < 0;
-    unsigned long long magnitude =
-        negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                            : static_cast<unsigned long long>(value);
     std::string digits = std::to_string(magnitude);
     std::string out;
     const size_t n = digits.size();

@@ -21,7 +21,7 @@ enum RegistryRoot : int {
 };
 
 class Services {
-public:
+  public:
     virtual ~Services() = default;
 
     // INI: empty text when missing; values are at most 10240 bytes.

@@ -21,8 +21,8 @@ std::string MakeTempDir(const std::string& prefix) {
     char base[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, base);
     for (unsigned n = GetTickCount();; ++n) {
-        std::string dir = std::string(base) + prefix + std::to_string(GetCurrentProcessId()) +
-                          "_" + std::to_string(n);
+        std::string dir = std::string(base) + prefix + std::to_string(GetCurrentProcessId()) + "_" +
+                          std::to_string(n);
         if (CreateDirectoryA(dir.c_str(), nullptr)) return dir;
         if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
     }

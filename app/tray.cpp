@@ -1,0 +1,54 @@
+// Life outside the main window: the notification-area icon, its menu, the
+// shortcut made at first activation.
+#include "app/main_window.h"
+#include "assets/pictures.h"
+#include "toolkit/services.h"
+
+namespace app {
+
+void MainWindow::OnPositionChanged() {
+    if (PositionState() != 2) return;
+    SetVisible(false);
+    SetTrayIcon(assets::ImgTrayIcon, kTrayTip);
+}
+
+void MainWindow::OnTray(int action) {
+    if (action == 1)
+        ShowMainWindow();
+    else if (action == 3)
+        PopupMenu();
+}
+
+void MainWindow::OnMenuItem(UINT id) {
+    switch (id) {
+        case kMenuShow:
+            ShowMainWindow();
+            break;
+        case kMenuReleaseNow:
+            StartRelease();
+            break;
+        case kMenuUpdatePage:
+            tk::System().OpenWebAddress(kUpdatePage);
+            break;
+        case kMenuExit:
+            Destroy();
+            break;
+    }
+}
+
+void MainWindow::OnFirstActivated() { EnsureShortcut(); }
+
+void MainWindow::OnWillDestroy() { SetTrayIcon({}, {}); }
+
+void MainWindow::ShowMainWindow() {
+    SetVisible(true);
+    SetPositionState(1);
+}
+
+void MainWindow::EnsureShortcut() {
+    tk::Services& system = tk::System();
+    if (!system.ShortcutTarget(kShortcutName).empty()) return;
+    system.ShortcutCreate(kShortcutName, tk::RunDirectory() + "\\" + tk::ExecutableFileName());
+}
+
+}  // namespace app

@@ -1,0 +1,63 @@
+#pragma once
+// A tk::Services double that records the shell-facing calls instead of making
+// them: shortcuts, web pages and notification-area icons. Installed for the
+// lifetime of the object.
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "toolkit/services.h"
+
+namespace testing_support {
+
+class FakeSystem : public tk::Services {
+  public:
+    FakeSystem() : previous_(tk::SetSystem(this)) {}
+    ~FakeSystem() override { tk::SetSystem(previous_); }
+
+    // Shortcuts by name -> target.
+    std::vector<std::pair<std::string, std::string>> shortcuts;
+    std::vector<std::pair<std::string, std::string>> created;
+    std::vector<std::string> opened;
+    // Notification-area icons present, by (window, id), and every call made.
+    std::set<std::pair<HWND, UINT>> icons;
+    std::vector<DWORD> iconCalls;
+    std::string lastTip;
+
+    std::string ShortcutTarget(const std::string& name) override {
+        for (const auto& [n, t] : shortcuts)
+            if (n == name) return t;
+        return {};
+    }
+    bool ShortcutCreate(const std::string& name, const std::string& target) override {
+        created.emplace_back(name, target);
+        shortcuts.emplace_back(name, target);
+        return true;
+    }
+    bool OpenWebAddress(const std::string& url) override {
+        opened.push_back(url);
+        return true;
+    }
+    bool NotifyIcon(DWORD message, NOTIFYICONDATAA& data) override {
+        iconCalls.push_back(message);
+        const auto key = std::make_pair(data.hWnd, data.uID);
+        switch (message) {
+            case NIM_ADD:
+                if (!icons.insert(key).second) return false;
+                break;
+            case NIM_MODIFY:
+                if (!icons.count(key)) return false;
+                break;
+            case NIM_DELETE:
+                return icons.erase(key) == 1;
+        }
+        lastTip = data.szTip;
+        return data.hIcon != nullptr;
+    }
+
+  private:
+    tk::Services* previous_;
+};
+
+}  // namespace testing_support
