@@ -1,0 +1,17 @@
+#pragma once
+// Self-trim: while the program is in the background, a separate process (the
+// flush utility, written to the Windows folder when missing) empties the
+// program's own working set.
+
+namespace app {
+
+// Writes %windir%\empty.exe if no file is there (an existing one is never
+// replaced), runs it hidden on this process's identifier and waits for it to
+// end. Blocks: call it on a worker thread.
+void RunSelfTrim();
+
+// Starts RunSelfTrim on a new thread (SHCreateThread, never joined). False when
+// the thread could not be started.
+bool StartSelfTrimWorker();
+
+}  // namespace app
