@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/memory.h"
+#include "app/settings_window.h"
 #include "assets/pictures.h"
 #include "toolkit/services.h"
 
@@ -88,7 +89,12 @@ void MainWindow::OnTimer(const std::string& timer) {
 }
 
 void MainWindow::OnClicked(const std::string& control) {
-    if (control == kRelease) StartRelease();
+    if (control == kRelease) {
+        StartRelease();
+    } else if (control == kSettings) {
+        SettingsWindow settings(*this, configPath_);
+        settings.LoadModal(*this);
+    }
 }
 
 std::string LoadText(int load) { return std::to_string(load) + " %"; }

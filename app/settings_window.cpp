@@ -1,0 +1,167 @@
+#include "app/settings_window.h"
+
+#include <cmath>
+#include <vector>
+
+#include "app/message_box.h"
+#include "toolkit/services.h"
+
+namespace app {
+namespace {
+
+using namespace settings_names;
+
+constexpr char kStartupTip[] = "开启开机启动会对系统的开机时间造成微小的增加,请酌情开启!";
+constexpr char kIntervalTip[] = "推荐10秒以上,过高的释放频率会加重系统负担!";
+
+std::string FailureText(const std::string& configPath, const std::vector<std::string>& iniKeys,
+                        bool runValue) {
+    std::string text = "设置保存失败! 以下设置未能保存:";
+    if (!iniKeys.empty()) {
+        text += "\r\n配置文件 " + configPath + " 中的 ";
+        for (size_t i = 0; i < iniKeys.size(); ++i) text += (i ? "、" : "") + iniKeys[i];
+    }
+    if (runValue) text += std::string("\r\n注册表开机启动项 HKEY_LOCAL_MACHINE\\") + kRunValuePath;
+    return text;
+}
+
+}  // namespace
+
+tk::FormSpec SettingsWindowForm() {
+    tk::FormSpec f;
+    f.x = 50;
+    f.y = 50;
+    f.w = 395;
+    f.h = 220;
+    f.minimizeBox = false;
+    f.inTaskbar = true;
+    f.escCloses = true;
+    f.centred = true;
+    tk::ControlSpec label{
+        kIntervalLabel, tk::Kind::Label, 96, 64, 168, 32, "每隔           秒 自动释放"};
+    label.colour = 0x000000;
+    tk::ControlSpec interval{kInterval, tk::Kind::Edit, 128, 64, 48, 24, "60"};
+    interval.font = {"微软雅黑", 16};
+    interval.colour = 0x000000;
+    interval.background = 0xFFFFFF;
+    interval.align = tk::Align::Centre;
+    interval.numberOnly = true;
+    f.controls = {
+        {kAuto, tk::Kind::CheckBox, 48, 40, 80, 24, "自动优化"},
+        label,
+        interval,
+        {kStartup, tk::Kind::CheckBox, 48, 112, 96, 16, "开机自启动"},
+        {kSave, tk::Kind::PushButton, 149, 160, 96, 40, "保存设置"},
+    };
+    return f;
+}
+
+int IntervalPeriod(const std::string& text) {
+    const double ms = std::trunc(double(tk::TextToInteger(text)) * 1000.0);
+    // Below 0 the timer stops just as at 0; above its maximum it would wrap.
+    if (ms <= 0) return 0;
+    if (ms >= double(USER_TIMER_MAXIMUM)) return int(USER_TIMER_MAXIMUM);
+    return int(ms);
+}
+
+std::string RunValueData() {
+    std::string data = "\"";
+    data += tk::RunDirectory();
+    data += '\\';
+    data += tk::ExecutableFileName();
+    data += '"';
+    return data;
+}
+
+SettingsWindow::SettingsWindow(MainWindow& main, std::string configPath)
+    : tk::Form(SettingsWindowForm()), main_(main), configPath_(std::move(configPath)) {}
+
+void SettingsWindow::OnCreated() {
+    SetCaption("释放设置");
+    // The box takes any length of digits.
+    SendMessageA(Control(kInterval), EM_SETLIMITTEXT, 0, 0);
+    LoadSettings();
+}
+
+void SettingsWindow::LoadSettings() {
+    tk::Services& sys = tk::System();
+    const std::string autoOn = sys.IniRead(configPath_, kIniSection, kKeyAuto);
+    const std::string startup = sys.IniRead(configPath_, kIniSection, kKeyStartup);
+    SetText(kInterval, sys.IniRead(configPath_, kIniSection, kKeyInterval));
+
+    if (autoOn == kOn) {
+        main_.SetTimerPeriod(main_names::kAutoTimer, IntervalPeriod(Text(kInterval)));
+        SetDisabled(kInterval, false);
+        SetChecked(kAuto, true);
+    } else {
+        SetChecked(kAuto, false);
+        SetDisabled(kInterval, true);
+        main_.SetTimerPeriod(main_names::kAutoTimer, 0);
+    }
+
+    if (startup == kOn) {
+        if (!sys.RegistryValueExists(tk::kLocalMachine, kRunValuePath))
+            sys.RegistryWrite(tk::kLocalMachine, kRunValuePath, RunValueData());
+        SetChecked(kStartup, true);
+    } else {
+        SetChecked(kStartup, false);
+        if (sys.RegistryValueExists(tk::kLocalMachine, kRunValuePath))
+            sys.RegistryDelete(tk::kLocalMachine, kRunValuePath);
+    }
+}
+
+bool SettingsWindow::SaveSettings() {
+    tk::Services& sys = tk::System();
+    std::vector<std::string> iniFailed;
+    auto write = [&](const char* key, const std::string& value) {
+        if (!sys.IniWrite(configPath_, kIniSection, key, value)) iniFailed.push_back(key);
+    };
+
+    if (Checked(kAuto)) {
+        const std::string interval = Text(kInterval);
+        main_.SetTimerPeriod(main_names::kAutoTimer, IntervalPeriod(interval));
+        write(kKeyAuto, kOn);
+        write(kKeyInterval, interval);
+    } else {
+        main_.SetTimerPeriod(main_names::kAutoTimer, 0);
+        write(kKeyAuto, kOff);
+    }
+
+    bool runFailed = false;
+    if (Checked(kStartup)) {
+        write(kKeyStartup, kOn);
+        runFailed = !sys.RegistryWrite(tk::kLocalMachine, kRunValuePath, RunValueData());
+    } else {
+        // A value that was never there counts as deleted.
+        runFailed = !sys.RegistryDelete(tk::kLocalMachine, kRunValuePath) &&
+                    sys.RegistryValueExists(tk::kLocalMachine, kRunValuePath);
+        write(kKeyStartup, kOff);
+    }
+
+    if (!iniFailed.empty() || runFailed) {
+        ShowMessageBox(Hwnd(), FailureText(configPath_, iniFailed, runFailed),
+                       MB_OK | MB_ICONWARNING, kSavedCaption);
+        return false;
+    }
+    ShowMessageBox(Hwnd(), kSavedText, MB_OK | MB_ICONINFORMATION, kSavedCaption);
+    Destroy();
+    return true;
+}
+
+void SettingsWindow::OnClicked(const std::string& control) {
+    if (control == kAuto) {
+        SetDisabled(kInterval, !Checked(kAuto));
+    } else if (control == kStartup) {
+        if (Checked(kStartup))
+            main_.ShowBalloon(tk::MousePosition(), kStartupTip, tk::BalloonHide::Automatic);
+    } else if (control == kSave) {
+        SaveSettings();
+    }
+}
+
+void SettingsWindow::OnGotFocus(const std::string& control) {
+    if (control == kInterval)
+        main_.ShowBalloon(tk::MousePosition(), kIntervalTip, tk::BalloonHide::Automatic);
+}
+
+}  // namespace app

@@ -1,0 +1,62 @@
+#pragma once
+// The settings window: automatic release and its interval, start with the
+// system. Stored in Config.ini and the machine's Run key.
+#include <string>
+
+#include "app/main_window.h"
+#include "toolkit/form.h"
+
+namespace app {
+
+// Names of the settings window's controls, as its form gives them.
+namespace settings_names {
+inline const std::string kAuto = "选择框_自动";
+inline const std::string kIntervalLabel = "透明标签1";
+inline const std::string kInterval = "编辑框1";
+inline const std::string kStartup = "选择框_自启";
+inline const std::string kSave = "按钮_保存";
+}  // namespace settings_names
+
+// Where the settings live.
+inline constexpr char kIniSection[] = "Kavro";
+inline constexpr char kKeyAuto[] = "自动优化";
+inline constexpr char kKeyInterval[] = "优化时间";
+inline constexpr char kKeyStartup[] = "开机启动";
+inline constexpr char kOn[] = "开启";
+inline constexpr char kOff[] = "关闭";
+inline constexpr char kRunValuePath[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\Kavro";
+
+inline constexpr char kSavedText[] = "设置保存成功!  ";
+inline constexpr char kSavedCaption[] = "提示";
+
+tk::FormSpec SettingsWindowForm();
+
+// Timer period for an interval text in seconds: its leading integer times
+// 1000, within what the timer takes (0 to USER_TIMER_MAXIMUM).
+int IntervalPeriod(const std::string& text);
+
+// The Run value's data: the executable's full path in double quotes, so a
+// path with spaces cannot start another program at logon.
+std::string RunValueData();
+
+class SettingsWindow : public tk::Form {
+  public:
+    // `main` carries the automatic-release timer and the balloon.
+    SettingsWindow(MainWindow& main, std::string configPath);
+
+    void LoadSettings();
+    // Applies, stores, confirms and closes. When something could not be
+    // stored, says what and stays open; returns whether all was stored.
+    bool SaveSettings();
+
+  protected:
+    void OnCreated() override;
+    void OnClicked(const std::string& control) override;
+    void OnGotFocus(const std::string& control) override;
+
+  private:
+    MainWindow& main_;
+    std::string configPath_;
+};
+
+}  // namespace app
