@@ -252,13 +252,13 @@ TEST_F(MainWindowTest, MenuItemsReleaseAndOpenTheUpdatePage) {
 
 TEST_F(MainWindowTest, MenuHasSevenEntriesWithAccessKeys) {
     // The menu is built with the window; read it back from a popup of the form.
-    const auto spec = app::MainWindowForm();
+    const auto def = app::MainWindowForm();
     const std::vector<std::string> texts = {"显示主界面 (&O)", "", "立即优化 (&G)", "",
                                             "访问更新 (&L)",   "", "退出 (&X)"};
-    ASSERT_EQ(spec.menu.size(), texts.size());
+    ASSERT_EQ(def.menu.size(), texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
-        EXPECT_EQ(spec.menu[i].text, texts[i]) << i;
-        EXPECT_EQ(spec.menu[i].id == 0, texts[i].empty()) << i;
+        EXPECT_EQ(def.menu[i].text, texts[i]) << i;
+        EXPECT_EQ(def.menu[i].id == 0, texts[i].empty()) << i;
     }
 }
 

@@ -188,7 +188,7 @@ class FormFixture : public ::testing::Test {
         void OnMenuItem(UINT id) override { menuItems.push_back(id); }
     };
 
-    static tk::FormSpec Spec() {
+    static tk::FormSpec Definition() {
         tk::FormSpec f;
         f.w = 300;
         f.h = 160;
@@ -213,7 +213,7 @@ class FormFixture : public ::testing::Test {
     }
 
     void SetUp() override { ASSERT_TRUE(form.Create()); }
-    Probe form{Spec()};
+    Probe form{Definition()};
 };
 
 TEST_F(FormFixture, ControlsAreStandardClassesWithTheirStyles) {

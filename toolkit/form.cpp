@@ -100,7 +100,7 @@ Picture DecodePicture(std::span<const unsigned char> bytes) {
 }  // namespace
 
 struct Form::ControlState {
-    ControlSpec spec;
+    ControlSpec def;
     int id = 0;
     HWND hwnd = nullptr;
     Form* form = nullptr;
@@ -119,7 +119,7 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
-            if (c && c->spec.kind == Kind::Label) {
+            if (c && c->def.kind == Kind::Label) {
                 char text[1024] = {};
                 GetWindowTextA(hwnd, text, sizeof text);
                 RECT r;
@@ -129,8 +129,8 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 HGDIOBJ old =
                     SelectObject(dc, c->font ? c->font.get() : GetStockObject(DEFAULT_GUI_FONT));
                 UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
-                fmt |= c->spec.align == Align::Centre  ? DT_CENTER
-                       : c->spec.align == Align::Right ? DT_RIGHT
+                fmt |= c->def.align == Align::Centre  ? DT_CENTER
+                       : c->def.align == Align::Right ? DT_RIGHT
                                                        : DT_LEFT;
                 DrawTextA(dc, text, -1, &r, fmt);
                 SelectObject(dc, old);
@@ -152,13 +152,13 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_SETCURSOR:
-            if (c && c->spec.kind == Kind::PictureButton) {
+            if (c && c->def.kind == Kind::PictureButton) {
                 SetCursor(LoadCursor(nullptr, IDC_HAND));
                 return TRUE;
             }
             break;
         case WM_LBUTTONDOWN:
-            if (c && c->spec.kind == Kind::PictureButton) {
+            if (c && c->def.kind == Kind::PictureButton) {
                 c->pressed = true;
                 SetCapture(hwnd);
                 c->form->RepaintLabel(*c);
@@ -166,7 +166,7 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             }
             break;
         case WM_LBUTTONUP:
-            if (c && c->spec.kind == Kind::PictureButton && c->pressed) {
+            if (c && c->def.kind == Kind::PictureButton && c->pressed) {
                 c->pressed = false;
                 ReleaseCapture();
                 c->form->RepaintLabel(*c);
@@ -175,7 +175,7 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
                 if (PtInRect(&r, pt)) {
                     Form* form = c->form;
-                    const std::string name = c->spec.name;
+                    const std::string name = c->def.name;
                     Guarded([&] { form->OnClicked(name); });
                 }
                 return 0;
@@ -186,7 +186,7 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             break;
         case WM_NCHITTEST:
             // Labels let the mouse through to what lies beneath.
-            if (c && c->spec.kind == Kind::Label) return HTTRANSPARENT;
+            if (c && c->def.kind == Kind::Label) return HTTRANSPARENT;
             break;
         case WM_SETTEXT: {
             const LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
@@ -251,7 +251,7 @@ void RegisterClasses(WNDPROC formProc) {
 
 }  // namespace
 
-Form::Form(FormSpec spec) : spec_(std::move(spec)) {
+Form::Form(FormSpec def) : spec_(std::move(def)) {
     for (const auto& name : spec_.timers) timers_.push_back(Timer{name, 0});
 }
 
@@ -301,16 +301,16 @@ bool Form::Create(HWND owner, bool show) {
 void Form::CreateControls() {
     HINSTANCE inst = GetModuleHandleA(nullptr);
     int id = kFirstControlId;
-    for (const auto& spec : spec_.controls) {
+    for (const auto& def : spec_.controls) {
         auto c = std::make_unique<ControlState>();
-        c->spec = spec;
+        c->def = def;
         c->id = id++;
         c->form = this;
-        c->colour = spec.colour;
-        c->font = MakeFont(spec.font);
+        c->colour = def.colour;
+        c->font = MakeFont(def.font);
         const char* cls = nullptr;
         DWORD style = WS_CHILD | WS_VISIBLE, ex = 0;
-        switch (spec.kind) {
+        switch (def.kind) {
             case Kind::Label:
                 cls = kLabelClass;
                 ex = WS_EX_TRANSPARENT;
@@ -318,7 +318,7 @@ void Form::CreateControls() {
             case Kind::PictureButton:
                 cls = kPictureClass;
                 ex = WS_EX_TRANSPARENT;
-                c->picture = DecodePicture(spec.picture);
+                c->picture = DecodePicture(def.picture);
                 break;
             case Kind::PushButton:
                 cls = "BUTTON";
@@ -331,39 +331,39 @@ void Form::CreateControls() {
             case Kind::Edit:
                 cls = "Edit";
                 style |= ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER;
-                style |= spec.align == Align::Centre  ? ES_CENTER
-                         : spec.align == Align::Right ? ES_RIGHT
+                style |= def.align == Align::Centre  ? ES_CENTER
+                         : def.align == Align::Right ? ES_RIGHT
                                                       : ES_LEFT;
-                if (spec.numberOnly) style |= ES_NUMBER;
+                if (def.numberOnly) style |= ES_NUMBER;
                 break;
             case Kind::Progress:
                 cls = PROGRESS_CLASSA;
                 style |= PBS_SMOOTH;
                 break;
         }
-        c->hwnd = CreateWindowExA(ex, cls, spec.text.c_str(), style, spec.x, spec.y, spec.w, spec.h,
+        c->hwnd = CreateWindowExA(ex, cls, def.text.c_str(), style, def.x, def.y, def.w, def.h,
                                   hwnd_, reinterpret_cast<HMENU>(INT_PTR(c->id)), inst, nullptr);
         if (!c->hwnd) continue;
-        if (spec.kind == Kind::Label || spec.kind == Kind::PictureButton)
+        if (def.kind == Kind::Label || def.kind == Kind::PictureButton)
             SetWindowLongPtrA(c->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(c.get()));
         HFONT font = c->font ? c->font.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
         SendMessageA(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        if (spec.kind == Kind::Progress) {
-            SendMessageA(c->hwnd, PBM_SETRANGE32, 0, spec.rangeMax);
+        if (def.kind == Kind::Progress) {
+            SendMessageA(c->hwnd, PBM_SETRANGE32, 0, def.rangeMax);
             SendMessageA(c->hwnd, PBM_SETPOS, 0, 0);
         }
-        if (spec.kind == Kind::Edit && spec.background != CLR_NONE)
-            editBrush_ = Brush(CreateSolidBrush(spec.background));
+        if (def.kind == Kind::Edit && def.background != CLR_NONE)
+            editBrush_ = Brush(CreateSolidBrush(def.background));
         controls_.push_back(std::move(c));
     }
     // Which labels lie over which standard controls.
     for (auto& below : controls_) {
-        if (below->spec.kind != Kind::Progress) continue;
+        if (below->def.kind != Kind::Progress) continue;
         const RECT br = ChildRect(below->hwnd);
         for (auto& above : controls_) {
             RECT part;
             const RECT ar = ChildRect(above->hwnd);
-            if (above->spec.kind == Kind::Label && IntersectRect(&part, &ar, &br))
+            if (above->def.kind == Kind::Label && IntersectRect(&part, &ar, &br))
                 below->labelsAbove.push_back(above->hwnd);
         }
         if (!below->labelsAbove.empty())
@@ -408,7 +408,7 @@ HWND Form::Control(const std::string& name) const {
 
 Form::ControlState* Form::Find(const std::string& name) const {
     for (const auto& c : controls_)
-        if (c->spec.name == name) return c.get();
+        if (c->def.name == name) return c.get();
     return nullptr;
 }
 
@@ -470,7 +470,7 @@ void Form::SetTextColour(const std::string& control, COLORREF colour) {
     ControlState* c = Find(control);
     if (!c || c->colour == colour) return;
     c->colour = colour;
-    if (c->spec.kind == Kind::Label)
+    if (c->def.kind == Kind::Label)
         RepaintLabel(*c);
     else
         InvalidateRect(c->hwnd, nullptr, TRUE);
@@ -704,13 +704,13 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             ControlState* c = FindById(LOWORD(wp));
             if (!c) break;
             if (HIWORD(wp) == BN_CLICKED &&
-                (c->spec.kind == Kind::PushButton || c->spec.kind == Kind::CheckBox)) {
-                const std::string name = c->spec.name;
+                (c->def.kind == Kind::PushButton || c->def.kind == Kind::CheckBox)) {
+                const std::string name = c->def.name;
                 OnClicked(name);
                 return 0;
             }
             if (HIWORD(wp) == EN_SETFOCUS) {
-                const std::string name = c->spec.name;
+                const std::string name = c->def.name;
                 OnGotFocus(name);
                 return 0;
             }
@@ -719,10 +719,10 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORSTATIC: {
             ControlState* c = FindById(GetDlgCtrlID(reinterpret_cast<HWND>(lp)));
-            if (c && c->spec.kind == Kind::Edit && editBrush_) {
+            if (c && c->def.kind == Kind::Edit && editBrush_) {
                 HDC dc = reinterpret_cast<HDC>(wp);
                 SetTextColor(dc, c->colour);
-                SetBkColor(dc, c->spec.background);
+                SetBkColor(dc, c->def.background);
                 return reinterpret_cast<LRESULT>(editBrush_.get());
             }
             break;

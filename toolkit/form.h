@@ -66,7 +66,7 @@ enum class BalloonHide { Automatic, Never };
 
 class Form {
   public:
-    explicit Form(FormSpec spec);
+    explicit Form(FormSpec def);
     virtual ~Form();
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
@@ -133,7 +133,7 @@ class Form {
     // Paints the client background; the default fills with the form's colour.
     virtual void PaintBackground(HDC dc, const RECT& client);
 
-    const FormSpec& Spec() const { return spec_; }
+    const FormSpec& Definition() const { return spec_; }
 
   private:
     struct ControlState;
