@@ -1,0 +1,200 @@
+// The flush utility as callers see it: FlushUtilityImage written to a file and
+// run as a real child process, its output and exit status read back.
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "assets/flush_utility.h"
+#include "toolkit/handles.h"
+
+namespace {
+
+std::string TempFolder() {
+    char buf[MAX_PATH];
+    GetTempPathA(MAX_PATH, buf);
+    std::string dir = std::string(buf) + "vantorel-flush-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(dir.c_str(), nullptr);
+    return dir;
+}
+
+// The embedded image, as the program would write it.
+const std::string& UtilityPath() {
+    static const std::string path = [] {
+        const std::string p = TempFolder() + "\\empty.exe";
+        tk::Handle f(CreateFileA(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        if (f)
+            WriteFile(f.get(), assets::FlushUtilityImage.data(),
+                      DWORD(assets::FlushUtilityImage.size()), &written, nullptr);
+        return p;
+    }();
+    return path;
+}
+
+struct Outcome {
+    bool started = false;
+    DWORD status = 0;
+    std::string output;
+};
+
+// Runs `commandLine` with `application` (the utility) and collects what it
+// prints on standard output and standard error.
+Outcome RunUtility(const std::string& commandLine) {
+    Outcome out;
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE r = nullptr, w = nullptr;
+    if (!CreatePipe(&r, &w, &sa, 0)) return out;
+    tk::Handle readEnd(r), writeEnd(w);
+    SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = writeEnd.get();
+    si.hStdError = writeEnd.get();
+    PROCESS_INFORMATION pi{};
+    std::vector<char> cmd(commandLine.begin(), commandLine.end());
+    cmd.push_back('\0');
+    if (!CreateProcessA(UtilityPath().c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        nullptr, &si, &pi))
+        return out;
+    tk::Handle process(pi.hProcess), thread(pi.hThread);
+    writeEnd.reset();  // so that the read ends when the child has exited
+    char buf[512];
+    DWORD n = 0;
+    while (ReadFile(readEnd.get(), buf, sizeof buf, &n, nullptr) && n) out.output.append(buf, n);
+    WaitForSingleObject(process.get(), INFINITE);
+    GetExitCodeProcess(process.get(), &out.status);
+    out.started = true;
+    // Standard output is in text mode: "\n" reaches the pipe as "\r\n".
+    for (size_t at; (at = out.output.find("\r\n")) != std::string::npos;)
+        out.output.erase(at, 1);
+    return out;
+}
+
+std::string Quoted() { return "\"" + UtilityPath() + "\""; }
+
+std::string OwnExeName() {
+    char buf[MAX_PATH];
+    GetModuleFileNameA(nullptr, buf, MAX_PATH);
+    const std::string full = buf;
+    return full.substr(full.find_last_of('\\') + 1);
+}
+
+std::set<DWORD> RunningPids() {
+    std::set<DWORD> pids;
+    tk::Handle snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32 e{};
+    e.dwSize = sizeof e;
+    for (BOOL more = Process32First(snap.get(), &e); more; more = Process32Next(snap.get(), &e))
+        pids.insert(e.th32ProcessID);
+    return pids;
+}
+
+// A process identifier (below 2^31) that no running process has.
+DWORD UnknownPid() {
+    const std::set<DWORD> running = RunningPids();
+    DWORD pid = 0x7FFFFFF0;
+    while (running.count(pid)) pid -= 4;
+    return pid;
+}
+
+const std::string kUsage = "USAGE: empty.exe {pid | task-name}\n";
+
+struct Case {
+    const char* name;
+    std::function<std::string()> commandLine;
+    DWORD status;
+    std::function<std::string()> output;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class FlushContract : public testing::TestWithParam<Case> {};
+
+TEST_P(FlushContract, PrintsAndExitsAsDocumented) {
+    const Case& c = GetParam();
+    const std::string commandLine = c.commandLine();
+    const Outcome out = RunUtility(commandLine);
+    ASSERT_TRUE(out.started) << commandLine << ": error " << GetLastError();
+    EXPECT_EQ(out.status, c.status) << commandLine;
+    EXPECT_EQ(out.output, c.output()) << commandLine;
+}
+
+std::string Own() { return std::to_string(GetCurrentProcessId()); }
+std::string Unknown() { return std::to_string(UnknownPid()); }
+std::string CouldNot(const std::string& pid) {
+    return "could not empty working set for process #" + pid + "\n";
+}
+std::string Nothing() { return {}; }
+
+std::string UpperCase(std::string s) {
+    CharUpperBuffA(s.data(), DWORD(s.size()));
+    return s;
+}
+std::string Stem(const std::string& exe) { return exe.substr(0, exe.size() - 4); }
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, FlushContract,
+    testing::Values(
+        Case{"DashQuestionMarkPrintsUsage", [] { return Quoted() + " -?"; }, 0,
+             [] { return kUsage; }},
+        Case{"SlashQuestionMarkPrintsUsage", [] { return Quoted() + " /?"; }, 0,
+             [] { return kUsage; }},
+        Case{"UnquotedProgramName", [] { return std::string("empty.exe /?"); }, 0,
+             [] { return kUsage; }},
+        Case{"NoArgument", [] { return Quoted(); }, 1,
+             [] { return std::string("missing pid or task name\n"); }},
+        Case{"OnlyWhiteSpace", [] { return Quoted() + " \t  "; }, 1,
+             [] { return std::string("missing pid or task name\n"); }},
+        Case{"LivePid", [] { return Quoted() + " " + Own(); }, 0, Nothing},
+        Case{"LivePidAfterMuchWhiteSpace", [] { return Quoted() + " \t   " + Own(); }, 0, Nothing},
+        Case{"LivePidFollowedByText", [] { return Quoted() + " " + Own() + "abc 17"; }, 0, Nothing},
+        Case{"UnknownPid", [] { return Quoted() + " " + Unknown(); }, 1,
+             [] { return CouldNot(Unknown()); }},
+        Case{"UnknownPidFollowedByText", [] { return Quoted() + " " + Unknown() + "x1"; }, 1,
+             [] { return CouldNot(Unknown()); }},
+        Case{"PidZero", [] { return Quoted() + " 0"; }, 1, [] { return CouldNot("0"); }},
+        // Too large for a process identifier: must not wrap round to a real one.
+        Case{"PidBeyond32Bits", [] { return Quoted() + " " + Own() + "00000000000000000000"; }, 1,
+             [] { return CouldNot("4294967295"); }},
+        Case{"TaskNameOfThisProcess", [] { return Quoted() + " " + OwnExeName(); }, 0, Nothing},
+        Case{"TaskNameInOtherCase", [] { return Quoted() + " " + UpperCase(OwnExeName()); }, 0,
+             Nothing},
+        Case{"TaskNameWithoutExtension", [] { return Quoted() + " " + Stem(OwnExeName()); }, 0,
+             Nothing},
+        Case{"TaskNameMatchingNothing", [] { return Quoted() + " no-such-task-vantorel.exe"; }, 1,
+             [] { return std::string("no running process named [no-such-task-vantorel.exe]\n"); }},
+        Case{"DashWithoutQuestionMarkIsATaskName", [] { return Quoted() + " -x"; }, 1,
+             [] { return std::string("no running process named [-x]\n"); }}),
+    [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+TEST(FlushUtility, ImageIsAConsoleProgramForThisArchitecture) {
+    const auto& img = assets::FlushUtilityImage;
+    ASSERT_GT(img.size(), 0x40u);
+    ASSERT_EQ(img[0], 'M');
+    ASSERT_EQ(img[1], 'Z');
+    const uint32_t pe = img[0x3C] | img[0x3D] << 8 | img[0x3E] << 16 | uint32_t(img[0x3F]) << 24;
+    ASSERT_LT(pe + 0x60u, img.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&img[pe]), 4), std::string("PE\0\0", 4));
+    const uint16_t machine = uint16_t(img[pe + 4] | img[pe + 5] << 8);
+#ifdef _WIN64
+    EXPECT_EQ(machine, IMAGE_FILE_MACHINE_AMD64);
+#else
+    EXPECT_EQ(machine, IMAGE_FILE_MACHINE_I386);
+#endif
+    // Optional header: Subsystem at offset 68 in both PE32 and PE32+.
+    const size_t opt = pe + 24;
+    const uint16_t subsystem = uint16_t(img[opt + 68] | img[opt + 69] << 8);
+    EXPECT_EQ(subsystem, IMAGE_SUBSYSTEM_WINDOWS_CUI);
+}
+
+}  // namespace

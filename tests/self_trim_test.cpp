@@ -1,0 +1,152 @@
+// RunSelfTrim through a double of the toolkit's services: what it writes, when,
+// and what it starts.
+#include <windows.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/self_trim.h"
+#include "assets/flush_utility.h"
+#include "toolkit/services.h"
+
+namespace {
+
+// Records every call; RunSelfTrim may call it from a worker thread.
+class RecordingSystem : public tk::Services {
+  public:
+    struct Run {
+        std::string application, commandLine;
+        bool wait;
+        DWORD threadId;
+    };
+
+    RecordingSystem() : previous_(tk::SetSystem(this)) {}
+    ~RecordingSystem() override { tk::SetSystem(previous_); }
+
+    std::string windir = "C:\\WINDOWS";
+    bool windirSet = true;
+    std::set<std::string> files;  // paths that exist
+
+    std::vector<std::string> calls;  // in order: "exists:", "write:", "run:"
+    std::vector<std::vector<unsigned char>> written;
+    std::vector<Run> runs;
+
+    std::string Environment(const std::string& name) override {
+        std::lock_guard lock(m_);
+        calls.push_back("env:" + name);
+        return name == "windir" && windirSet ? windir : std::string();
+    }
+    bool FileExists(const std::string& path) override {
+        std::lock_guard lock(m_);
+        calls.push_back("exists:" + path);
+        return files.count(path) != 0;
+    }
+    bool WriteFileBytes(const std::string& path, std::span<const unsigned char> bytes) override {
+        std::lock_guard lock(m_);
+        calls.push_back("write:" + path);
+        written.emplace_back(bytes.begin(), bytes.end());
+        files.insert(path);
+        return true;
+    }
+    bool RunHidden(const std::string& application, const std::string& commandLine,
+                   bool wait) override {
+        std::lock_guard lock(m_);
+        calls.push_back("run:" + application);
+        runs.push_back({application, commandLine, wait, GetCurrentThreadId()});
+        ran_.notify_all();
+        return true;
+    }
+
+    bool WaitForRuns(size_t n) {
+        std::unique_lock lock(m_);
+        return ran_.wait_for(lock, std::chrono::seconds(20), [&] { return runs.size() >= n; });
+    }
+
+  private:
+    std::mutex m_;
+    std::condition_variable ran_;
+    tk::Services* previous_;
+};
+
+std::string OwnPid() { return std::to_string(GetCurrentProcessId()); }
+
+struct PathCase {
+    const char* name;
+    const char* windir;
+    bool set;
+    const char* expectedPath;
+};
+
+class SelfTrimPath : public testing::TestWithParam<PathCase> {};
+
+TEST_P(SelfTrimPath, WritesTheMissingUtilityThenRunsItQuotedOnTheOwnPid) {
+    const PathCase& c = GetParam();
+    RecordingSystem sys;
+    sys.windir = c.windir;
+    sys.windirSet = c.set;
+
+    app::RunSelfTrim();
+
+    const std::string path = c.expectedPath;
+    EXPECT_THAT(sys.calls, testing::ElementsAre("env:windir", "exists:" + path, "write:" + path,
+                                                "run:" + path));
+    ASSERT_EQ(sys.written.size(), 1u);
+    EXPECT_TRUE(std::equal(sys.written[0].begin(), sys.written[0].end(),
+                           assets::FlushUtilityImage.begin(), assets::FlushUtilityImage.end()))
+        << "the file holds FlushUtilityImage byte for byte";
+    ASSERT_EQ(sys.runs.size(), 1u);
+    EXPECT_EQ(sys.runs[0].application, path);
+    EXPECT_EQ(sys.runs[0].commandLine, "\"" + path + "\" " + OwnPid());
+    EXPECT_TRUE(sys.runs[0].wait);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windir, SelfTrimPath,
+    testing::Values(PathCase{"Plain", "C:\\WINDOWS", true, "C:\\WINDOWS\\empty.exe"},
+                    PathCase{"WithSpaces", "D:\\My Windows", true, "D:\\My Windows\\empty.exe"},
+                    PathCase{"Unset", "", false, "\\empty.exe"}),
+    [](const testing::TestParamInfo<PathCase>& i) { return std::string(i.param.name); });
+
+TEST(SelfTrim, AnExistingFileIsNeverRewrittenButStillRun) {
+    RecordingSystem sys;
+    sys.files.insert("C:\\WINDOWS\\empty.exe");
+
+    app::RunSelfTrim();
+    app::RunSelfTrim();
+
+    EXPECT_TRUE(sys.written.empty());
+    ASSERT_EQ(sys.runs.size(), 2u);
+    for (const auto& run : sys.runs)
+        EXPECT_EQ(run.commandLine, "\"C:\\WINDOWS\\empty.exe\" " + OwnPid());
+}
+
+TEST(SelfTrim, OnlyTheFirstOfTwoRunsWritesTheFile) {
+    RecordingSystem sys;
+
+    app::RunSelfTrim();
+    app::RunSelfTrim();
+
+    EXPECT_EQ(sys.written.size(), 1u);
+    EXPECT_EQ(sys.runs.size(), 2u);
+}
+
+TEST(SelfTrim, TheWorkerRunsItOnAnotherThread) {
+    RecordingSystem sys;
+
+    ASSERT_TRUE(app::StartSelfTrimWorker());
+    ASSERT_TRUE(sys.WaitForRuns(1)) << "the worker never started the utility";
+
+    EXPECT_NE(sys.runs[0].threadId, GetCurrentThreadId());
+    EXPECT_EQ(sys.runs[0].commandLine, "\"C:\\WINDOWS\\empty.exe\" " + OwnPid());
+    EXPECT_EQ(sys.written.size(), 1u);
+}
+
+}  // namespace
