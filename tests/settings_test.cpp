@@ -1,0 +1,869 @@
+// The settings window against a real Config.ini in a temporary folder and the
+// Run key of the Wine prefix's registry.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/memory.h"
+#include "app/message_box.h"
+#include "app/settings_window.h"
+#include "tests/support/fake_system.h"
+#include "tests/support/test_support.h"
+#include "toolkit/handles.h"
+#include "toolkit/services.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace app::settings_names;
+using testing_support::Pump;
+using testing_support::PumpUntil;
+
+constexpr char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr char kRunName[] = "Kavro";
+constexpr char kMissing[] = "\x01missing";  // IniValue of a key that is not there
+
+// --- The Run value, read and written here without the program's code. ---
+
+struct RegKey {
+    HKEY h = nullptr;
+    RegKey() = default;
+    RegKey(const RegKey&) = delete;
+    RegKey& operator=(const RegKey&) = delete;
+    ~RegKey() {
+        if (h) RegCloseKey(h);
+    }
+};
+
+std::optional<std::string> RunValue() {
+    RegKey k;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_QUERY_VALUE, &k.h) != ERROR_SUCCESS)
+        return std::nullopt;
+    char data[2048] = {};
+    DWORD size = sizeof data - 1, type = 0;
+    if (RegQueryValueExA(k.h, kRunName, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    return std::string(data);
+}
+
+void SetRunValue(const std::string& data) {
+    RegKey k;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                              &k.h, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(k.h, kRunName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                             DWORD(data.size() + 1)),
+              ERROR_SUCCESS);
+}
+
+void DeleteRunValue() {
+    RegKey k;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE, &k.h) == ERROR_SUCCESS)
+        RegDeleteValueA(k.h, kRunName);
+}
+
+// --- Config.ini. ---
+
+// Values of the three keys; nullptr for a key that is not there.
+struct Stored {
+    const char* autoOn;
+    const char* interval;
+    const char* startup;
+};
+
+std::string IniValue(const std::string& file, const char* key) {
+    char buf[1024] = {};
+    GetPrivateProfileStringA("Kavro", key, kMissing, buf, sizeof buf, file.c_str());
+    return buf;
+}
+
+void WriteIni(const std::string& file, const Stored& s) {
+    const std::pair<const char*, const char*> keys[] = {
+        {"自动优化", s.autoOn}, {"优化时间", s.interval}, {"开机启动", s.startup}};
+    for (const auto& [key, value] : keys)
+        if (value) {
+            ASSERT_TRUE(WritePrivateProfileStringA("Kavro", key, value, file.c_str()));
+        }
+}
+
+void ExpectStored(const std::string& file, const Stored& s, const std::string& what) {
+    const std::pair<const char*, const char*> keys[] = {
+        {"自动优化", s.autoOn}, {"优化时间", s.interval}, {"开机启动", s.startup}};
+    for (const auto& [key, value] : keys)
+        EXPECT_EQ(IniValue(file, key), value ? value : kMissing) << what << ": " << key;
+}
+
+std::string FileBytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool FileExists(const std::string& file) {
+    return GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// --- Message boxes, recorded instead of shown. ---
+
+struct Shown {
+    HWND owner;
+    std::string text, caption;
+    UINT style;
+    WORD language;
+};
+std::vector<Shown> g_shown;
+int g_answer = IDOK;
+
+int RecordBox(HWND owner, const char* text, const char* caption, UINT style, WORD language) {
+    g_shown.push_back({owner, text, caption, style, language});
+    return g_answer;
+}
+
+// --- Doubles. ---
+
+// Real INI and registry calls unless a test makes some of them fail; shortcuts
+// and tray icons stay off the real desktop.
+class SteeredSystem : public testing_support::FakeSystem {
+  public:
+    std::set<std::string> failingKeys;
+    bool failRunWrite = false;
+    bool failRunDelete = false;
+
+    bool IniWrite(const std::string& file, const std::string& section, const std::string& key,
+                  const std::string& value) override {
+        if (failingKeys.count(key)) return false;
+        return tk::Services::IniWrite(file, section, key, value);
+    }
+    bool RegistryWrite(int root, const std::string& path, const std::string& value) override {
+        if (failRunWrite) return false;
+        return tk::Services::RegistryWrite(root, path, value);
+    }
+    bool RegistryDelete(int root, const std::string& path) override {
+        if (failRunDelete) return false;
+        return tk::Services::RegistryDelete(root, path);
+    }
+};
+
+// Releases trim nothing; their times are kept.
+class CountingProcesses : public app::ProcessApi {
+  public:
+    std::vector<std::chrono::steady_clock::time_point> releases;
+    BOOL EnumProcesses(DWORD*, DWORD, DWORD* returned) override {
+        *returned = 0;
+        releases.push_back(std::chrono::steady_clock::now());
+        return TRUE;
+    }
+    void GlobalMemoryStatus(MEMORYSTATUSEX& s) override {
+        s.dwMemoryLoad = 40;
+        s.ullTotalPhys = 8ull << 30;
+        s.ullAvailPhys = 4ull << 30;
+    }
+};
+
+class SettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previousBox_ = app::SetMessageBoxCall(&RecordBox);
+        previousProcesses_ = app::SetProcesses(&processes);
+        g_shown.clear();
+        g_answer = IDOK;
+        DeleteRunValue();
+        ASSERT_TRUE(main.Create());
+        dir_ = testing_support::MakeTempDir("vantorel_settings_");
+        ASSERT_FALSE(dir_.empty());
+    }
+    void TearDown() override {
+        main.Destroy();
+        for (const std::string& f : files_) {
+            SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileA(f.c_str());
+        }
+        RemoveDirectoryA(dir_.c_str());
+        DeleteRunValue();
+        app::SetProcesses(previousProcesses_);
+        app::SetMessageBoxCall(previousBox_);
+    }
+    // A Config.ini path of its own for each use, so no cached profile is shared.
+    std::string NewConfig() {
+        const std::string sub = dir_ + "\\" + std::to_string(files_.size());
+        CreateDirectoryA(sub.c_str(), nullptr);
+        files_.push_back(sub + "\\Config.ini");
+        return files_.back();
+    }
+    void Click(app::SettingsWindow& w, const std::string& control) {
+        SendMessageA(w.Control(control), BM_CLICK, 0, 0);
+    }
+    // Brings a check box to `checked` the way a user does, by clicking it.
+    void SetBox(app::SettingsWindow& w, const std::string& control, bool checked) {
+        if (w.Checked(control) != checked) Click(w, control);
+        ASSERT_EQ(w.Checked(control), checked) << control;
+    }
+    int AutoPeriod() const { return main.TimerPeriod(app::main_names::kAutoTimer); }
+
+    SteeredSystem system;
+    CountingProcesses processes;
+    app::MainWindow main;
+
+  private:
+    app::MessageBoxCall previousBox_ = nullptr;
+    app::ProcessApi* previousProcesses_ = nullptr;
+    std::string dir_;
+    std::vector<std::string> files_;
+};
+
+// --- Pure rules. ---
+
+TEST(IntervalPeriod, SecondsTimesAThousandWithinWhatTheTimerTakes) {
+    const struct {
+        const char* text;
+        int period;
+    } cases[] = {
+        {"60", 60000},
+        {"1", 1000},
+        {"0", 0},
+        {"", 0},
+        {"abc", 0},
+        {"12abc", 12000},
+        {"-5", 0},
+        {"2147483", 2147483000},
+        {"2147484", 0x7FFFFFFF},  // 2,147,484,000 ms no longer fits
+        {"4294968", 0x7FFFFFFF},  // would wrap to a short positive period
+        {"99999999999999999999999", 0x7FFFFFFF},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::IntervalPeriod(c.text), c.period) << c.text;
+}
+
+TEST(RunValueData, IsTheExecutablesFullPathInQuotes) {
+    const std::string data = app::RunValueData();
+    EXPECT_EQ(data, "\"" + tk::RunDirectory() + "\\" + tk::ExecutableFileName() + "\"");
+    EXPECT_EQ(data.find("settings_test.exe"),
+              data.size() - 1 - std::string("settings_test.exe").size());
+}
+
+TEST(ShowMessageBox, PassesTextStyleAndCaptionAndReturnsTheButtonMinusOne) {
+    const app::MessageBoxCall previous = app::SetMessageBoxCall(&RecordBox);
+    const struct {
+        UINT style;
+        int answer;
+        int result;
+    } cases[] = {
+        {0x40, IDOK, 0},
+        {MB_OKCANCEL | MB_ICONWARNING, IDCANCEL, 1},
+        {MB_YESNO, IDNO, 6},
+        {0x40, 0, -1},  // the call failed
+    };
+    for (const auto& c : cases) {
+        g_shown.clear();
+        g_answer = c.answer;
+        const std::string text = "设置保存成功!  ", caption = "提示";
+        EXPECT_EQ(app::ShowMessageBox(HWND(0x1234), text, c.style, caption), c.result);
+        ASSERT_EQ(g_shown.size(), 1u);
+        EXPECT_EQ(g_shown[0].owner, HWND(0x1234));
+        EXPECT_EQ(g_shown[0].text, "设置保存成功!  ");
+        EXPECT_EQ(g_shown[0].caption, "提示");
+        EXPECT_EQ(g_shown[0].style, c.style);
+        EXPECT_EQ(g_shown[0].language, 0);
+        EXPECT_EQ(text, "设置保存成功!  ") << "the text is not modified";
+    }
+    app::SetMessageBoxCall(previous);
+}
+
+// The system's own box, closed by a CBT hook as soon as it is activated.
+struct SeenBox {
+    std::string caption, text;
+    int press = IDOK;
+};
+SeenBox g_seen;
+HHOOK g_hook = nullptr;
+
+LRESULT CALLBACK CloseBoxHook(int code, WPARAM wp, LPARAM lp) {
+    if (code == HCBT_ACTIVATE) {
+        HWND dlg = reinterpret_cast<HWND>(wp);
+        char cls[16] = {};
+        GetClassNameA(dlg, cls, sizeof cls);
+        if (std::string(cls) == "#32770") {
+            g_seen.caption = testing_support::TextOf(dlg);
+            g_seen.text = testing_support::TextOf(GetDlgItem(dlg, 0xFFFF));
+            PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(g_seen.press, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dlg, g_seen.press)));
+        }
+    }
+    return CallNextHookEx(g_hook, code, wp, lp);
+}
+
+TEST(ShowMessageBox, ShowsTheSystemBox) {
+    const struct {
+        UINT style;
+        int press;
+        int result;
+    } cases[] = {{0x40, IDOK, 0}, {MB_OKCANCEL | MB_ICONWARNING, IDCANCEL, 1}};
+    for (const auto& c : cases) {
+        g_seen = {};
+        g_seen.press = c.press;
+        g_hook = SetWindowsHookExA(WH_CBT, CloseBoxHook, nullptr, GetCurrentThreadId());
+        ASSERT_TRUE(g_hook);
+        const int result = app::ShowMessageBox(nullptr, "设置保存成功!  ", c.style, "提示");
+        UnhookWindowsHookEx(g_hook);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(g_seen.caption, "提示");
+        EXPECT_EQ(g_seen.text.substr(0, 12), "设置保存成功");
+    }
+}
+
+// --- The window. ---
+
+TEST_F(SettingsTest, FormHasItsControlsWhereTheTableSays) {
+    app::SettingsWindow w(main, NewConfig());
+    ASSERT_TRUE(w.Create(main.Hwnd()));
+    EXPECT_EQ(w.Caption(), "释放设置");
+    RECT r;
+    GetWindowRect(w.Hwnd(), &r);
+    EXPECT_EQ(r.right - r.left, 395);
+    EXPECT_EQ(r.bottom - r.top, 220);
+    EXPECT_NEAR((r.left + r.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+    EXPECT_NEAR((r.top + r.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+    const LONG_PTR style = GetWindowLongPtrA(w.Hwnd(), GWL_STYLE);
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    EXPECT_TRUE(GetWindowLongPtrA(w.Hwnd(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+
+    const struct {
+        const std::string* name;
+        RECT r;
+        const char* cls;
+        LONG_PTR style;  // style bits the control must have
+        const char* text;
+    } cases[] = {
+        {&kAuto, {48, 40, 128, 64}, "Button", BS_AUTOCHECKBOX, "自动优化"},
+        {&kIntervalLabel, {96, 64, 264, 96}, nullptr, 0, "每隔           秒 自动释放"},
+        {&kInterval, {128, 64, 176, 88}, "Edit", ES_NUMBER | ES_CENTER, nullptr},
+        {&kStartup, {48, 112, 144, 128}, "Button", BS_AUTOCHECKBOX, "开机自启动"},
+        {&kSave, {149, 160, 245, 200}, "Button", BS_PUSHBUTTON, "保存设置"},
+    };
+    for (const auto& c : cases) {
+        HWND h = w.Control(*c.name);
+        ASSERT_TRUE(h) << *c.name;
+        RECT cr;
+        GetWindowRect(h, &cr);
+        MapWindowPoints(nullptr, w.Hwnd(), reinterpret_cast<POINT*>(&cr), 2);
+        EXPECT_TRUE(EqualRect(&cr, &c.r)) << *c.name << " at " << cr.left << "," << cr.top;
+        char cls[64] = {};
+        GetClassNameA(h, cls, sizeof cls);
+        if (c.cls) {
+            EXPECT_STRCASEEQ(cls, c.cls) << *c.name;
+        }
+        EXPECT_EQ(GetWindowLongPtrA(h, GWL_STYLE) & c.style, c.style) << *c.name;
+        if (c.text) {
+            EXPECT_EQ(w.Text(*c.name), c.text) << *c.name;
+        }
+    }
+    // Any length of digits can be typed.
+    EXPECT_GE(SendMessageA(w.Control(kInterval), EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE);
+}
+
+// The Part's edge cases and the stored state a second opening finds.
+TEST_F(SettingsTest, EdgeCasesOfOpeningAndSaving) {
+    constexpr int kLeave = -1;
+    const struct Case {
+        const char* what;
+        bool file;
+        Stored before;
+        bool runValueBefore;
+        // Seen once the window is open.
+        bool autoChecked, intervalEnabled, startupChecked;
+        const char* intervalText;
+        int periodOpen;
+        bool runValueOpen;
+        // What the user does (kLeave and nullptr leave a control as it is).
+        int setAuto;
+        const char* typed;
+        int setStartup;
+        bool save;
+        // Afterwards.
+        Stored after;
+        int period;
+        bool runValue;
+    } cases[] = {
+        // clang-format off
+        {"first run without Config.ini", false, {}, true,
+         false, false, false, "", 0, false,
+         kLeave, nullptr, kLeave, false,
+         {}, 0, false},
+        {"auto off keeps the interval", true, {"开启", "45", "关闭"}, false,
+         true, true, false, "45", 45000, false,
+         0, nullptr, kLeave, true,
+         {"关闭", "45", "关闭"}, 0, false},
+        {"auto on with 0 stays stopped", true, {"关闭", "30", "关闭"}, false,
+         false, false, false, "30", 0, false,
+         1, "0", kLeave, true,
+         {"开启", "0", "关闭"}, 0, false},
+        {"auto on with empty text stays stopped", true, {"关闭", "30", "关闭"}, false,
+         false, false, false, "30", 0, false,
+         1, "", kLeave, true,
+         {"开启", "", "关闭"}, 0, false},
+        {"auto on with an interval runs", true, {"关闭", nullptr, "关闭"}, false,
+         false, false, false, "", 0, false,
+         1, "15", kLeave, true,
+         {"开启", "15", "关闭"}, 15000, false},
+        {"start with the system off deletes the value", true, {"关闭", "60", "开启"}, false,
+         false, false, true, "60", 0, true,
+         kLeave, nullptr, 0, true,
+         {"关闭", "60", "关闭"}, 0, false},
+        {"start with the system on writes the value", true, {"关闭", "60", "关闭"}, true,
+         false, false, false, "60", 0, false,
+         kLeave, nullptr, 1, true,
+         {"关闭", "60", "开启"}, 0, true},
+        {"opening without saving re-applies the period", true, {"开启", "30", "关闭"}, false,
+         true, true, false, "30", 30000, false,
+         kLeave, nullptr, kLeave, false,
+         {"开启", "30", "关闭"}, 30000, false},
+        {"only the exact 开启 means on", true, {"开", "30", "on"}, true,
+         false, false, false, "30", 0, false,
+         kLeave, nullptr, kLeave, false,
+         {"开", "30", "on"}, 0, false},
+        {"non-numeric text stops and is kept", true, {"开启", "abc", "关闭"}, false,
+         true, true, false, "abc", 0, false,
+         kLeave, nullptr, kLeave, true,
+         {"开启", "abc", "关闭"}, 0, false},
+        {"too long an interval clamps, text as typed", true, {"开启", "2147484", "关闭"}, false,
+         true, true, false, "2147484", 0x7FFFFFFF, false,
+         kLeave, "99999999999999999999", kLeave, true,
+         {"开启", "99999999999999999999", "关闭"}, 0x7FFFFFFF, false},
+        // clang-format on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string config = NewConfig();
+        if (c.file) WriteIni(config, c.before);
+        if (c.runValueBefore) SetRunValue("C:\\old\\Vantorel.exe");
+        main.SetTimerPeriod(app::main_names::kAutoTimer, 0);  // as at program start
+        g_shown.clear();
+
+        app::SettingsWindow w(main, config);
+        ASSERT_TRUE(w.Create(main.Hwnd()));
+        EXPECT_EQ(w.Checked(kAuto), c.autoChecked);
+        EXPECT_EQ(!w.Disabled(kInterval), c.intervalEnabled);
+        EXPECT_EQ(w.Checked(kStartup), c.startupChecked);
+        EXPECT_EQ(w.Text(kInterval), c.intervalText);
+        EXPECT_EQ(AutoPeriod(), c.periodOpen);
+        EXPECT_EQ(RunValue().has_value(), c.runValueOpen);
+
+        if (c.setAuto != kLeave) SetBox(w, kAuto, c.setAuto == 1);
+        EXPECT_EQ(w.Disabled(kInterval), !w.Checked(kAuto));
+        if (c.typed) w.SetText(kInterval, c.typed);
+        if (c.setStartup != kLeave) SetBox(w, kStartup, c.setStartup == 1);
+        const HWND hwnd = w.Hwnd();
+        if (c.save) {
+            Click(w, kSave);
+            ASSERT_EQ(g_shown.size(), 1u);
+            EXPECT_EQ(g_shown[0].owner, hwnd);
+            EXPECT_EQ(g_shown[0].text, "设置保存成功!  ");
+            EXPECT_EQ(g_shown[0].caption, "提示");
+            EXPECT_EQ(g_shown[0].style, 0x40u);
+        } else {
+            SendMessageA(hwnd, WM_CLOSE, 0, 0);
+            EXPECT_TRUE(g_shown.empty());
+        }
+        EXPECT_EQ(w.Hwnd(), nullptr) << "the window is closed";
+        EXPECT_FALSE(IsWindow(hwnd));
+
+        if (c.file || c.save)
+            ExpectStored(config, c.after, c.what);
+        else
+            EXPECT_FALSE(FileExists(config)) << "opening alone writes nothing";
+        EXPECT_EQ(AutoPeriod(), c.period);
+        EXPECT_EQ(RunValue().has_value(), c.runValue);
+
+        // The next opening finds what was stored and changes nothing.
+        const std::string before = FileBytes(config);
+        const auto runBefore = RunValue();
+        app::SettingsWindow again(main, config);
+        ASSERT_TRUE(again.Create(main.Hwnd()));
+        EXPECT_EQ(again.Checked(kAuto), c.after.autoOn && std::string(c.after.autoOn) == "开启");
+        EXPECT_EQ(again.Checked(kStartup),
+                  c.after.startup && std::string(c.after.startup) == "开启");
+        EXPECT_EQ(again.Text(kInterval), c.after.interval ? c.after.interval : "");
+        EXPECT_EQ(AutoPeriod(), c.period);
+        EXPECT_EQ(RunValue(), runBefore);
+        again.Destroy();
+        EXPECT_EQ(FileBytes(config), before);
+        DeleteRunValue();
+    }
+}
+
+TEST_F(SettingsTest, TheRunValueHoldsTheQuotedPath) {
+    const struct {
+        const char* what;
+        Stored before;
+        bool save;
+    } cases[] = {
+        {"written when opening", {"关闭", "60", "开启"}, false},
+        {"written when saving", {"关闭", "60", "关闭"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string config = NewConfig();
+        WriteIni(config, c.before);
+        app::SettingsWindow w(main, config);
+        ASSERT_TRUE(w.Create(main.Hwnd()));
+        if (c.save) {
+            SetBox(w, kStartup, true);
+            Click(w, kSave);
+        }
+        const std::string quoted =
+            "\"" + tk::RunDirectory() + "\\" + tk::ExecutableFileName() + "\"";
+        EXPECT_EQ(RunValue(), quoted);
+        w.Destroy();
+        DeleteRunValue();
+    }
+}
+
+TEST_F(SettingsTest, AnOldUnquotedValueIsKeptUntilSaved) {
+    const std::string config = NewConfig();
+    WriteIni(config, {"关闭", "60", "开启"});
+    SetRunValue("C:\\old\\Vantorel.exe");
+    app::SettingsWindow w(main, config);
+    ASSERT_TRUE(w.Create(main.Hwnd()));
+    EXPECT_EQ(RunValue(), "C:\\old\\Vantorel.exe") << "opening only asks whether it exists";
+    Click(w, kSave);
+    EXPECT_EQ(RunValue(), app::RunValueData());
+}
+
+TEST_F(SettingsTest, ClosingWithoutSavingLeavesEverythingAsItWas) {
+    const struct {
+        const char* how;
+        bool esc;
+    } cases[] = {{"Esc", true}, {"close request", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::string config = NewConfig();
+        WriteIni(config, {"开启", "20", "关闭"});
+        const std::string bytes = FileBytes(config);
+        main.SetTimerPeriod(app::main_names::kAutoTimer, 0);
+        app::SettingsWindow w(main, config);
+        ASSERT_TRUE(w.Create(main.Hwnd()));
+        // Changed but not saved.
+        SetBox(w, kAuto, false);
+        SetBox(w, kStartup, true);
+        w.SetText(kInterval, "99");
+        if (c.esc) {
+            SetForegroundWindow(w.Hwnd());
+            SetFocus(w.Control(kSave));
+            PostMessageA(w.Control(kSave), WM_KEYDOWN, VK_ESCAPE, 0);
+            PumpUntil(
+                [&] {
+                    MSG m;
+                    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+                        if (!tk::Form::PreTranslate(m)) {
+                            TranslateMessage(&m);
+                            DispatchMessageA(&m);
+                        }
+                    }
+                    return w.Hwnd() == nullptr;
+                },
+                3s);
+        } else {
+            SendMessageA(w.Hwnd(), WM_CLOSE, 0, 0);
+        }
+        EXPECT_EQ(w.Hwnd(), nullptr);
+        EXPECT_TRUE(g_shown.empty());
+        EXPECT_EQ(FileBytes(config), bytes);
+        EXPECT_FALSE(RunValue().has_value());
+        EXPECT_EQ(AutoPeriod(), 20000) << "what opening applied stays applied";
+    }
+}
+
+TEST_F(SettingsTest, SavingTheSameIntervalTwiceKeepsTheCount) {
+    using Clock = std::chrono::steady_clock;
+    const std::string config = NewConfig();
+    WriteIni(config, {"关闭", "60", "关闭"});
+    app::SettingsWindow first(main, config);
+    ASSERT_TRUE(first.Create(main.Hwnd()));
+    SetBox(first, kAuto, true);
+    first.SetText(kInterval, "1");
+    const Clock::time_point start = Clock::now();
+    Click(first, kSave);  // the count starts here
+    ASSERT_EQ(AutoPeriod(), 1000);
+
+    Pump(600ms);
+    ASSERT_TRUE(processes.releases.empty()) << "too slow a machine to tell";
+    app::SettingsWindow second(main, config);  // opening applies the same period
+    ASSERT_TRUE(second.Create(main.Hwnd()));
+    Click(second, kSave);
+    ASSERT_EQ(AutoPeriod(), 1000);
+
+    ASSERT_TRUE(PumpUntil([&] { return !processes.releases.empty(); }, 5s));
+    // A restarted count would tick 1000 ms after the second save, at 1600 ms or later.
+    EXPECT_LT(processes.releases.front() - start, 1400ms);
+}
+
+// --- Failures to store, reported instead of the confirmation. ---
+
+TEST_F(SettingsTest, AFailedWriteIsReportedAndTheWindowStaysOpen) {
+    const struct Case {
+        const char* what;
+        std::set<std::string> failingKeys;
+        bool failRunWrite, failRunDelete;
+        bool runValueAtSave;
+        bool autoOn, startupOn;
+        std::vector<std::string> named;  // what the message must name
+        Stored stored;                   // what was stored all the same
+        bool runValue;
+    } cases[] = {
+        // clang-format off
+        {"the interval", {"优化时间"}, false, false, false, true, false,
+         {"优化时间"}, {"开启", "60", "关闭"}, false},
+        {"all three keys", {"自动优化", "优化时间", "开机启动"}, false, false, false, true, true,
+         {"自动优化", "优化时间", "开机启动"}, {"关闭", "60", "关闭"}, true},
+        {"writing the Run value", {}, true, false, false, false, true,
+         {"Kavro"}, {"关闭", "60", "开启"}, false},
+        {"deleting the Run value", {}, false, true, true, false, false,
+         {"Kavro"}, {"关闭", "60", "关闭"}, true},
+        // clang-format on
+    };
+    const char* const kKeys[] = {"自动优化", "优化时间", "开机启动"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string config = NewConfig();
+        WriteIni(config, {"关闭", "60", "关闭"});
+        app::SettingsWindow w(main, config);
+        ASSERT_TRUE(w.Create(main.Hwnd()));
+        if (c.runValueAtSave) SetRunValue(app::RunValueData());
+        SetBox(w, kAuto, c.autoOn);
+        SetBox(w, kStartup, c.startupOn);
+        system.failingKeys = c.failingKeys;
+        system.failRunWrite = c.failRunWrite;
+        system.failRunDelete = c.failRunDelete;
+        g_shown.clear();
+        Click(w, kSave);
+
+        ASSERT_EQ(g_shown.size(), 1u);
+        const Shown box = g_shown[0];
+        EXPECT_EQ(box.owner, w.Hwnd());
+        EXPECT_EQ(box.style, UINT(MB_OK | MB_ICONWARNING));
+        EXPECT_EQ(box.caption, "提示");
+        EXPECT_EQ(box.text.rfind("设置保存失败", 0), 0u) << box.text;
+        for (const char* key : kKeys)
+            EXPECT_EQ(box.text.find(key) != std::string::npos, c.failingKeys.count(key) == 1)
+                << key << " in " << box.text;
+        for (const std::string& n : c.named)
+            EXPECT_NE(box.text.find(n), std::string::npos) << n << " in " << box.text;
+        EXPECT_EQ(box.text.find("Kavro") != std::string::npos, c.failRunWrite || c.failRunDelete);
+        EXPECT_TRUE(w.Hwnd() && IsWindowVisible(w.Hwnd())) << "the window stays open";
+        ExpectStored(config, c.stored, c.what);
+        EXPECT_EQ(RunValue().has_value(), c.runValue);
+
+        // Once the cause is gone, saving again succeeds and closes.
+        system.failingKeys.clear();
+        system.failRunWrite = system.failRunDelete = false;
+        g_shown.clear();
+        Click(w, kSave);
+        ASSERT_EQ(g_shown.size(), 1u);
+        EXPECT_EQ(g_shown[0].style, 0x40u);
+        EXPECT_EQ(w.Hwnd(), nullptr);
+        DeleteRunValue();
+    }
+}
+
+TEST_F(SettingsTest, DeletingARunValueThatIsNotThereIsNoFailure) {
+    const std::string config = NewConfig();
+    app::SettingsWindow w(main, config);
+    ASSERT_TRUE(w.Create(main.Hwnd()));
+    ASSERT_FALSE(RunValue().has_value());
+    Click(w, kSave);
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(g_shown[0].text, "设置保存成功!  ");
+    EXPECT_EQ(w.Hwnd(), nullptr);
+}
+
+TEST_F(SettingsTest, AReadOnlyConfigIniReportsTheFailureAndLosesNothing) {
+    const std::string config = NewConfig();
+    WriteIni(config, {"开启", "30", "开启"});
+    ASSERT_TRUE(SetFileAttributesA(config.c_str(), FILE_ATTRIBUTE_READONLY));
+    // Wine running as root writes a read-only file all the same (root passes
+    // the permission check); a handle that shuts writers out stops the write
+    // as the attribute does on Windows.
+    tk::Handle lock(CreateFileA(config.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(lock);
+    const std::string bytes = FileBytes(config);
+    ASSERT_NE(bytes.find("30"), std::string::npos);
+
+    app::SettingsWindow w(main, config);
+    ASSERT_TRUE(w.Create(main.Hwnd()));
+    SetBox(w, kAuto, false);
+    Click(w, kSave);
+
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(g_shown[0].style, UINT(MB_OK | MB_ICONWARNING));
+    EXPECT_NE(g_shown[0].text.find(config), std::string::npos) << g_shown[0].text;
+    EXPECT_NE(g_shown[0].text.find("自动优化"), std::string::npos);
+    EXPECT_NE(g_shown[0].text.find("开机启动"), std::string::npos);
+    EXPECT_TRUE(w.Hwnd()) << "the window stays open";
+    EXPECT_EQ(FileBytes(config), bytes) << "the file is untouched";
+    EXPECT_EQ(RunValue(), app::RunValueData()) << "the Run value was stored all the same";
+    w.Destroy();
+}
+
+// --- Clicks, focus and balloons. ---
+
+// The main window's balloon: its tooltip window and the text it shows.
+HWND BalloonOf(HWND owner) {
+    struct Find {
+        HWND owner, found = nullptr;
+    } find{owner};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM lp) -> BOOL {
+            auto* f = reinterpret_cast<Find*>(lp);
+            char cls[64] = {};
+            GetClassNameA(h, cls, sizeof cls);
+            if (lstrcmpiA(cls, TOOLTIPS_CLASSA) == 0 && GetWindow(h, GW_OWNER) == f->owner) {
+                f->found = h;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&find));
+    return find.found;
+}
+
+std::string BalloonText(HWND owner) {
+    HWND tip = BalloonOf(owner);
+    if (!tip) return {};
+    char buf[512] = {};
+    TTTOOLINFOA ti{};
+    ti.cbSize = TTTOOLINFOA_V1_SIZE;
+    ti.hwnd = owner;
+    ti.uId = reinterpret_cast<UINT_PTR>(owner);
+    ti.lpszText = buf;
+    SendMessageA(tip, TTM_GETTEXTA, sizeof buf, reinterpret_cast<LPARAM>(&ti));
+    return buf;
+}
+
+TEST_F(SettingsTest, TheAutoBoxEnablesTheInterval) {
+    app::SettingsWindow w(main, NewConfig());
+    ASSERT_TRUE(w.Create(main.Hwnd()));
+    ASSERT_TRUE(w.Disabled(kInterval));
+    for (bool expected : {true, false, true}) {
+        Click(w, kAuto);
+        EXPECT_EQ(w.Checked(kAuto), expected);
+        EXPECT_EQ(w.Disabled(kInterval), !expected);
+    }
+    EXPECT_EQ(AutoPeriod(), 0) << "clicking applies nothing";
+}
+
+TEST_F(SettingsTest, BalloonsAtTheMouseOnTheMainWindow) {
+    const char kStartupTip[] = "开启开机启动会对系统的开机时间造成微小的增加,请酌情开启!";
+    const char kIntervalTip[] = "推荐10秒以上,过高的释放频率会加重系统负担!";
+    app::SettingsWindow w(main, NewConfig());
+    ASSERT_TRUE(w.Create(main.Hwnd()));
+    ASSERT_FALSE(main.BalloonVisible());
+    Click(w, kAuto);  // a disabled box cannot take the focus
+    ASSERT_FALSE(main.BalloonVisible()) << "the auto box shows no balloon";
+
+    const struct {
+        const char* action;
+        std::function<void()> act;
+        const char* text;  // the balloon's text afterwards
+    } steps[] = {
+        {"check start with the system", [&] { Click(w, kStartup); }, kStartupTip},
+        {"focus the interval", [&] { SetFocus(w.Control(kInterval)); }, kIntervalTip},
+        {"uncheck start with the system shows nothing new", [&] { Click(w, kStartup); },
+         kIntervalTip},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.action);
+        s.act();
+        EXPECT_TRUE(main.BalloonVisible());
+        EXPECT_EQ(BalloonText(main.Hwnd()), s.text);
+    }
+    // The stem points at the mouse.
+    const POINT mouse = tk::MousePosition();
+    RECT r;
+    GetWindowRect(BalloonOf(main.Hwnd()), &r);
+    InflateRect(&r, 40, 40);
+    EXPECT_TRUE(PtInRect(&r, mouse))
+        << r.left << "," << r.top << " for " << mouse.x << "," << mouse.y;
+    testing_support::SaveScreenshot(nullptr, "settings_window_balloon.png");
+    EXPECT_TRUE(PumpUntil([&] { return !main.BalloonVisible(); }, 8s)) << "it hides by itself";
+}
+
+// --- Opened from the main window's gear button. ---
+
+struct ModalProbe {
+    HWND main = nullptr;
+    HWND settings = nullptr, owner = nullptr;
+    bool mainEnabled = true, screenshot = false;
+    COLORREF editCorner = CLR_INVALID;
+};
+ModalProbe g_probe;
+
+void CALLBACK ProbeModal(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM) -> BOOL {
+            if (IsWindowVisible(h) && testing_support::TextOf(h) == "释放设置") {
+                g_probe.settings = h;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        0);
+    if (!g_probe.settings) return;
+    g_probe.owner = GetWindow(g_probe.settings, GW_OWNER);
+    g_probe.mainEnabled = IsWindowEnabled(g_probe.main);
+    RedrawWindow(g_probe.settings, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // The interval box is white behind its text.
+    HWND edit = FindWindowExA(g_probe.settings, nullptr, "Edit", nullptr);
+    if (HDC dc = GetDC(edit)) {
+        g_probe.editCorner = GetPixel(dc, 3, 3);
+        ReleaseDC(edit, dc);
+    }
+    g_probe.screenshot = testing_support::SaveScreenshot(nullptr, "settings_window.png");
+    PostMessageA(g_probe.settings, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+TEST_F(SettingsTest, TheGearButtonOpensTheWindowModally) {
+    // The main window reads the Config.ini beside the test program; keep
+    // whatever lies there.
+    const std::string beside = main.ConfigPath();
+    const bool hadFile = FileExists(beside);
+    const std::string bytes = hadFile ? FileBytes(beside) : "";
+    g_probe = {};
+    g_probe.main = main.Hwnd();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 400, ProbeModal);
+    HWND gear = main.Control(app::main_names::kSettings);
+    SendMessageA(gear, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 8));
+    SendMessageA(gear, WM_LBUTTONUP, 0, MAKELPARAM(8, 8));  // returns once it is closed
+    KillTimer(nullptr, timer);
+
+    ASSERT_TRUE(g_probe.settings) << "no settings window was shown";
+    EXPECT_EQ(g_probe.owner, main.Hwnd());
+    EXPECT_FALSE(g_probe.mainEnabled) << "modal: the main window waits";
+    EXPECT_TRUE(g_probe.screenshot);
+    EXPECT_EQ(g_probe.editCorner, 0xFFFFFFu);
+    EXPECT_FALSE(IsWindow(g_probe.settings)) << "Esc closed it";
+    EXPECT_TRUE(IsWindowEnabled(main.Hwnd()));
+    EXPECT_TRUE(g_shown.empty());
+    EXPECT_EQ(FileExists(beside), hadFile);
+    if (hadFile) {
+        EXPECT_EQ(FileBytes(beside), bytes);
+    }
+}
+
+}  // namespace
