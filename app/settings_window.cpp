@@ -21,7 +21,7 @@ std::string FailureText(const std::string& configPath, const std::vector<std::st
         text += "\r\n配置文件 " + configPath + " 中的 ";
         for (size_t i = 0; i < iniKeys.size(); ++i) text += (i ? "、" : "") + iniKeys[i];
     }
-    if (runValue) text += std::string("\r\n注册表开机启动项 HKEY_LOCAL_MACHINE\\") + kRunValuePath;
+    if (runValue) text += std::string("\r\n注册表自启动项 HKEY_LOCAL_MACHINE\\") + kRunValuePath;
     return text;
 }
 
