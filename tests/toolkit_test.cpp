@@ -6,6 +6,7 @@
 
 #include <shlobj.h>
 
+#include "tests/support/fake_system.h"
 #include "tests/support/test_support.h"
 #include "toolkit/form.h"
 #include "toolkit/services.h"
@@ -354,9 +355,40 @@ TEST_F(FormFixture, PositionStateReadsMinimizedAndRestoresCentred) {
 TEST_F(FormFixture, BalloonShowsAndHidesAutomaticallyOrNot) {
     form.ShowBalloon({200, 200}, "推荐10秒以上", tk::BalloonHide::Never);
     EXPECT_TRUE(form.BalloonVisible());
-    Pump(300ms);
-    EXPECT_TRUE(form.BalloonVisible());
     testing_support::SaveScreenshot(nullptr, "toolkit_balloon.png");
+    form.ShowBalloon({220, 220}, "开启开机启动", tk::BalloonHide::Automatic);
+    EXPECT_TRUE(form.BalloonVisible());
+    EXPECT_TRUE(PumpUntil([&] { return !form.BalloonVisible(); },
+                          std::chrono::milliseconds(tk::kBalloonMilliseconds * 3)));
+    form.ShowBalloon({200, 200}, "推荐10秒以上", tk::BalloonHide::Never);
+    Pump(std::chrono::milliseconds(tk::kBalloonMilliseconds + 500));
+    EXPECT_TRUE(form.BalloonVisible()) << "the earlier automatic hiding no longer applies";
+    HWND balloon = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM lp) -> BOOL {
+            char cls[64] = {};
+            GetClassNameA(h, cls, sizeof cls);
+            if (strcmp(cls, TOOLTIPS_CLASSA) == 0 && IsWindowVisible(h))
+                *reinterpret_cast<HWND*>(lp) = h;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&balloon));
+    ASSERT_TRUE(balloon);
+    SendMessageA(balloon, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_FALSE(form.BalloonVisible()) << "a click puts it away";
+}
+
+TEST_F(FormFixture, DestroyingTheObjectRemovesItsTrayIcon) {
+    testing_support::FakeSystem system;
+    {
+        Probe other{Definition()};
+        ASSERT_TRUE(other.Create());
+        const unsigned char ico[] = {0, 0, 1, 0};  // no usable image: tip only
+        other.SetTrayIcon(ico, "Vantorel");
+        EXPECT_EQ(system.icons.size(), 1u);
+    }
+    EXPECT_TRUE(system.icons.empty());
 }
 
 // Counts dark pixels of the percentage label's text in the window as drawn.

@@ -21,7 +21,6 @@ constexpr char kPictureClass[] = "VantorelPictureButton";
 constexpr int kFirstControlId = 1000;
 constexpr UINT_PTR kFirstTimerId = 0x5400;  // ids below belong to others
 constexpr UINT_PTR kBalloonTimerId = 0x53FF;
-constexpr UINT kBalloonMilliseconds = 5000;
 constexpr UINT kTrayId = 1;
 
 template <class F>
@@ -131,7 +130,7 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
                 fmt |= c->def.align == Align::Centre  ? DT_CENTER
                        : c->def.align == Align::Right ? DT_RIGHT
-                                                       : DT_LEFT;
+                                                      : DT_LEFT;
                 DrawTextA(dc, text, -1, &r, fmt);
                 SelectObject(dc, old);
             } else if (c && c->picture.bitmap) {
@@ -220,6 +219,16 @@ LRESULT CALLBACK ProgressSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UIN
     return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
+LRESULT CALLBACK BalloonSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                 DWORD_PTR data) {
+    if (msg == WM_LBUTTONDOWN) {
+        reinterpret_cast<Form*>(data)->HideBalloon();
+        return 0;
+    }
+    if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, BalloonSubclass, 1);
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
 namespace {
 
 void RegisterClasses(WNDPROC formProc) {
@@ -256,10 +265,9 @@ Form::Form(FormSpec def) : spec_(std::move(def)) {
 }
 
 Form::~Form() {
-    if (hwnd_) {
-        SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
-        DestroyWindow(hwnd_);
-    }
+    // The form's own clean-up (tray icon, timers) still runs; handlers of a
+    // derived form are already gone and resolve to the defaults.
+    if (hwnd_) DestroyWindow(hwnd_);
 }
 
 bool Form::Create(HWND owner, bool show) {
@@ -333,7 +341,7 @@ void Form::CreateControls() {
                 style |= ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER;
                 style |= def.align == Align::Centre  ? ES_CENTER
                          : def.align == Align::Right ? ES_RIGHT
-                                                      : ES_LEFT;
+                                                     : ES_LEFT;
                 if (def.numberOnly) style |= ES_NUMBER;
                 break;
             case Kind::Progress:
@@ -557,6 +565,8 @@ void Form::ShowBalloon(POINT screen, const std::string& text, BalloonHide hide) 
                                    0, hwnd_, nullptr, GetModuleHandleA(nullptr), nullptr);
         if (!balloon_) return;
         SendMessageA(balloon_, TTM_SETMAXTIPWIDTH, 0, 400);
+        // A click on the balloon puts it away.
+        SetWindowSubclass(balloon_, BalloonSubclass, 1, reinterpret_cast<DWORD_PTR>(this));
     }
     TTTOOLINFOA ti{};
     ti.cbSize = TTTOOLINFOA_V1_SIZE;
@@ -676,9 +686,9 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
                 activated_ = true;
                 OnFirstActivated();
             }
-            if (LOWORD(wp) == WA_INACTIVE) HideBalloon();
             break;
         case WM_SIZE:
+            if (wp == SIZE_MINIMIZED) HideBalloon();
             OnPositionChanged();
             break;
         case WM_TIMER:

@@ -61,8 +61,9 @@ struct FormSpec {
 // carries the mouse message.
 inline constexpr UINT kTrayMessage = WM_APP + 0x51;
 
-// Balloon-tip hiding.
+// Balloon-tip hiding; an automatic balloon goes after kBalloonMilliseconds.
 enum class BalloonHide { Automatic, Never };
+inline constexpr UINT kBalloonMilliseconds = 5000;
 
 class Form {
   public:
@@ -169,6 +170,7 @@ class Form {
     Brush editBrush_;
     friend LRESULT CALLBACK ProgressSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     friend LRESULT CALLBACK LabelProc(HWND, UINT, WPARAM, LPARAM);
+    friend LRESULT CALLBACK BalloonSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
 };
 
 // Runs the message loop until `startup` is destroyed.

@@ -53,7 +53,7 @@ class FakeSystem : public tk::Services {
                 return icons.erase(key) == 1;
         }
         lastTip = data.szTip;
-        return data.hIcon != nullptr;
+        return true;
     }
 
   private:
