@@ -85,6 +85,8 @@ struct PathCase {
     const char* expectedPath;
 };
 
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
 class SelfTrimPath : public testing::TestWithParam<PathCase> {};
 
 TEST_P(SelfTrimPath, WritesTheMissingUtilityThenRunsItQuotedOnTheOwnPid) {
