@@ -75,8 +75,7 @@ Outcome RunUtility(const std::string& commandLine) {
     GetExitCodeProcess(process.get(), &out.status);
     out.started = true;
     // Standard output is in text mode: "\n" reaches the pipe as "\r\n".
-    for (size_t at; (at = out.output.find("\r\n")) != std::string::npos;)
-        out.output.erase(at, 1);
+    for (size_t at; (at = out.output.find("\r\n")) != std::string::npos;) out.output.erase(at, 1);
     return out;
 }
 
