@@ -715,6 +715,12 @@ TEST_F(SettingsTest, AReadOnlyConfigIniReportsTheFailureAndLosesNothing) {
     EXPECT_EQ(FileBytes(config), bytes) << "the file is untouched";
     EXPECT_EQ(RunValue(), app::RunValueData()) << "the Run value was stored all the same";
     w.Destroy();
+
+    app::SettingsWindow again(main, config);
+    ASSERT_TRUE(again.Create(main.Hwnd()));
+    EXPECT_TRUE(again.Checked(kAuto)) << "the next opening finds what the file holds";
+    EXPECT_EQ(again.Text(kInterval), "30");
+    EXPECT_TRUE(again.Checked(kStartup));
 }
 
 // --- Clicks, focus and balloons. ---
