@@ -1,6 +1,9 @@
 # Shared environment for the scripts; sourced, not run.
 export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-vantorel}"
 export WINEARCH=win64
+_vantorel_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+export PATH="$_vantorel_scripts/winebin:$PATH"
+export WINELOADER=/usr/lib/wine/wine64
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # Code page 936 (GBK) as on the target systems; the locale may not exist yet
