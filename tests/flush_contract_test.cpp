@@ -176,6 +176,17 @@ INSTANTIATE_TEST_SUITE_P(
              [] { return std::string("no running process named [-x]\n"); }}),
     [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
+class RemoveUtility : public testing::Environment {
+  public:
+    void TearDown() override {
+        const std::string path = UtilityPath();
+        // The last child's image may stay mapped for a moment after it exited.
+        for (int i = 0; i < 50 && !DeleteFileA(path.c_str()); ++i) Sleep(20);
+        RemoveDirectoryA(path.substr(0, path.find_last_of('\\')).c_str());
+    }
+};
+const auto* const kRemoveUtility = testing::AddGlobalTestEnvironment(new RemoveUtility);
+
 TEST(FlushUtility, ImageIsAConsoleProgramForThisArchitecture) {
     const auto& img = assets::FlushUtilityImage;
     ASSERT_GT(img.size(), 0x40u);

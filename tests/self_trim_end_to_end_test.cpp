@@ -49,7 +49,14 @@ class SelfTrimEndToEnd : public testing::Test {
             DeleteFileA(f.c_str());
         ASSERT_TRUE(SetEnvironmentVariableA("windir", windir_.c_str()));
     }
-    void TearDown() override { SetEnvironmentVariableA("windir", saved_.c_str()); }
+    void TearDown() override {
+        SetEnvironmentVariableA("windir", saved_.c_str());
+        for (const std::string& f :
+             {utility_, windir_ + "\\probe.txt", base_ + "\\Win.exe", base_ + "\\probe.txt"})
+            DeleteFileA(f.c_str());
+        RemoveDirectoryA(windir_.c_str());
+        RemoveDirectoryA(base_.c_str());
+    }
 
     std::string saved_ = [] {
         char buf[MAX_PATH] = {};
