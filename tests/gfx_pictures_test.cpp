@@ -3,6 +3,7 @@
 #include "gfx_support.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -75,6 +76,32 @@ TEST(GfxImageTest, EncoderLookupIsCaseSensitiveAndUnknownFormatSavesNothing) {
     EXPECT_NE(gfx::lastGdiplusStatus, gp::Ok);
     // A memory bitmap's own format has no encoder either.
     EXPECT_TRUE(b.SaveToBytes().empty());
+}
+
+TEST(GfxImageTest, EncoderParametersNeverOverrunTheRecord) {
+    gfx::GfxImage sky;
+    ASSERT_TRUE(sky.LoadFromBytes(assets::ImgBackground));
+    auto quality = [](ULONG q, int count, ULONG claimed) {
+        gfx::EncoderParams p;
+        p.count = count;
+        gfx::EncoderParam e;
+        e.guid = "{1D5BE4B5-FA4A-452D-9CDD-5DB35105E7EB}";  // quality
+        e.numberOfValues = claimed;
+        e.type = Gdiplus::EncoderParameterValueTypeLong;
+        e.values.resize(4);
+        std::memcpy(e.values.data(), &q, 4);
+        p.params.push_back(e);
+        return p;
+    };
+    // A count and a number of values beyond what the record holds are cut to what it holds.
+    for (auto params : {quality(60, 1, 1), quality(60, 9, 40), quality(60, -3, 1)}) {
+        gfx::Bytes jpeg = sky.SaveToBytes(gfx::kFormatJpeg, &params);
+        ASSERT_GT(jpeg.size(), 2u);
+        EXPECT_EQ(jpeg[0], 0xFF);
+        gfx::GfxImage decoded;
+        ASSERT_TRUE(decoded.LoadFromBytes(jpeg));
+        EXPECT_EQ(decoded.GetImageWidth(), 539u);
+    }
 }
 
 TEST(GfxImageTest, LoadFromEmptyOrBrokenBytesFailsAndLeavesImageEmpty) {
