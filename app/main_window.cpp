@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/backdrop.h"
 #include "app/memory.h"
 #include "app/settings_window.h"
 #include "assets/pictures.h"
@@ -165,16 +166,8 @@ void MainWindow::ShowReleaseHelp() {
 }
 
 void MainWindow::PaintBackground(HDC dc, const RECT& client) {
-    // A blue band carries the white status line; the figures sit on a pale field.
-    const int band = 66;
-    TRIVERTEX v[4] = {
-        {0, 0, 0x2A00, 0x7A00, 0xD800, 0},
-        {client.right, band, 0x5C00, 0xA800, 0xF000, 0},
-        {0, band, 0xEE00, 0xF400, 0xFC00, 0},
-        {client.right, client.bottom, 0xD600, 0xE600, 0xF800, 0},
-    };
-    GRADIENT_RECT rects[2] = {{0, 1}, {2, 3}};
-    GradientFill(dc, v, 4, rects, 2, GRADIENT_FILL_RECT_V);
+    // The band carries the white status line.
+    PaintBackdrop(dc, client, 66, Caption());
 }
 
 }  // namespace app

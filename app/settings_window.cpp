@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/backdrop.h"
 #include "app/message_box.h"
 #include "toolkit/services.h"
 
@@ -162,6 +163,10 @@ void SettingsWindow::OnClicked(const std::string& control) {
 void SettingsWindow::OnGotFocus(const std::string& control) {
     if (control == kInterval)
         main_.ShowBalloon(tk::MousePosition(), kIntervalTip, tk::BalloonHide::Automatic);
+}
+
+void SettingsWindow::PaintBackground(HDC dc, const RECT& client) {
+    PaintBackdrop(dc, client, 30, Caption());
 }
 
 }  // namespace app

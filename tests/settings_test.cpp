@@ -191,7 +191,7 @@ class SettingsTest : public ::testing::Test {
             SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_NORMAL);
             DeleteFileA(f.c_str());
         }
-        RemoveDirectoryA(dir_.c_str());
+        testing_support::RemoveTree(dir_);
         DeleteRunValue();
         app::SetProcesses(previousProcesses_);
         app::SetMessageBoxCall(previousBox_);

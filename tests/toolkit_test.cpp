@@ -63,6 +63,7 @@ class TempDir : public ::testing::Test {
         dir = testing_support::MakeTempDir("vtk");
         ASSERT_FALSE(dir.empty());
     }
+    void TearDown() override { testing_support::RemoveTree(dir); }
     std::string dir;
 };
 

@@ -32,11 +32,18 @@ void Guarded(F&& f) noexcept {
     }
 }
 
+// The toolkit's default face for texts whose form names none: 9-point 宋体,
+// whose half-width space the forms' spacing of texts counts on.
+constexpr char kDefaultFace[] = "宋体";
+constexpr int kDefaultHeight = 12;
+
 Font MakeFont(const FontSpec& f) {
-    if (f.face.empty()) return Font();
-    return Font(CreateFontA(-f.height, 0, 0, 0, f.weight, FALSE, FALSE, FALSE, f.charset,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                            DEFAULT_PITCH | FF_DONTCARE, f.face.c_str()));
+    const bool byDefault = f.face.empty();
+    return Font(CreateFontA(-(byDefault ? kDefaultHeight : f.height), 0, 0, 0,
+                            byDefault ? FW_NORMAL : f.weight, FALSE, FALSE, FALSE,
+                            byDefault ? GB2312_CHARSET : f.charset, OUT_DEFAULT_PRECIS,
+                            CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                            byDefault ? kDefaultFace : f.face.c_str()));
 }
 
 RECT ChildRect(HWND child) {
@@ -635,6 +642,20 @@ void Form::PaintBackground(HDC dc, const RECT& client) {
     FillRect(dc, &client, b.get());
 }
 
+Brush Form::BackgroundBrush() {
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    HDC screen = GetDC(hwnd_);
+    HDC mem = CreateCompatibleDC(screen);
+    GdiObject bmp(CreateCompatibleBitmap(screen, client.right, client.bottom));
+    HGDIOBJ old = SelectObject(mem, bmp.get());
+    Guarded([&] { PaintBackground(mem, client); });
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    ReleaseDC(hwnd_, screen);
+    return Brush(CreatePatternBrush(static_cast<HBITMAP>(bmp.get())));  // the brush copies it
+}
+
 void Form::Paint() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd_, &ps);
@@ -689,6 +710,7 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             break;
         case WM_SIZE:
             if (wp == SIZE_MINIMIZED) HideBalloon();
+            if (wp != SIZE_MINIMIZED) backgroundBrush_.reset();
             OnPositionChanged();
             break;
         case WM_TIMER:
@@ -727,8 +749,19 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             break;
         }
         case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORBTN:
         case WM_CTLCOLORSTATIC: {
             ControlState* c = FindById(GetDlgCtrlID(reinterpret_cast<HWND>(lp)));
+            if (c && c->def.kind == Kind::CheckBox) {
+                // Check boxes stand on the form's own background, not the
+                // system's colour: a brush of the painted background, aligned.
+                if (!backgroundBrush_) backgroundBrush_ = BackgroundBrush();
+                HDC dc = reinterpret_cast<HDC>(wp);
+                SetBkMode(dc, TRANSPARENT);
+                const RECT r = ChildRect(c->hwnd);
+                SetBrushOrgEx(dc, -r.left, -r.top, nullptr);
+                return reinterpret_cast<LRESULT>(backgroundBrush_.get());
+            }
             if (c && c->def.kind == Kind::Edit && editBrush_) {
                 HDC dc = reinterpret_cast<HDC>(wp);
                 SetTextColor(dc, c->colour);
@@ -782,6 +815,7 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             for (auto& c : controls_) c->hwnd = nullptr;
             controls_.clear();
             editBrush_.reset();
+            backgroundBrush_.reset();
             if (startupForm == this) PostQuitMessage(0);
             return r;
         }

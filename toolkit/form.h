@@ -18,7 +18,7 @@ enum class Kind { Label, PushButton, CheckBox, Edit, Progress, PictureButton };
 enum class Align { Left, Centre, Right };
 
 struct FontSpec {
-    std::string face;  // empty: the toolkit's default GUI font
+    std::string face;  // empty: the toolkit's default, 9-point 宋体
     int height = 14;   // character height in pixels
     int weight = FW_NORMAL;
     BYTE charset = GB2312_CHARSET;
@@ -155,6 +155,7 @@ class Form {
     void RepaintLabel(const ControlState& c);
     void HideBalloon();
     void Paint();
+    Brush BackgroundBrush();
 
     FormSpec spec_;
     HWND hwnd_ = nullptr;
@@ -168,6 +169,7 @@ class Form {
     bool trayAdded_ = false;
     Icon trayIcon_;
     Brush editBrush_;
+    Brush backgroundBrush_;
     friend LRESULT CALLBACK ProgressSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     friend LRESULT CALLBACK LabelProc(HWND, UINT, WPARAM, LPARAM);
     friend LRESULT CALLBACK BalloonSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);

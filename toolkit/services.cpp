@@ -216,8 +216,13 @@ bool Services::WriteFileBytes(const std::string& path, std::span<const unsigned 
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     DWORD written = 0;
-    return WriteFile(file.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
+    if (WriteFile(file.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
+        written == bytes.size())
+        return true;
+    // No half-written file stays behind for a reader to take as whole.
+    file.reset();
+    DeleteFileA(path.c_str());
+    return false;
 }
 
 bool Services::OpenWebAddress(const std::string& url) {

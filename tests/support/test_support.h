@@ -14,6 +14,8 @@ std::string OutputDir();
 std::string WindowsPath(const std::string& unixPath);
 // A fresh empty folder under the system's temporary folder.
 std::string MakeTempDir(const std::string& prefix);
+// Deletes a folder and everything in it, read-only files included.
+void RemoveTree(const std::string& dir);
 
 // Dispatches messages of this thread until `done` is true or `limit` passes.
 bool PumpUntil(const std::function<bool()>& done,
