@@ -25,3 +25,13 @@ ensure_virtual_display() {
   fi
   export DISPLAY="$VANTOREL_DISPLAY"
 }
+
+# One persistent wineserver with Wine's own services already running. They
+# are started here with no descriptors of ours: a service started by a test
+# would inherit ctest's output pipe and keep it open after the test ended.
+ensure_wine_running() {
+  if ! pgrep -u "$(id -u)" -x 'wineserver(64)?' >/dev/null 2>&1; then
+    (setsid wineserver -p </dev/null >/dev/null 2>&1 &)
+  fi
+  wineboot </dev/null >/dev/null 2>&1 || true
+}
