@@ -4,6 +4,8 @@
 #include <chrono>
 #include <vector>
 
+#include <shlobj.h>
+
 #include "tests/support/test_support.h"
 
 namespace {
@@ -41,9 +43,16 @@ bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+std::string DesktopShortcut() {
+    char desktop[MAX_PATH] = {};
+    SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop);
+    return std::string(desktop) + "\\Vantorel.lnk";
+}
+
 class Program : public ::testing::Test {
   protected:
     void SetUp() override {
+        DeleteFileA(DesktopShortcut().c_str());
         const std::string exe = testing_support::WindowsPath(VANTOREL_EXE);
         std::string cmd = "\"" + exe + "\"";
         STARTUPINFOA si{};
@@ -56,6 +65,7 @@ class Program : public ::testing::Test {
             << "the main window appears with its caption";
     }
     void TearDown() override {
+        DeleteFileA(DesktopShortcut().c_str());
         if (pi_.hProcess) {
             if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
                 TerminateProcess(pi_.hProcess, 99);
@@ -70,6 +80,10 @@ class Program : public ::testing::Test {
 
 TEST_F(Program, ShowsFiguresReleasesAndEndsOnClose) {
     EXPECT_TRUE(IsWindowVisible(main_));
+    EXPECT_TRUE(PumpUntil(
+        [] { return GetFileAttributesA(DesktopShortcut().c_str()) != INVALID_FILE_ATTRIBUTES; },
+        10s))
+        << "the first activation makes the missing shortcut";
     // The controls, found as a user sees them.
     HWND release = ChildWithText(main_, "一键释放");
     ASSERT_TRUE(release);
