@@ -562,18 +562,7 @@ TEST_F(SettingsTest, ClosingWithoutSavingLeavesEverythingAsItWas) {
             SetForegroundWindow(w.Hwnd());
             SetFocus(w.Control(kSave));
             PostMessageA(w.Control(kSave), WM_KEYDOWN, VK_ESCAPE, 0);
-            PumpUntil(
-                [&] {
-                    MSG m;
-                    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-                        if (!tk::Form::PreTranslate(m)) {
-                            TranslateMessage(&m);
-                            DispatchMessageA(&m);
-                        }
-                    }
-                    return w.Hwnd() == nullptr;
-                },
-                3s);
+            PumpUntil([&] { return w.Hwnd() == nullptr; }, 3s);
         } else {
             SendMessageA(w.Hwnd(), WM_CLOSE, 0, 0);
         }

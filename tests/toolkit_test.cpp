@@ -325,19 +325,7 @@ TEST_F(FormFixture, EscClosesTheForm) {
     SetFocus(form.Control("button"));
     // The toolkit's loops translate Esc before dispatching.
     PostMessageA(form.Control("button"), WM_KEYDOWN, VK_ESCAPE, 0);
-    tk::Form* closing = &form;
-    PumpUntil(
-        [&] {
-            MSG m;
-            while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-                if (!tk::Form::PreTranslate(m)) {
-                    TranslateMessage(&m);
-                    DispatchMessageA(&m);
-                }
-            }
-            return closing->Hwnd() == nullptr;
-        },
-        3s);
+    PumpUntil([&] { return form.Hwnd() == nullptr; }, 3s);
     EXPECT_EQ(form.Hwnd(), nullptr);
 }
 

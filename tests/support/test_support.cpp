@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "toolkit/form.h"
+
 namespace testing_support {
 
 std::string OutputDir() { return WindowsPath(VANTOREL_TEST_OUT); }
@@ -54,6 +56,7 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
         if (std::chrono::steady_clock::now() >= end) return false;
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (tk::Form::PreTranslate(msg)) continue;  // as the toolkit's own loops do
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }

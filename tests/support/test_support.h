@@ -17,7 +17,8 @@ std::string MakeTempDir(const std::string& prefix);
 // Deletes a folder and everything in it, read-only files included.
 void RemoveTree(const std::string& dir);
 
-// Dispatches messages of this thread until `done` is true or `limit` passes.
+// Dispatches messages of this thread, through the toolkit's keyboard handling,
+// until `done` is true or `limit` passes.
 bool PumpUntil(const std::function<bool()>& done,
                std::chrono::milliseconds limit = std::chrono::seconds(10));
 void Pump(std::chrono::milliseconds duration);
