@@ -404,16 +404,17 @@ void Form::LoadModal(Form& owner) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
-    if (hwnd_) Destroy();
-    if (ownerHwnd) {
-        EnableWindow(ownerHwnd, TRUE);
-        SetActiveWindow(ownerHwnd);
-    }
+    Destroy();
+    if (ownerHwnd) SetActiveWindow(ownerHwnd);
     modal_ = false;
 }
 
 void Form::Destroy() {
-    if (hwnd_) DestroyWindow(hwnd_);
+    if (!hwnd_) return;
+    // The owner takes its turn again before this window goes, so that
+    // activation returns to it rather than to another program.
+    if (modal_ && owner_) EnableWindow(owner_, TRUE);
+    DestroyWindow(hwnd_);
 }
 
 HWND Form::Control(const std::string& name) const {
@@ -791,8 +792,7 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             HideBalloon();
             break;
         case WM_CLOSE:
-            if (modal_ && owner_) EnableWindow(owner_, TRUE);  // before the owner loses its turn
-            DestroyWindow(hwnd);
+            Destroy();
             return 0;
         case WM_DESTROY:
             OnWillDestroy();
@@ -801,7 +801,7 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
                 DestroyWindow(balloon_);
                 balloon_ = nullptr;
             }
-            if (modal_ && owner_) EnableWindow(owner_, TRUE);
+            if (modal_ && owner_) EnableWindow(owner_, TRUE);  // destroyed from outside
             for (size_t i = 0; i < timers_.size(); ++i) {
                 KillTimer(hwnd, kFirstTimerId + i);
                 timers_[i].period = 0;
