@@ -1,6 +1,7 @@
 #pragma once
 // Base of the drawing objects, and the conversions shared by all of them.
 #include "gfx/session.h"
+#include "win/handles.h"
 
 #include <cstddef>
 #include <string>
@@ -41,33 +42,8 @@ std::string GuidToText(const GUID& guid);
 GUID TextToGuid(const char* text);
 
 // Owned GDI handles that the drawing objects hand out.
-template <class H, BOOL(WINAPI* Destroy)(H)>
-class UniqueGdiHandle {
-  public:
-    UniqueGdiHandle() = default;
-    explicit UniqueGdiHandle(H h) noexcept : h_(h) {}
-    UniqueGdiHandle(UniqueGdiHandle&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
-    UniqueGdiHandle& operator=(UniqueGdiHandle&& o) noexcept {
-        if (this != &o) reset(std::exchange(o.h_, nullptr));
-        return *this;
-    }
-    ~UniqueGdiHandle() { reset(); }
-    H get() const noexcept { return h_; }
-    H release() noexcept { return std::exchange(h_, nullptr); }
-    void reset(H h = nullptr) noexcept {
-        if (h_ != nullptr) Destroy(h_);
-        h_ = h;
-    }
-    explicit operator bool() const noexcept { return h_ != nullptr; }
-
-  private:
-    H h_ = nullptr;
-};
-
-inline BOOL WINAPI DeleteGdiBitmap(HBITMAP h) { return DeleteObject(h); }
-inline BOOL WINAPI DeleteGdiRegion(HRGN h) { return DeleteObject(h); }
-using UniqueHbitmap = UniqueGdiHandle<HBITMAP, DeleteGdiBitmap>;
-using UniqueHicon = UniqueGdiHandle<HICON, DestroyIcon>;
-using UniqueHrgn = UniqueGdiHandle<HRGN, DeleteGdiRegion>;
+using UniqueHbitmap = win::Bitmap;
+using UniqueHicon = win::Icon;
+using UniqueHrgn = win::Region;
 
 }  // namespace gfx
