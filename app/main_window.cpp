@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/backdrop.h"
 #include "app/memory.h"
 #include "app/settings_window.h"
+#include "app/skin_setup.h"
 #include "assets/pictures.h"
 #include "toolkit/services.h"
 
@@ -72,7 +72,9 @@ tk::FormSpec MainWindowForm() {
 MainWindow::MainWindow() : tk::Form(MainWindowForm()) {}
 
 void MainWindow::OnCreated() {
+    SkinMainWindow(Hwnd());
     SetCaption("Vantorel 1.0.0");
+    SetMainWindowHelp(Hwnd(), [this] { ShowReleaseHelp(); });
     configPath_ = tk::RunDirectory() + "\\Config.ini";
     SetTimerPeriod(kRefreshTimer, 1000);
     SetTimerPeriod(kAdviceTimer, 1010);
@@ -163,11 +165,6 @@ void MainWindow::ShowReleaseHelp() {
         tk::MousePosition(),
         "释放内存的好处?\r\n将物理内存占用交换到虚拟内存中,能为系统运行其它程序腾出更多内存!",
         tk::BalloonHide::Never);
-}
-
-void MainWindow::PaintBackground(HDC dc, const RECT& client) {
-    // The band carries the white status line.
-    PaintBackdrop(dc, client, 66, Caption());
 }
 
 }  // namespace app

@@ -62,7 +62,6 @@ class MainWindow : public tk::Form {
     void OnMenuItem(UINT id) override;
     void OnFirstActivated() override;
     void OnWillDestroy() override;
-    void PaintBackground(HDC dc, const RECT& client) override;
 
   private:
     std::string configPath_;

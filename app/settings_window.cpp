@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/backdrop.h"
 #include "app/message_box.h"
+#include "app/skin_setup.h"
 #include "toolkit/services.h"
 
 namespace app {
@@ -78,6 +78,7 @@ SettingsWindow::SettingsWindow(MainWindow& main, std::string configPath)
     : tk::Form(SettingsWindowForm()), main_(main), configPath_(std::move(configPath)) {}
 
 void SettingsWindow::OnCreated() {
+    SkinSettingsWindow(Hwnd());
     SetCaption("释放设置");
     // The box takes any length of digits.
     SendMessageA(Control(kInterval), EM_SETLIMITTEXT, 0, 0);
@@ -163,10 +164,6 @@ void SettingsWindow::OnClicked(const std::string& control) {
 void SettingsWindow::OnGotFocus(const std::string& control) {
     if (control == kInterval)
         main_.ShowBalloon(tk::MousePosition(), kIntervalTip, tk::BalloonHide::Automatic);
-}
-
-void SettingsWindow::PaintBackground(HDC dc, const RECT& client) {
-    PaintBackdrop(dc, client, 30, Caption());
 }
 
 }  // namespace app

@@ -53,7 +53,6 @@ class SettingsWindow : public tk::Form {
     void OnCreated() override;
     void OnClicked(const std::string& control) override;
     void OnGotFocus(const std::string& control) override;
-    void PaintBackground(HDC dc, const RECT& client) override;
 
   private:
     MainWindow& main_;

@@ -697,8 +697,11 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             Paint();
             return 0;
         case WM_NCHITTEST:
-            if (!spec_.ownBorder) {
-                // Without a frame of its own the form moves by its background.
+            // Without a frame of its own the form moves by its background. Once
+            // another procedure has taken the window over, the client mouse
+            // messages are that procedure's to see: it drags the window itself.
+            if (!spec_.ownBorder &&
+                GetWindowLongPtrA(hwnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&Form::Proc)) {
                 const LRESULT hit = DefWindowProcA(hwnd, msg, wp, lp);
                 return hit == HTCLIENT ? HTCAPTION : hit;
             }

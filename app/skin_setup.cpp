@@ -1,0 +1,92 @@
+#include "app/skin_setup.h"
+
+#include "app/self_trim.h"
+#include "assets/pictures.h"
+#include "gfx/session.h"
+#include "skin/controls/primitives.h"
+#include "skin/skin_engine.h"
+
+namespace app {
+namespace {
+
+constexpr int kCaptionHeight = 110;
+constexpr COLORREF kAccent = 0xF8D976;
+constexpr int kStretched = 3;
+constexpr int kTopRightFaded = 1;
+
+// The program icon, else the default one. Loaded unshared, so that the engine
+// may destroy it at the end.
+HICON LoadAppIcon() {
+    HINSTANCE self = GetModuleHandleA(nullptr);
+    if (HICON icon = static_cast<HICON>(
+            LoadImageA(self, MAKEINTRESOURCEA(0x81), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE)))
+        return icon;
+    return static_cast<HICON>(LoadImageA(self, "DEFAULT_ICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+}
+
+skin::Bytes Copy(std::span<const unsigned char> bytes) { return {bytes.begin(), bytes.end()}; }
+
+}  // namespace
+
+struct SkinSession::Engine {
+    skin::SkinEngine engine;
+};
+
+SkinSession::SkinSession() : engine_(std::make_unique<Engine>()) {
+    skin::SkinGlobals& g = skin::Globals();
+    g.GdiplusToken = gfx::StartGdiplus();
+    g.AppIcon = win::Icon(LoadAppIcon());
+    g.FirstSizePending = 1;
+    skin::ControlSkinSettings& c = skin::ControlSettings();
+    c.ControlsSkinEnabled = 1;
+    c.EditAlpha = 160;
+    c.AccentColour = 0x00DDCA22;
+    c.TrackbarOption = 1;
+    // Each deactivation of the program empties its own working set.
+    engine_->engine.SetDeactivationRoutine(&RunSelfTrim);
+}
+
+SkinSession::~SkinSession() {
+    engine_.reset();  // the icon and the GDI+ session go with it
+    skin::FreeAllRecords();
+    skin::FreeMemoryDcRegistry();
+}
+
+void SkinMainWindow(HWND main) {
+    skin::SkinEngine* engine = skin::SkinEngine::Instance();
+    if (!engine || !main) return;
+    engine->SetBackground({}, assets::ImgBackground, {}, (long long)kAccent, kStretched);
+    engine->SetControlOptions(1, 0, {});
+    skin::SkinWindowOptions o;
+    o.captionHeight = kCaptionHeight;
+    o.frameEnabled = 1;
+    o.resizable = 0;
+    o.helpButton = 1;
+    o.menuButton = 0;
+    o.showTitle = 1;
+    o.captionGloss = 0;
+    engine->SkinWindow(main, o);
+}
+
+void SetMainWindowHelp(HWND main, std::function<void()> help) {
+    if (skin::SkinEngine* engine = skin::SkinEngine::Instance())
+        engine->SetHelpHandler(main, std::move(help));
+}
+
+void SkinSettingsWindow(HWND settings) {
+    skin::SkinEngine* engine = skin::SkinEngine::Instance();
+    if (!engine || !settings) return;
+    skin::SkinWindowOptions o;
+    o.captionHeight = kCaptionHeight;
+    o.frameEnabled = 1;
+    o.resizable = 0;
+    o.helpButton = 0;
+    o.menuButton = 0;
+    o.showTitle = 1;
+    o.captionGloss = 0;
+    o.ownBackground = Copy(assets::ImgBackground);
+    o.ownBackgroundMode = kTopRightFaded;
+    engine->SkinWindow(settings, o);
+}
+
+}  // namespace app
