@@ -1,11 +1,9 @@
-# Shared environment for the scripts; sourced, not run.
+# Shared environment and helpers of the scripts; sourced, not run.
 export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-vantorel}"
 export WINEARCH=win64
-_vantorel_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-export PATH="$_vantorel_scripts/winebin:$PATH"
-export WINELOADER=/usr/lib/wine/wine64
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml="
+_vantorel_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # Code page 936 (GBK) as on the target systems; the locale may not exist yet
 # on a machine that is not set up.
 if locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then
@@ -14,24 +12,73 @@ else
   export LC_ALL=C.UTF-8 LANG=C.UTF-8
 fi
 
-# The project's virtual display for tests and headless runs.
-VANTOREL_DISPLAY="${VANTOREL_DISPLAY:-:99}"
-ensure_virtual_display() {
-  local n=${VANTOREL_DISPLAY#:}
-  if ! [ -e "/tmp/.X11-unix/X$n" ] || ! pgrep -f "Xvfb $VANTOREL_DISPLAY" >/dev/null 2>&1; then
-    rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
-    (setsid Xvfb "$VANTOREL_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &)
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+# The shipped program is 32-bit. 32-bit Wine is a 32-bit Linux program, which
+# runs only where the kernel executes 32-bit code (not every machine's does:
+# "Exec format error").
+wine32_runs() { /usr/lib/wine/wine --version >/dev/null 2>&1; }
+# Where 32-bit Wine cannot run, Debian's wine wrapper would still pick it:
+# force the 64-bit loader, which runs the 64-bit builds.
+if ! wine32_runs; then
+  export PATH="$_vantorel_scripts/winebin:$PATH"
+  export WINELOADER=/usr/lib/wine/wine64
+else
+  unset WINELOADER
+fi
+
+# Runs of the scripts on one Wine prefix take turns: each ends the prefix's
+# wineserver when it finishes, which would pull the rug from under another.
+lock_wine_prefix() {
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  exec 9>"$WINEPREFIX.lock"
+  if ! flock -n 9; then
+    echo "waiting for another run on the Wine prefix $WINEPREFIX to finish..."
+    flock 9
   fi
-  export DISPLAY="$VANTOREL_DISPLAY"
 }
 
-# One persistent wineserver with Wine's own services already running. They
-# are started here with no descriptors of ours: a service started by a test
-# would inherit ctest's output pipe and keep it open after the test ended.
-ensure_wine_running() {
-  if ! pgrep -u "$(id -u)" -x 'wineserver(64)?' >/dev/null 2>&1; then
-    (setsid wineserver -p </dev/null >/dev/null 2>&1 &)
+# A virtual X display of our own on a free number, never a server someone
+# else started (its access control would refuse our windows).
+start_virtual_display() {
+  local n
+  for n in $(seq 90 250); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset </dev/null >/dev/null 2>&1 &
+    VANTOREL_XVFB_PID=$!
+    local i
+    for i in $(seq 300); do
+      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+        export DISPLAY=":$n"
+        return 0
+      fi
+      kill -0 "$VANTOREL_XVFB_PID" 2>/dev/null || break  # lost the race for this number
+      sleep 0.1
+    done
+    kill "$VANTOREL_XVFB_PID" 2>/dev/null || true
+    VANTOREL_XVFB_PID=
+  done
+  echo "error: could not start a virtual X display (Xvfb)" >&2
+  return 1
+}
+stop_virtual_display() {
+  if [ -n "${VANTOREL_XVFB_PID:-}" ]; then
+    kill "$VANTOREL_XVFB_PID" 2>/dev/null || true
+    wait "$VANTOREL_XVFB_PID" 2>/dev/null || true
+    VANTOREL_XVFB_PID=
   fi
+}
+
+# A fresh wineserver for this run, on this run's display, with Wine's own
+# services already running. They are started with no descriptors of ours: a
+# service started by a test would inherit ctest's output pipe and keep it open
+# after the test ended. The desktop process starts on $DISPLAY, so the display
+# comes first.
+start_wine() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  (setsid wineserver -p </dev/null >/dev/null 2>&1 &)
   wineboot </dev/null >/dev/null 2>&1 || true
+}
+stop_wine() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
 }

@@ -47,7 +47,7 @@ class MainWindowTest : public ::testing::Test {
     void SetUp() override {
         previous_ = app::SetProcesses(&memory);
         app::Figures() = {};
-        ASSERT_TRUE(window.Create());
+        ASSERT_TRUE(window.Create()) << "window creation failed, error " << GetLastError();
     }
     void TearDown() override {
         window.Destroy();

@@ -181,7 +181,7 @@ class SettingsTest : public ::testing::Test {
         g_shown.clear();
         g_answer = IDOK;
         DeleteRunValue();
-        ASSERT_TRUE(main.Create());
+        ASSERT_TRUE(main.Create()) << "window creation failed, error " << GetLastError();
         dir_ = testing_support::MakeTempDir("vantorel_settings_");
         ASSERT_FALSE(dir_.empty());
     }

@@ -214,7 +214,7 @@ class FormFixture : public ::testing::Test {
         return f;
     }
 
-    void SetUp() override { ASSERT_TRUE(form.Create()); }
+    void SetUp() override { ASSERT_TRUE(form.Create()) << "window creation failed, error " << GetLastError(); }
     Probe form{Definition()};
 };
 
@@ -341,6 +341,13 @@ TEST_F(FormFixture, PositionStateReadsMinimizedAndRestoresCentred) {
     EXPECT_NEAR((r.top + r.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
 }
 
+BOOL CALLBACK FindVisibleTooltip(HWND h, LPARAM lp) {
+    char cls[64] = {};
+    GetClassNameA(h, cls, sizeof cls);
+    if (strcmp(cls, TOOLTIPS_CLASSA) == 0 && IsWindowVisible(h)) *reinterpret_cast<HWND*>(lp) = h;
+    return TRUE;
+}
+
 TEST_F(FormFixture, BalloonShowsAndHidesAutomaticallyOrNot) {
     form.ShowBalloon({200, 200}, "推荐10秒以上", tk::BalloonHide::Never);
     EXPECT_TRUE(form.BalloonVisible());
@@ -353,16 +360,7 @@ TEST_F(FormFixture, BalloonShowsAndHidesAutomaticallyOrNot) {
     Pump(std::chrono::milliseconds(tk::kBalloonMilliseconds + 500));
     EXPECT_TRUE(form.BalloonVisible()) << "the earlier automatic hiding no longer applies";
     HWND balloon = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND h, LPARAM lp) -> BOOL {
-            char cls[64] = {};
-            GetClassNameA(h, cls, sizeof cls);
-            if (strcmp(cls, TOOLTIPS_CLASSA) == 0 && IsWindowVisible(h))
-                *reinterpret_cast<HWND*>(lp) = h;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&balloon));
+    EnumThreadWindows(GetCurrentThreadId(), FindVisibleTooltip, reinterpret_cast<LPARAM>(&balloon));
     ASSERT_TRUE(balloon);
     SendMessageA(balloon, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     EXPECT_FALSE(form.BalloonVisible()) << "a click puts it away";
@@ -372,7 +370,7 @@ TEST_F(FormFixture, DestroyingTheObjectRemovesItsTrayIcon) {
     testing_support::FakeSystem system;
     {
         Probe other{Definition()};
-        ASSERT_TRUE(other.Create());
+        ASSERT_TRUE(other.Create()) << "window creation failed, error " << GetLastError();
         const unsigned char ico[] = {0, 0, 1, 0};  // no usable image: tip only
         other.SetTrayIcon(ico, "Vantorel");
         EXPECT_EQ(system.icons.size(), 1u);
