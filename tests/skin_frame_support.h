@@ -1,0 +1,130 @@
+#pragma once
+// A skin engine for the whole test program, and a bare top-level window that
+// records what the frame procedure hands on to it.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "gfx/session.h"
+#include "skin/records.h"
+#include "skin/skin_engine.h"
+
+namespace skin_testing {
+
+// One engine and one GDI+ session for every test of the program.
+class SkinEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        engine_ = std::make_unique<skin::SkinEngine>();
+        skin::Globals().GdiplusToken = gfx::StartGdiplus();
+        skin::Globals().AppIcon = win::Icon(static_cast<HICON>(
+            LoadImageA(nullptr, MAKEINTRESOURCEA(32512), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE)));
+    }
+    void TearDown() override {
+        engine_.reset();
+        skin::FreeAllRecords();
+    }
+
+  private:
+    std::unique_ptr<skin::SkinEngine> engine_;
+};
+
+inline skin::SkinEngine& Engine() { return *skin::SkinEngine::Instance(); }
+
+// What reached the window's own procedure, underneath the skin.
+struct Seen {
+    std::vector<WPARAM> sysCommands;
+    int captionPresses = 0;  // WM_NCLBUTTONDOWN with HTCAPTION
+    int fadeTimers = 0;      // WM_TIMER whose id is the window
+};
+
+inline Seen& SeenBy(HWND hwnd) {
+    return *reinterpret_cast<Seen*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+}
+
+// Records, and keeps the system's modal loops (moving, closing) out of the
+// tests: those messages are only counted.
+inline LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* seen = reinterpret_cast<Seen*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    switch (msg) {
+        case WM_SYSCOMMAND:
+            if (seen) seen->sysCommands.push_back(wp & 0xFFF0);
+            return 0;
+        case WM_NCLBUTTONDOWN:
+            if (seen && wp == HTCAPTION) ++seen->captionPresses;
+            return 0;
+        case WM_TIMER:
+            if (seen && UINT_PTR(wp) == reinterpret_cast<UINT_PTR>(hwnd)) ++seen->fadeTimers;
+            return 0;
+        case WM_NCDESTROY:
+            delete seen;
+            SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+            break;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+// A borderless window of the given client size (style WS_POPUP plus `style`),
+// not yet skinned and not shown.
+inline HWND MakeProbeWindow(int w, int h, DWORD style, const char* title = "Probe") {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = ProbeProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        wc.style = CS_DBLCLKS;
+        wc.lpszClassName = "SkinProbe";
+        registered = RegisterClassExA(&wc) != 0;
+    }
+    HWND hwnd = CreateWindowExA(0, "SkinProbe", title, WS_POPUP | style, 100, 100, w, h, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!hwnd) ADD_FAILURE() << "CreateWindowExA failed: " << GetLastError();
+    if (hwnd) SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new Seen));
+    return hwnd;
+}
+
+// The main window's frame: caption 110, not resizable, help button, title.
+inline skin::SkinWindowOptions MainLikeOptions(bool help = true) {
+    skin::SkinWindowOptions o;
+    o.captionHeight = 110;
+    o.frameEnabled = 1;
+    o.resizable = 0;
+    o.helpButton = help ? 1 : 0;
+    o.menuButton = 0;
+    o.showTitle = 1;
+    o.captionGloss = 0;
+    return o;
+}
+
+inline skin::WindowSkinRecord* RecordFor(HWND hwnd) {
+    return skin::Record(skin::FindWindowSlot(hwnd));
+}
+
+inline COLORREF BufferPixel(HWND hwnd, int x, int y) {
+    skin::WindowSkinRecord* rec = RecordFor(hwnd);
+    return rec && rec->BackgroundDC.get() ? GetPixel(rec->BackgroundDC.get(), x, y) : CLR_INVALID;
+}
+
+// Sum of channel differences between two captures of the same rectangle.
+inline long Distance(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+    long d = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        d += labs(long(GetRValue(a[i])) - GetRValue(b[i])) +
+             labs(long(GetGValue(a[i])) - GetGValue(b[i])) +
+             labs(long(GetBValue(a[i])) - GetBValue(b[i]));
+    return d;
+}
+
+inline std::vector<COLORREF> Capture(HDC dc, const RECT& r) {
+    std::vector<COLORREF> out;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) out.push_back(GetPixel(dc, x, y));
+    return out;
+}
+
+}  // namespace skin_testing
