@@ -1,0 +1,141 @@
+#include "skin/records.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace skin {
+namespace {
+
+std::vector<std::unique_ptr<WindowSkinRecord>>& WindowList() {
+    static std::vector<std::unique_ptr<WindowSkinRecord>> list;
+    return list;
+}
+
+// A tooltip subclasses its owner through the common controls. Destroying it
+// while the owner's WM_NCDESTROY is still on its way down the procedure chain
+// unhooks the procedures under the frame procedure (Wine puts the original one
+// back and forgets its own), so the previous procedure would never see the
+// message. Such tooltips wait here until their owner is gone.
+std::vector<TooltipObject>& RetiredTooltips() {
+    static std::vector<TooltipObject> retired;
+    return retired;
+}
+
+void DestroyRetiredTooltips(bool all) {
+    auto& retired = RetiredTooltips();
+    std::erase_if(retired, [all](const TooltipObject& t) { return all || !IsWindow(t.Owner()); });
+}
+
+void SetSlotProperty(HWND hwnd, const char* tag, int slot) {
+    if (hwnd) SetPropA(hwnd, tag, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(slot)));
+}
+
+void Renumber() {
+    auto& list = WindowList();
+    for (size_t i = 0; i < list.size(); ++i) {
+        const int slot = int(i + 1);
+        WindowSkinRecord& r = *list[i];
+        SetSlotProperty(r.Window, kPropSlot, slot);
+        for (const auto* controls : {&r.ListControls, &r.Buttons, &r.Edits, &r.Combos, &r.ListViews,
+                                     &r.UpDowns, &r.Trackbars, &r.ProgressBars, &r.Panels}) {
+            for (HWND control : *controls) SetSlotProperty(control, kPropOwnerSlot, slot);
+        }
+        for (HWND control : r.FilledControls) SetSlotProperty(control, kPropFilledOwnerSlot, slot);
+    }
+}
+
+}  // namespace
+
+SkinGlobals& Globals() {
+    static SkinGlobals globals;
+    return globals;
+}
+
+ControlSkinSettings& ControlSettings() {
+    static ControlSkinSettings settings;
+    return settings;
+}
+
+int WindowCount() { return int(WindowList().size()); }
+
+WindowSkinRecord* Record(int slot) {
+    auto& list = WindowList();
+    return slot >= 1 && slot <= int(list.size()) ? list[size_t(slot - 1)].get() : nullptr;
+}
+
+int AppendRecord(std::unique_ptr<WindowSkinRecord> record) {
+    if (!record) return 0;
+    WindowList().push_back(std::move(record));
+    return WindowCount();
+}
+
+int FindWindowSlot(HWND hwnd) {
+    if (!hwnd) return 0;
+    auto& list = WindowList();
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->Window == hwnd) return int(i + 1);
+    }
+    return 0;
+}
+
+int SlotFromProperty(HWND hwnd) {
+    if (!hwnd) return 0;
+    const INT_PTR value = reinterpret_cast<INT_PTR>(GetPropA(hwnd, kPropSlot));
+    return value >= 1 && value <= WindowCount() ? int(value) : 0;
+}
+
+void BackBufferDc::Create() {
+    if (!dc_) dc_.reset(CreateCompatibleDC(nullptr));
+}
+
+void BackBufferDc::Select(win::Bitmap bitmap) {
+    if (!bitmap) return;
+    Create();
+    if (!dc_) return;
+    if (!select_.previous()) {
+        // First render: keep the DC's own bitmap to put back at the end.
+        select_ = win::SelectedObject(dc_.get(), bitmap.get());
+    } else {
+        SelectObject(dc_.get(), bitmap.get());
+    }
+    bitmap_ = std::move(bitmap);  // frees the previous render's bitmap, now selected out
+}
+
+void BackBufferDc::Reset() {
+    select_.Restore();
+    bitmap_.reset();
+    dc_.reset();
+}
+
+void ForgetWindow(HWND hwnd) {
+    DestroyRetiredTooltips(false);
+    auto& list = WindowList();
+    if (const int slot = FindWindowSlot(hwnd)) {
+        std::unique_ptr<WindowSkinRecord> record = std::move(list[size_t(slot - 1)]);
+        list.erase(list.begin() + (slot - 1));
+        // The handles in these properties belong to the record; nobody may read
+        // them once it is gone. "Hw_hProc" stays: the frame procedure still
+        // chains this message through it.
+        for (const auto& [control, brush] : record->ControlBrushes) {
+            if (IsWindow(control)) {
+                RemovePropA(control, kPropSeeThroughBrush);
+                RemovePropA(control, kPropSeeThroughBitmap);
+            }
+        }
+        RemovePropA(hwnd, kPropBackBuffer);
+        RemovePropA(hwnd, kPropOriginalBitmap);
+        // A stale slot would name another window's record after renumbering.
+        RemovePropA(hwnd, kPropSlot);
+        if (record->Tooltip.TooltipWindow())
+            RetiredTooltips().push_back(std::move(record->Tooltip));
+        record.reset();  // every GDI object of the record, each freed once by its owner
+    }
+    Renumber();
+}
+
+void FreeAllRecords() {
+    WindowList().clear();
+    DestroyRetiredTooltips(true);
+}
+
+}  // namespace skin
