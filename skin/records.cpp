@@ -1,6 +1,5 @@
 #include "skin/records.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace skin {
@@ -9,21 +8,6 @@ namespace {
 std::vector<std::unique_ptr<WindowSkinRecord>>& WindowList() {
     static std::vector<std::unique_ptr<WindowSkinRecord>> list;
     return list;
-}
-
-// A tooltip subclasses its owner through the common controls. Destroying it
-// while the owner's WM_NCDESTROY is still on its way down the procedure chain
-// unhooks the procedures under the frame procedure (Wine puts the original one
-// back and forgets its own), so the previous procedure would never see the
-// message. Such tooltips wait here until their owner is gone.
-std::vector<TooltipObject>& RetiredTooltips() {
-    static std::vector<TooltipObject> retired;
-    return retired;
-}
-
-void DestroyRetiredTooltips(bool all) {
-    auto& retired = RetiredTooltips();
-    std::erase_if(retired, [all](const TooltipObject& t) { return all || !IsWindow(t.Owner()); });
 }
 
 void SetSlotProperty(HWND hwnd, const char* tag, int slot) {
@@ -108,7 +92,6 @@ void BackBufferDc::Reset() {
 }
 
 void ForgetWindow(HWND hwnd) {
-    DestroyRetiredTooltips(false);
     auto& list = WindowList();
     if (const int slot = FindWindowSlot(hwnd)) {
         std::unique_ptr<WindowSkinRecord> record = std::move(list[size_t(slot - 1)]);
@@ -126,16 +109,13 @@ void ForgetWindow(HWND hwnd) {
         RemovePropA(hwnd, kPropOriginalBitmap);
         // A stale slot would name another window's record after renumbering.
         RemovePropA(hwnd, kPropSlot);
-        if (record->Tooltip.TooltipWindow())
-            RetiredTooltips().push_back(std::move(record->Tooltip));
-        record.reset();  // every GDI object of the record, each freed once by its owner
+        // Every GDI object of the record, each freed once by its owner, and the
+        // tooltip window.
+        record.reset();
     }
     Renumber();
 }
 
-void FreeAllRecords() {
-    WindowList().clear();
-    DestroyRetiredTooltips(true);
-}
+void FreeAllRecords() { WindowList().clear(); }
 
 }  // namespace skin

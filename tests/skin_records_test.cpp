@@ -205,9 +205,7 @@ TEST_F(Records, ForgettingAtNcDestroyKeepsThePreviousProcedureChained) {
     DestroyWindow(hwnd);
     EXPECT_TRUE(g_sawNcDestroy);
     EXPECT_EQ(skin::WindowCount(), 0);
-    // The tooltip outlives its owner only until the engine next forgets a window.
-    skin::ForgetWindow(nullptr);
-    EXPECT_FALSE(IsWindow(tooltip));
+    EXPECT_FALSE(IsWindow(tooltip)) << "the tooltip went with the record";
 }
 
 TEST_F(Records, FreeAllRecordsEmptiesTheListAndFreesTheBackBuffers) {
