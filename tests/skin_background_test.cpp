@@ -35,6 +35,16 @@ struct Decoded {
     gp::ARGB At(int x, int y) { return bitmap.GetPixel(x, y); }
 };
 
+// Leaves a picture in the test-output folder for people to look at.
+void SaveForPeople(const skin::Bytes& png, const char* name) {
+    const std::string path = testing_support::OutputDir() + "\\" + name;
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(f, png.data(), DWORD(png.size()), &written, nullptr);
+    CloseHandle(f);
+}
+
 // ------------------------------------------------------------------ mean colour
 
 TEST(AverageColour, OfASolidPictureIsThatColourWithAnOpaqueTopByte) {
@@ -96,6 +106,8 @@ TEST(FadeImageEdges, FadesThirtyPercentOfTheWidthIntoTheColour) {
     for (const auto& c : cases) {
         const skin::Bytes faded = skin::FadeImageEdges(picture, k, c.side);
         ASSERT_FALSE(faded.empty());
+        SaveForPeople(faded, c.side == skin::FadeSide::Right ? "skin_faded_right.png"
+                                                             : "skin_faded_left.png");
         Decoded d(faded);
         EXPECT_EQ(d.bitmap.GetImageWidth(), 100u);
         EXPECT_EQ(d.bitmap.GetImageHeight(), 50u);
@@ -113,7 +125,6 @@ TEST(FadeImageEdges, FadesThirtyPercentOfTheWidthIntoTheColour) {
         EXPECT_FALSE(Near(mixed, Pattern(c.mixed.x, c.mixed.y), 20))
             << "the middle of the band is already tinted";
     }
-    testing_support::SaveScreenshot(nullptr, "skin_background_desktop.png");
 }
 
 TEST(FadeImageEdges, OfWhatDoesNotDecodeIsEmpty) {
