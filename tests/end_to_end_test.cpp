@@ -19,17 +19,16 @@ struct Child {
     std::string cls, text;
 };
 
+BOOL CALLBACK CollectChild(HWND h, LPARAM lp) {
+    char cls[64] = {};
+    GetClassNameA(h, cls, sizeof cls);
+    reinterpret_cast<std::vector<Child>*>(lp)->push_back({h, cls, TextOf(h)});
+    return TRUE;
+}
+
 std::vector<Child> ChildrenOf(HWND parent) {
     std::vector<Child> out;
-    EnumChildWindows(
-        parent,
-        [](HWND h, LPARAM lp) -> BOOL {
-            char cls[64] = {};
-            GetClassNameA(h, cls, sizeof cls);
-            reinterpret_cast<std::vector<Child>*>(lp)->push_back({h, cls, TextOf(h)});
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&out));
+    EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&out));
     return out;
 }
 

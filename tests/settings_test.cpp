@@ -714,24 +714,25 @@ TEST_F(SettingsTest, AReadOnlyConfigIniReportsTheFailureAndLosesNothing) {
 
 // --- Clicks, focus and balloons. ---
 
+struct TooltipSearch {
+    HWND owner, found = nullptr;
+};
+
+BOOL CALLBACK FindOwnedTooltip(HWND h, LPARAM lp) {
+    auto* f = reinterpret_cast<TooltipSearch*>(lp);
+    char cls[64] = {};
+    GetClassNameA(h, cls, sizeof cls);
+    if (lstrcmpiA(cls, TOOLTIPS_CLASSA) == 0 && GetWindow(h, GW_OWNER) == f->owner) {
+        f->found = h;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // The main window's balloon: its tooltip window and the text it shows.
 HWND BalloonOf(HWND owner) {
-    struct Find {
-        HWND owner, found = nullptr;
-    } find{owner};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND h, LPARAM lp) -> BOOL {
-            auto* f = reinterpret_cast<Find*>(lp);
-            char cls[64] = {};
-            GetClassNameA(h, cls, sizeof cls);
-            if (lstrcmpiA(cls, TOOLTIPS_CLASSA) == 0 && GetWindow(h, GW_OWNER) == f->owner) {
-                f->found = h;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&find));
+    TooltipSearch find{owner};
+    EnumThreadWindows(GetCurrentThreadId(), FindOwnedTooltip, reinterpret_cast<LPARAM>(&find));
     return find.found;
 }
 
@@ -806,18 +807,17 @@ struct ModalProbe {
 };
 ModalProbe g_probe;
 
+BOOL CALLBACK FindVisibleSettings(HWND h, LPARAM) {
+    if (IsWindowVisible(h) && testing_support::TextOf(h) == "释放设置") {
+        g_probe.settings = h;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 void CALLBACK ProbeModal(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND h, LPARAM) -> BOOL {
-            if (IsWindowVisible(h) && testing_support::TextOf(h) == "释放设置") {
-                g_probe.settings = h;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        0);
+    EnumThreadWindows(GetCurrentThreadId(), FindVisibleSettings, 0);
     if (!g_probe.settings) return;
     g_probe.owner = GetWindow(g_probe.settings, GW_OWNER);
     g_probe.mainEnabled = IsWindowEnabled(g_probe.main);
