@@ -214,7 +214,9 @@ class FormFixture : public ::testing::Test {
         return f;
     }
 
-    void SetUp() override { ASSERT_TRUE(form.Create()) << "window creation failed, error " << GetLastError(); }
+    void SetUp() override {
+        ASSERT_TRUE(form.Create()) << "window creation failed, error " << GetLastError();
+    }
     Probe form{Definition()};
 };
 
