@@ -59,8 +59,13 @@ class Program : public ::testing::Test {
         ASSERT_TRUE(CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                    nullptr, &si, &pi_));
         CloseHandle(pi_.hThread);
-        ASSERT_TRUE(
-            PumpUntil([&] { return (main_ = FindWindowA(nullptr, "Vantorel 1.0.0")); }, 30s))
+        // The caption is set at creation, just before the window is shown.
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                main_ = FindWindowA(nullptr, "Vantorel 1.0.0");
+                return main_ && IsWindowVisible(main_);
+            },
+            30s))
             << "the main window appears with its caption";
     }
     void TearDown() override {
