@@ -1,0 +1,291 @@
+// The application's windows with the skin switched on: what each frame
+// carries, what its caption buttons do, where the background picture lies,
+// dragging from the client area, and opening the settings window again and
+// again without a GDI object left behind.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/memory.h"
+#include "app/settings_window.h"
+#include "app/skin_setup.h"
+#include "assets/pictures.h"
+#include "gfx/gfx.h"
+#include "skin/controls/primitives.h"
+#include "skin/skin_engine.h"
+#include "tests/support/fake_system.h"
+#include "tests/support/test_support.h"
+#include "toolkit/form.h"
+#include "win/gdi_count.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::Pump;
+using testing_support::PumpUntil;
+
+// The program's skin for the whole test program, as WinMain holds it.
+class SessionEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        session_ = std::make_unique<app::SkinSession>();
+        // Tests switch windows often: no flush utility run at each switch.
+        skin::SkinEngine::Instance()->SetDeactivationRoutine(nullptr);
+    }
+    void TearDown() override { session_.reset(); }
+
+  private:
+    std::unique_ptr<app::SkinSession> session_;
+};
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new SessionEnvironment);
+
+skin::WindowSkinRecord* RecordOf(HWND hwnd) { return skin::Record(skin::FindWindowSlot(hwnd)); }
+
+COLORREF BufferPixel(HWND hwnd, int x, int y) {
+    skin::WindowSkinRecord* r = RecordOf(hwnd);
+    return r && r->BackgroundDC.get() ? GetPixel(r->BackgroundDC.get(), x, y) : CLR_INVALID;
+}
+
+COLORREF Ref(Gdiplus::ARGB c) { return RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
+
+bool Close(COLORREF a, COLORREF b, int tolerance) {
+    return abs(int(GetRValue(a)) - int(GetRValue(b))) <= tolerance &&
+           abs(int(GetGValue(a)) - int(GetGValue(b))) <= tolerance &&
+           abs(int(GetBValue(a)) - int(GetBValue(b))) <= tolerance;
+}
+
+RECT ClientOf(HWND hwnd) {
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    return r;
+}
+
+void PressAt(HWND hwnd, POINT p) {
+    SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    if (IsWindow(hwnd)) SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+}
+
+POINT CentreOf(HWND hwnd, int button) {
+    const skin::CaptionButton& b = *RecordOf(hwnd)->Button(button);
+    return POINT{int(b.left + b.rectWidth / 2), int(b.top + b.rectHeight / 2)};
+}
+
+class SkinnedApp : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app::Figures() = {};
+        ASSERT_TRUE(main.Create());
+        Pump(100ms);
+    }
+    void TearDown() override { main.Destroy(); }
+    std::string Config() { return testing_support::MakeTempDir("vantorel_skin") + "\\Config.ini"; }
+
+    testing_support::FakeSystem system;
+    app::MainWindow main;
+};
+
+TEST_F(SkinnedApp, BothWindowsCarryTheirFrames) {
+    app::SettingsWindow settings(main, Config());
+    ASSERT_TRUE(settings.Create(main.Hwnd()));
+    const struct {
+        const char* what;
+        HWND hwnd;
+        std::string title;
+        std::vector<int> kinds;
+        std::vector<std::string> tips;
+        int stripWidth;
+        bool help, ownPicture;
+    } cases[] = {
+        {"main",
+         main.Hwnd(),
+         "Vantorel 1.0.0",
+         {skin::kCaptionHelp, skin::kCaptionMinimize, skin::kCaptionClose},
+         {"帮助", "最小化", "关闭"},
+         95,
+         true,
+         false},
+        {"settings", settings.Hwnd(), "释放设置", {skin::kCaptionClose}, {"关闭"}, 41, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        skin::WindowSkinRecord* r = RecordOf(c.hwnd);
+        ASSERT_TRUE(r) << "skinned at creation";
+        EXPECT_EQ(testing_support::TextOf(c.hwnd), c.title);
+        EXPECT_EQ(r->CaptionHeight, 110);
+        EXPECT_EQ(r->Resizable, 0);
+        EXPECT_EQ(r->ShowTitle, 1);
+        std::vector<int> kinds;
+        std::vector<std::string> tips;
+        for (const auto& b : r->CaptionButtons) {
+            kinds.push_back(b.kind);
+            tips.push_back(b.tooltip);
+        }
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(tips, c.tips);
+        EXPECT_EQ(r->StripWidth, c.stripWidth);
+        EXPECT_EQ(r->StripX, ClientOf(c.hwnd).right - c.stripWidth + 1);
+        EXPECT_EQ(bool(r->HelpHandler), c.help);
+        EXPECT_EQ(!r->OwnBackgroundImage.empty(), c.ownPicture);
+        if (c.ownPicture) {
+            EXPECT_EQ(r->OwnBackgroundMode, 1);
+        }
+        win::Region region(CreateRectRgn(0, 0, 0, 0));
+        ASSERT_NE(GetWindowRgn(c.hwnd, region.get()), ERROR);
+        EXPECT_FALSE(PtInRegion(region.get(), 0, 0)) << "the rounded corner";
+        // The client area is the frame's own: a press there is not a caption.
+        POINT inside{ClientOf(c.hwnd).right / 2, 150};
+        ClientToScreen(c.hwnd, &inside);
+        EXPECT_EQ(SendMessageA(c.hwnd, WM_NCHITTEST, 0, MAKELPARAM(inside.x, inside.y)), HTCLIENT);
+    }
+    EXPECT_EQ(skin::Globals().BackgroundMode, 3);
+    EXPECT_EQ(skin::ControlSettings().AccentColour, 0xF8D976u);
+    EXPECT_EQ(skin::ControlSettings().TransparentEdits, 1);
+    EXPECT_EQ(skin::ControlSettings().EditAlpha, 0);
+    SetWindowPos(settings.Hwnd(), HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    Pump(200ms);
+    testing_support::SaveScreenshot(main.Hwnd(), "skin_setup_main.png");
+    testing_support::SaveScreenshot(settings.Hwnd(), "skin_setup_settings.png");
+}
+
+TEST_F(SkinnedApp, APlainFormStillMovesByItsBackground) {
+    tk::FormSpec spec;
+    spec.w = 200;
+    spec.h = 100;
+    tk::Form plain(spec);
+    ASSERT_TRUE(plain.Create());
+    RECT w;
+    GetWindowRect(plain.Hwnd(), &w);
+    EXPECT_EQ(SendMessageA(plain.Hwnd(), WM_NCHITTEST, 0, MAKELPARAM(w.left + 100, w.top + 50)),
+              HTCAPTION);
+}
+
+TEST_F(SkinnedApp, TheMainBackgroundIsThePictureStretched) {
+    gfx::GfxBitmap picture;
+    ASSERT_TRUE(picture.CreateFromBytes(assets::ImgBackground));
+    const int w = int(picture.GetImageWidth()), h = int(picture.GetImageHeight());
+    const RECT c = ClientOf(main.Hwnd());
+    // Points of the back buffer (the background alone), away from the border.
+    for (POINT p : {POINT{60, 60}, POINT{250, 150}, POINT{400, 200}, POINT{150, 220}}) {
+        const COLORREF expected = Ref(picture.GetPixel(p.x * w / c.right, p.y * h / c.bottom));
+        EXPECT_TRUE(Close(BufferPixel(main.Hwnd(), p.x, p.y), expected, 40))
+            << p.x << "," << p.y << ": " << std::hex << BufferPixel(main.Hwnd(), p.x, p.y)
+            << " for " << expected;
+    }
+}
+
+TEST_F(SkinnedApp, TheSettingsPictureLiesTopRightWithItsEdgesFaded) {
+    app::SettingsWindow settings(main, Config());
+    ASSERT_TRUE(settings.Create(main.Hwnd()));
+    skin::WindowSkinRecord& r = *RecordOf(settings.Hwnd());
+    gfx::GfxBitmap faded;
+    ASSERT_TRUE(faded.CreateFromBytes(r.OwnBackgroundImage));
+    const int w = int(faded.GetImageWidth());
+    const int W = ClientOf(settings.Hwnd()).right;
+    // Unscaled, its right edge on the window's.
+    for (POINT p : {POINT{W - 60, 60}, POINT{W - 200, 150}, POINT{200, 100}})
+        EXPECT_TRUE(Close(BufferPixel(settings.Hwnd(), p.x, p.y),
+                          Ref(faded.GetPixel(p.x - (W - w), p.y)), 3))
+            << p.x << "," << p.y;
+    // The stored picture itself fades to the base colour at its left and bottom.
+    const COLORREF base = r.OwnBaseColour & 0xFFFFFF;
+    EXPECT_TRUE(Close(Ref(faded.GetPixel(0, 10)), base, 12)) << "left edge";
+    EXPECT_TRUE(Close(Ref(faded.GetPixel(w - 5, int(faded.GetImageHeight()) - 1)), base, 12))
+        << "bottom edge";
+}
+
+TEST_F(SkinnedApp, CaptionButtonsOfTheMainWindow) {
+    POINT mouse{};
+    GetCursorPos(&mouse);
+    PressAt(main.Hwnd(), CentreOf(main.Hwnd(), 1));
+    EXPECT_TRUE(main.BalloonVisible()) << "help shows the release balloon";
+
+    PressAt(main.Hwnd(), CentreOf(main.Hwnd(), 2));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(main.Hwnd()); }, 5s))
+        << "minimize hides to the tray";
+    EXPECT_EQ(system.icons.size(), 1u);
+    main.ShowMainWindow();
+    Pump(100ms);
+    EXPECT_TRUE(IsWindowVisible(main.Hwnd()));
+
+    HWND hwnd = main.Hwnd();
+    PressAt(hwnd, CentreOf(hwnd, 3));
+    EXPECT_FALSE(IsWindow(hwnd)) << "close closes";
+    EXPECT_EQ(skin::FindWindowSlot(hwnd), 0);
+}
+
+// Messages the move loop sends, seen from outside it.
+int g_enteredMove = 0;
+LRESULT CALLBACK WatchMove(int code, WPARAM wp, LPARAM lp) {
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+    if (code == HC_ACTION && m->message == WM_ENTERSIZEMOVE) ++g_enteredMove;
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+// Inside the move loop: the mouse goes 30, 20 further, then the button is let go.
+HWND g_moving = nullptr;
+void CALLBACK MoveMouse(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    POINT p;
+    GetCursorPos(&p);
+    SetCursorPos(p.x + 30, p.y + 20);
+}
+void CALLBACK LetGo(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(g_moving, &p);
+    PostMessageA(g_moving, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    ReleaseCapture();
+}
+
+TEST_F(SkinnedApp, APressOnTheClientAreaDragsTheWindow) {
+    HWND hwnd = main.Hwnd();
+    SetForegroundWindow(hwnd);
+    Pump(100ms);
+    RECT before;
+    GetWindowRect(hwnd, &before);
+    const POINT press{300, 150};  // the background between the controls
+    POINT screen = press;
+    ClientToScreen(hwnd, &screen);
+    SetCursorPos(screen.x, screen.y);
+    Pump(50ms);
+    g_enteredMove = 0;
+    g_moving = hwnd;
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, WatchMove, nullptr, GetCurrentThreadId());
+    SetTimer(nullptr, 0, 150, MoveMouse);
+    SetTimer(nullptr, 0, 400, LetGo);
+    SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(g_enteredMove, 1) << "the system's move loop ran";
+    RECT after;
+    GetWindowRect(hwnd, &after);
+    testing_support::SaveScreenshot(nullptr, "skin_setup_dragged.png");
+    EXPECT_EQ(after.left - before.left, 30);
+    EXPECT_EQ(after.top - before.top, 20);
+}
+
+TEST_F(SkinnedApp, OpeningTheSettingsWindowAgainAndAgainLeavesNothingBehind) {
+    const std::string config = Config();
+    auto openAndClose = [&] {
+        app::SettingsWindow settings(main, config);
+        ASSERT_TRUE(settings.Create(main.Hwnd()));
+        Pump(30ms);
+        ASSERT_TRUE(RecordOf(settings.Hwnd())) << "skinned from scratch";
+        settings.Destroy();
+    };
+    openAndClose();  // first-time caches (fonts, classes) are not leaks
+    const long baseline = win::gdi_count::Live();
+    const int windows = skin::WindowCount();
+    for (int i = 0; i < 20; ++i) openAndClose();
+    EXPECT_EQ(win::gdi_count::Live(), baseline);
+    EXPECT_EQ(skin::WindowCount(), windows);
+    EXPECT_EQ(skin::MemoryDcCount(), 0);
+}
+
+}  // namespace
