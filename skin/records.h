@@ -165,6 +165,13 @@ struct WindowSkinRecord {
     int AnimationTimerOn = 0;
     std::map<HWND, ControlBrush> ControlBrushes;
 
+    // --- Skinned message boxes only (skin/dialog.cpp) ---
+    int DialogCloseHot = 0;     // the mouse is over the close area
+    int DialogFadeStarted = 0;  // the fade-in began at the first paint
+    int DialogFadeStep = 0;     // fade steps taken, 0..5
+    Handler DialogActivated;    // run once, at the dialog's first WM_ACTIVATE
+    // --- end of the message-box fields ---
+
     int ButtonCount() const { return int(CaptionButtons.size()); }
     // 1-based; null outside 1..ButtonCount().
     CaptionButton* Button(int i) {
