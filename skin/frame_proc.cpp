@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "gfx/gfx.h"
+#include "skin/controls/buttons.h"
 #include "skin/controls/primitives.h"
 #include "skin/skin_engine.h"
 
@@ -564,6 +565,14 @@ LRESULT SkinEngine::FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                     const char* text = lp ? reinterpret_cast<const char*>(lp) : "";
                     gfx::GfxGraphics g;
                     PaintTitle(slot, g, false, text);
+                }
+                break;
+
+            case WM_DRAWITEM:
+                if (lp && (rec = RecordOf(hwnd, slot))) {
+                    DRAWITEMSTRUCT item;
+                    std::memcpy(&item, reinterpret_cast<const void*>(lp), sizeof item);
+                    PaintOwnerDrawButton(slot, item);
                 }
                 break;
 

@@ -5,6 +5,7 @@
 
 #include "assets/pictures.h"
 #include "gfx/gfx.h"
+#include "skin/controls/installers.h"
 #include "skin/controls/primitives.h"
 #include "skin/skin_engine.h"
 
@@ -236,6 +237,8 @@ void SkinEngine::SkinWindow(HWND hwnd, const SkinWindowOptions& o) {
     }
     LayoutStatusBar(slot);
 
+    InstallControlSkins(slot, hwnd);
+
     r.Skinned = 1;
     r.Dirty = 1;
     r.PreviousProc = reinterpret_cast<WNDPROC>(
@@ -284,8 +287,8 @@ void SkinEngine::SetBackground(Opt<std::string> fileName, std::span<const unsign
              child = FindWindowExA(r->Window, child, nullptr, nullptr)) {
             if (IsWindowVisible(child)) InvalidateRect(child, nullptr, TRUE);
         }
-        for (HWND listView : r->ListViews) {
-            if (listView) InvalidateRect(listView, nullptr, FALSE);
+        for (const auto& listView : r->ListViews) {
+            if (listView->window) InvalidateRect(listView->window, nullptr, FALSE);
         }
     }
 }

@@ -20,11 +20,22 @@ void Renumber() {
         const int slot = int(i + 1);
         WindowSkinRecord& r = *list[i];
         SetSlotProperty(r.Window, kPropSlot, slot);
-        for (const auto* controls : {&r.ListControls, &r.Buttons, &r.Edits, &r.Combos, &r.ListViews,
-                                     &r.UpDowns, &r.Trackbars, &r.ProgressBars, &r.Panels}) {
-            for (HWND control : *controls) SetSlotProperty(control, kPropOwnerSlot, slot);
-        }
-        for (HWND control : r.FilledControls) SetSlotProperty(control, kPropFilledOwnerSlot, slot);
+        auto tag = [slot](const auto& list) {
+            for (const auto& entry : list) SetSlotProperty(entry->window, kPropOwnerSlot, slot);
+        };
+        tag(r.ListControls);
+        tag(r.Buttons);
+        tag(r.Edits);
+        tag(r.Combos);
+        tag(r.ListViews);
+        tag(r.UpDowns);
+        tag(r.Trackbars);
+        tag(r.ProgressBars);
+        tag(r.Panels);
+        // Static texts too: a stale slot would read another window's record.
+        tag(r.StaticTexts);
+        for (const auto& entry : r.FilledControls)
+            SetSlotProperty(entry->window, kPropFilledOwnerSlot, slot);
     }
 }
 

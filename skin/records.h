@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "skin/controls/control_records.h"
 #include "skin/tooltip.h"
 #include "win/handles.h"
 
@@ -141,12 +142,18 @@ struct WindowSkinRecord {
     COLORREF StatusTextColour = 0xFFFFFF;
     std::string StatusFont = "宋体";
     int StatusFontSize = 12;
-    // Skinned controls by kind, filled by the control theming.
-    std::vector<HWND> Buttons, Edits, ListControls, Trackbars, ProgressBars, Combos, UpDowns,
-        ListViews;
-    std::vector<HWND> FilledControls;
-    std::vector<HWND> StaticTexts;
-    std::vector<HWND> Panels;
+    // Skinned controls by kind (1-based lists, filled by the control installers).
+    ControlList<ButtonRecord> Buttons;
+    ControlList<EditRecord> Edits;
+    ControlList<ListRecord> ListControls;
+    ControlList<TrackbarRecord> Trackbars;
+    ControlList<ProgressRecord> ProgressBars;
+    ControlList<ComboRecord> Combos;
+    ControlList<UpDownRecord> UpDowns;
+    ControlList<ListViewRecord> ListViews;
+    ControlList<FilledControlRecord> FilledControls;
+    ControlList<StaticTextRecord> StaticTexts;
+    ControlList<PanelRecord> Panels;
     int Dirty = 0;
     BackBufferDc BackgroundDC;
     win::MemoryBitmapDc CaptionCacheDC;

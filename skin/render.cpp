@@ -134,18 +134,23 @@ void InvalidateSkinnedChildren(int slot) {
     if (!rec) return;
     HWND window = rec->Window;
     auto ours = [window](HWND h) { return h && IsWindow(h) && GetParent(h) == window; };
-    for (HWND list : rec->ListControls) {
+    for (const auto& entry : rec->ListControls) {
+        HWND list = entry->window;
         if (!ours(list)) continue;
         InvalidateRect(list, nullptr, TRUE);
         for (HWND child = GetWindow(list, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
             if (IsWindowVisible(child)) InvalidateRect(child, nullptr, TRUE);
     }
-    for (const auto* kind : {&rec->Combos, &rec->Edits})
-        for (HWND h : *kind)
-            if (ours(h)) InvalidateRect(h, nullptr, TRUE);
-    for (const auto* kind : {&rec->Buttons, &rec->Trackbars, &rec->ProgressBars, &rec->UpDowns})
-        for (HWND h : *kind)
-            if (ours(h)) InvalidateRect(h, nullptr, FALSE);
+    auto invalidate = [&ours](const auto& list, BOOL erase) {
+        for (const auto& entry : list)
+            if (ours(entry->window)) InvalidateRect(entry->window, nullptr, erase);
+    };
+    invalidate(rec->Combos, TRUE);
+    invalidate(rec->Edits, TRUE);
+    invalidate(rec->Buttons, FALSE);
+    invalidate(rec->Trackbars, FALSE);
+    invalidate(rec->ProgressBars, FALSE);
+    invalidate(rec->UpDowns, FALSE);
 }
 
 void SkinEngine::RenderWindow(int slot, bool present) {

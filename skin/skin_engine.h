@@ -98,6 +98,19 @@ class SkinEngine {
     void RestoreCaptionArea(int slot, const RECT& rect);
     void RestoreStatusArea(int slot, const RECT& rect);
 
+    // Containers, filled controls and image buttons (statics_panels.cpp). A
+    // window that lies in no skinned window is left alone.
+    void RegisterPanelFill(HWND container, Opt<int> fillFlag, COLORREF colour, Opt<int> alpha,
+                           Opt<INT_PTR> extra);
+    void SetPanelAlpha(HWND container, int alpha);
+    void AddFilledControl(HWND control, Opt<COLORREF> fill, COLORREF panelColour, int panelAlpha);
+    // 1 when done, 0 when the button lies in no skinned window.
+    int SetImageButton(HWND button, std::span<const unsigned char> image, int layout,
+                       Opt<std::string> tooltip = {});
+    int SetImageSetButton(HWND button, std::span<const unsigned char> normal, Opt<Bytes> hot = {},
+                          Opt<Bytes> pressed = {}, Opt<Bytes> disabled = {},
+                          Opt<std::string> tooltip = {});
+
   private:
     ThreadRoutine deactivationRoutine_ = nullptr;
 };

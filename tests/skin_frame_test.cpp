@@ -62,6 +62,9 @@ class Frame : public ::testing::Test {
         }
         SendMessageA(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
         SendMessageA(hwnd, WM_MOUSEHOVER, 0, MAKELPARAM(x, y));
+        // The system's leave tracking is not under test here.
+        TRACKMOUSEEVENT cancel{sizeof cancel, TME_CANCEL | TME_HOVER | TME_LEAVE, hwnd, 0};
+        TrackMouseEvent(&cancel);
     }
     void Tick() { SendMessageA(hwnd, WM_TIMER, reinterpret_cast<WPARAM>(hwnd), 0); }
     std::vector<COLORREF> Area(int i) { return Capture(rec().BackgroundDC.get(), ButtonRect(i)); }

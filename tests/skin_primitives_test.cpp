@@ -125,7 +125,7 @@ TEST_F(ControlBackground, ANestedControlIsPlacedByWindowRectangles) {
 TEST_F(ControlBackground, AControlInARegisteredPanelCopiesFromTheRootsBackBuffer) {
     HWND panel = window.Child("Static", 0, 60, 30, 200, 100);
     HWND inner = window.Child("Edit", 0, 7, 9, 40, 20, panel);
-    record().Panels.push_back(panel);
+    record().Panels.Register(panel);
     EXPECT_EQ(skin::PanelIndexOf(slot, panel), 1);
     EXPECT_EQ(skin::PanelIndexOf(slot, inner), 0);
     EXPECT_EQ(skin::PanelIndexOf(slot + 1, panel), 0);

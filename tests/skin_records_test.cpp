@@ -87,8 +87,8 @@ TEST_F(Records, ForgettingTheFirstOfThreeRenumbersTheOthersAndFreesEachObjectOnc
             filled[i] = w.Child("Edit", 0, 10, 40, 60, 20);
             const int slot = AddRecord(w.hwnd);
             skin::WindowSkinRecord& r = *skin::Record(slot);
-            r.Buttons.push_back(buttons[i]);
-            r.FilledControls.push_back(filled[i]);
+            r.Buttons.Register(buttons[i]);
+            r.FilledControls.Register(filled[i]);
             SetPropA(buttons[i], skin::kPropOwnerSlot, reinterpret_cast<HANDLE>(INT_PTR(slot)));
             SetPropA(filled[i], skin::kPropFilledOwnerSlot,
                      reinterpret_cast<HANDLE>(INT_PTR(slot)));

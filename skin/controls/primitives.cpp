@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "gfx/brush.h"
 #include "gfx/image.h"
 #include "gfx/pen.h"
 #include "skin/records.h"
@@ -76,6 +77,37 @@ void CopyFrom(HDC target, int w, int h, HDC source, const RECT& at, const RECT& 
     if (source) BitBlt(target, 0, 0, w, h, source, at.left + rect.left, at.top + rect.top, SRCCOPY);
 }
 
+const PanelRecord* PanelOf(int slot, int index) {
+    WindowSkinRecord* r = Record(slot);
+    return r ? r->Panels.At(index) : nullptr;
+}
+
+// The panel's colour at its alpha over the whole rectangle, or, for a group
+// box, inside the rounded rectangle under its caption line.
+void PanelFill(HDC dc, const PanelRecord& panel, const RECT& rect, bool shaped) {
+    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    gfx::GfxPath path;
+    gfx::GfxGraphics g;
+    gfx::GfxSolidBrush brush;
+    if (!path.Create(Gdiplus::FillModeAlternate) || !g.CreateFromHDC(dc) ||
+        !brush.CreateSolidFill(ToArgb(panel.fillColour, panel.fillAlpha)))
+        return;
+    if (shaped && panel.groupBox)
+        AddRoundRect(path, 0, 5, float(rect.right), float(rect.bottom - 6), 5);
+    else
+        path.AddRectangle(0, 0, float(w), float(h));
+    g.FillPath(brush, path);
+    g.Flush(Gdiplus::FlushIntentionSync);
+}
+
+// Fills when the panel exists and has a colour; true when it did.
+bool FillWithPanel(HDC dc, int slot, int index, const RECT& rect, bool shaped) {
+    const PanelRecord* panel = PanelOf(slot, index);
+    if (!panel || panel->fillColour == 0) return false;
+    PanelFill(dc, *panel, rect, shaped);
+    return true;
+}
+
 }  // namespace
 
 void RegisterMemoryDC(HDC dc, HBITMAP bitmap, HGDIOBJ previous) {
@@ -124,6 +156,7 @@ HDC PaintControlBackground(HWND control, const RECT& rect) {
     HWND surface = nullptr;
     if (FindSkinOwner(control, slot, panel, surface, true) == 1) {
         CopyFrom(result, w, h, BackBufferOf(slot), RectInSkinOwner(control), rect);
+        FillWithPanel(result, slot, PanelIndexOf(slot, control), rect, true);
     } else if (surface) {
         if (surface == control) {
             if (HWND of = static_cast<HWND>(GetPropA(control, kPropSurfaceOf))) {
@@ -134,6 +167,11 @@ HDC PaintControlBackground(HWND control, const RECT& rect) {
             }
         } else {
             CopyFrom(result, w, h, SurfaceDc(surface), RectRelativeTo(surface, control), rect);
+            const int s = OwnerSlotOf(control);
+            if (!FillWithPanel(result, s, PanelIndexOf(s, control), rect, true)) {
+                if (const int p = NearestFilledPanel(s, control, surface))
+                    FillWithPanel(result, s, p, rect, false);
+            }
         }
     } else {
         if (slot == 0) slot = OwnerSlotOf(control);
@@ -142,6 +180,8 @@ HDC PaintControlBackground(HWND control, const RECT& rect) {
             return nullptr;
         }
         CopyFrom(result, w, h, BackBufferOf(slot), RectInRoot(control), rect);
+        const int own = PanelIndexOf(slot, control);
+        FillWithPanel(result, slot, own ? own : panel, rect, false);
     }
     return result;
 }
@@ -198,15 +238,15 @@ int OwnerSlotOf(HWND window) {
 int PanelIndexOf(int slot, HWND window) {
     WindowSkinRecord* r = Record(slot);
     if (!r || !window) return 0;
-    auto it = std::find(r->Panels.begin(), r->Panels.end(), window);
-    return it == r->Panels.end() ? 0 : int(it - r->Panels.begin()) + 1;
+    return r->Panels.IndexOf(window);
 }
 
 int NearestFilledPanel(int slot, HWND window, HWND stop) {
-    // Panels carry no fill yet: a registered panel is never a filled one.
-    (void)slot;
-    (void)window;
-    (void)stop;
+    for (HWND w = window ? GetParent(window) : nullptr; w && w != stop; w = GetParent(w)) {
+        const int k = PanelIndexOf(slot, w);
+        const PanelRecord* panel = PanelOf(slot, k);
+        if (panel && panel->fillFlag) return k;
+    }
     return 0;
 }
 

@@ -1,0 +1,85 @@
+#include "skin/controls/subclass.h"
+
+#include "gfx/font.h"
+#include "win/handles.h"
+
+namespace skin {
+
+INT_PTR PropValue(HWND window, const char* tag) {
+    return window ? reinterpret_cast<INT_PTR>(GetPropA(window, tag)) : 0;
+}
+
+void SetPropValue(HWND window, const char* tag, INT_PTR value) {
+    if (window) SetPropA(window, tag, reinterpret_cast<HANDLE>(value));
+}
+
+WindowSkinRecord* OwnerRecordOf(HWND control) {
+    return Record(int(PropValue(control, kPropOwnerSlot)));
+}
+
+LRESULT CallPrevious(HWND control, UINT msg, WPARAM wp, LPARAM lp) {
+    auto previous = reinterpret_cast<WNDPROC>(GetPropA(control, kPropPreviousProc));
+    if (!previous) return DefWindowProcA(control, msg, wp, lp);
+    return CallWindowProcA(previous, control, msg, wp, lp);
+}
+
+WNDPROC Subclass(HWND control, WNDPROC procedure) {
+    return reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
+}
+
+void TagControl(HWND control, int slot, int index, WNDPROC previous) {
+    SetPropValue(control, kPropSlot, index);
+    SetPropValue(control, kPropOwnerSlot, slot);
+    SetPropA(control, kPropPreviousProc, reinterpret_cast<HANDLE>(previous));
+}
+
+bool HoverEntered(WindowSkinRecord& owner, HWND control, int index, int kind) {
+    TRACKMOUSEEVENT tme{};
+    tme.cbSize = sizeof tme;
+    tme.dwFlags = TME_LEAVE;
+    tme.hwndTrack = control;
+    TrackMouseEvent(&tme);
+    owner.MouseIndex = index;
+    return owner.HoverIndex != owner.MouseIndex || owner.HoverKind != kind;
+}
+
+void HoverSettled(int slot, int kind) {
+    if (WindowSkinRecord* owner = Record(slot)) {
+        owner->HoverIndex = owner->MouseIndex;
+        owner->HoverKind = kind;
+    }
+}
+
+ControlFont ReadControlFont(HWND control) {
+    ControlFont result;
+    auto font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+    result.own = font != nullptr;
+    win::WindowDc dc(control);
+    if (!dc) return result;
+    gfx::GfxFont read;
+    if (!read.CreateFromHFONT(dc.get(), font)) return result;
+    result.size = int(read.GetSize());
+    result.style = read.GetStyle();
+    gfx::GfxFontFamily family;
+    if (read.GetFamily(family)) result.family = family.GetFamilyName();
+    return result;
+}
+
+bool ClassIs(HWND window, const char* name) {
+    char cls[64] = {};
+    return window && GetClassNameA(window, cls, sizeof cls) && lstrcmpiA(cls, name) == 0;
+}
+
+std::string ControlText(HWND control) {
+    const int n = GetWindowTextLengthA(control);
+    if (n <= 0) return {};
+    std::string text(size_t(n) + 1, '\0');
+    const int got = GetWindowTextA(control, text.data(), n + 1);
+    text.resize(size_t(got > 0 ? got : 0));
+    return text;
+}
+
+COLORREF TextColourOf(HWND control) { return COLORREF(PropValue(control, kPropTextColour)); }
+
+}  // namespace skin
