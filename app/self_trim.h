@@ -7,7 +7,8 @@ namespace app {
 
 // Writes %windir%\empty.exe if no file is there (an existing one is never
 // replaced), runs it hidden on this process's identifier and waits for it to
-// end. Blocks: call it on a worker thread.
+// end. Does nothing unless windir names an existing folder by a full path.
+// Blocks: call it on a worker thread.
 void RunSelfTrim();
 
 // Starts RunSelfTrim on a new thread (SHCreateThread, never joined). False when

@@ -87,6 +87,9 @@ void SettingsWindow::OnCreated() {
 
 void SettingsWindow::LoadSettings() {
     tk::Services& sys = tk::System();
+    // A Config.ini that is there but cannot be read (locked, a folder) says
+    // nothing about the Run value: it is left as it is, not deleted.
+    const bool known = sys.IniReadable(configPath_);
     const std::string autoOn = sys.IniRead(configPath_, kIniSection, kKeyAuto);
     const std::string startup = sys.IniRead(configPath_, kIniSection, kKeyStartup);
     SetText(kInterval, sys.IniRead(configPath_, kIniSection, kKeyInterval));
@@ -107,7 +110,7 @@ void SettingsWindow::LoadSettings() {
         SetChecked(kStartup, true);
     } else {
         SetChecked(kStartup, false);
-        if (sys.RegistryValueExists(tk::kLocalMachine, kRunValuePath))
+        if (known && sys.RegistryValueExists(tk::kLocalMachine, kRunValuePath))
             sys.RegistryDelete(tk::kLocalMachine, kRunValuePath);
     }
 }

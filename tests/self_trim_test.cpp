@@ -34,6 +34,7 @@ class RecordingSystem : public tk::Services {
     std::string windir = "C:\\WINDOWS";
     bool windirSet = true;
     std::set<std::string> files;  // paths that exist
+    std::set<std::string> folders = {"C:\\WINDOWS", "D:\\My Windows"};
 
     std::vector<std::string> calls;  // in order: "exists:", "write:", "run:"
     std::vector<std::vector<unsigned char>> written;
@@ -48,6 +49,11 @@ class RecordingSystem : public tk::Services {
         std::lock_guard lock(m_);
         calls.push_back("exists:" + path);
         return files.count(path) != 0;
+    }
+    bool DirectoryExists(const std::string& path) override {
+        std::lock_guard lock(m_);
+        calls.push_back("dir:" + path);
+        return folders.count(path) != 0;
     }
     bool WriteFileBytes(const std::string& path, std::span<const unsigned char> bytes) override {
         std::lock_guard lock(m_);
@@ -98,8 +104,9 @@ TEST_P(SelfTrimPath, WritesTheMissingUtilityThenRunsItQuotedOnTheOwnPid) {
     app::RunSelfTrim();
 
     const std::string path = c.expectedPath;
-    EXPECT_THAT(sys.calls, testing::ElementsAre("env:windir", "exists:" + path, "write:" + path,
-                                                "run:" + path));
+    EXPECT_THAT(sys.calls,
+                testing::ElementsAre("env:windir", "dir:" + std::string(c.windir), "exists:" + path,
+                                     "write:" + path, "run:" + path));
     ASSERT_EQ(sys.written.size(), 1u);
     EXPECT_TRUE(std::equal(sys.written[0].begin(), sys.written[0].end(),
                            assets::FlushUtilityImage.begin(), assets::FlushUtilityImage.end()))
@@ -113,9 +120,40 @@ TEST_P(SelfTrimPath, WritesTheMissingUtilityThenRunsItQuotedOnTheOwnPid) {
 INSTANTIATE_TEST_SUITE_P(
     Windir, SelfTrimPath,
     testing::Values(PathCase{"Plain", "C:\\WINDOWS", true, "C:\\WINDOWS\\empty.exe"},
-                    PathCase{"WithSpaces", "D:\\My Windows", true, "D:\\My Windows\\empty.exe"},
-                    PathCase{"Unset", "", false, "\\empty.exe"}),
+                    PathCase{"WithSpaces", "D:\\My Windows", true, "D:\\My Windows\\empty.exe"}),
     [](const testing::TestParamInfo<PathCase>& i) { return std::string(i.param.name); });
+
+// Where windir cannot hold the utility, nothing is written or started
+// anywhere (an unset windir used to put it at the root of the current drive).
+TEST(SelfTrim, IsSkippedWithoutAUsableWindowsFolder) {
+    const struct {
+        const char* what;
+        const char* windir;
+        bool set;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"unset", "", false, {"env:windir"}},
+        {"empty", "", true, {"env:windir"}},
+        {"a folder that does not exist", "C:\\NoSuchWindows", true,
+         {"env:windir", "dir:C:\\NoSuchWindows"}},
+        {"a relative path", "WINDOWS", true, {"env:windir"}},
+        {"a drive-relative path", "\\WINDOWS", true, {"env:windir"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingSystem sys;
+        sys.folders.insert("WINDOWS");
+        sys.folders.insert("\\WINDOWS");
+        sys.windir = c.windir;
+        sys.windirSet = c.set;
+
+        app::RunSelfTrim();
+
+        EXPECT_EQ(sys.calls, c.calls);
+        EXPECT_TRUE(sys.written.empty());
+        EXPECT_TRUE(sys.runs.empty());
+    }
+}
 
 TEST(SelfTrim, AnExistingFileIsNeverRewrittenButStillRun) {
     RecordingSystem sys;

@@ -712,6 +712,49 @@ TEST_F(SettingsTest, AReadOnlyConfigIniReportsTheFailureAndLosesNothing) {
     EXPECT_TRUE(again.Checked(kStartup));
 }
 
+// A Config.ini that is there but cannot be read tells nothing about start
+// with the system: opening shows the defaults and leaves the Run value alone.
+// A missing file is a first run and turns it off.
+TEST_F(SettingsTest, AConfigIniThatCannotBeReadLeavesTheRunValueAlone) {
+    enum class State { Missing, Locked, Directory };
+    const struct {
+        const char* what;
+        State state;
+        bool runValueAfter;
+    } cases[] = {
+        {"missing", State::Missing, false},
+        {"locked by another program", State::Locked, true},
+        {"a directory", State::Directory, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string config = NewConfig();
+        tk::Handle lock;
+        if (c.state == State::Locked) {
+            WriteIni(config, {"开启", "30", "开启"});
+            lock.reset(CreateFileA(config.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(lock);
+        } else if (c.state == State::Directory) {
+            ASSERT_TRUE(CreateDirectoryA(config.c_str(), nullptr));
+        }
+        SetRunValue(app::RunValueData());
+        main.SetTimerPeriod(app::main_names::kAutoTimer, 5000);
+
+        app::SettingsWindow w(main, config);
+        ASSERT_TRUE(w.Create(main.Hwnd()));
+        EXPECT_FALSE(w.Checked(kAuto));
+        EXPECT_FALSE(w.Checked(kStartup));
+        EXPECT_EQ(w.Text(kInterval), "");
+        EXPECT_EQ(AutoPeriod(), 0) << "the window shows what is applied";
+        EXPECT_EQ(RunValue().has_value(), c.runValueAfter);
+        w.Destroy();
+        lock.reset();
+        RemoveDirectoryA(config.c_str());
+        DeleteRunValue();
+    }
+}
+
 // --- Clicks, focus and balloons. ---
 
 struct TooltipSearch {

@@ -130,6 +130,21 @@ TEST(Environment, ReadsSetAndUnsetVariables) {
     EXPECT_EQ(tk::System().Environment("VANTOREL_TEST_VAR"), "");
 }
 
+// Values come back whole whatever their length and characters (a Windows
+// folder with Chinese characters used to come back cut short under Wine).
+TEST(Environment, ValuesComeBackWhole) {
+    std::string chinese;
+    for (int i = 0; i < 100; ++i) chinese += "视窗";
+    const std::string cases[] = {
+        "C:\\视窗 目录", "D:\\系统\\Windows", std::string(300, 'x'), chinese, "C:\\" + chinese,
+    };
+    for (const std::string& value : cases) {
+        ASSERT_TRUE(SetEnvironmentVariableA("VANTOREL_TEST_VAR", value.c_str()));
+        EXPECT_EQ(tk::System().Environment("VANTOREL_TEST_VAR"), value) << value.size() << " bytes";
+    }
+    SetEnvironmentVariableA("VANTOREL_TEST_VAR", nullptr);
+}
+
 TEST(RunDirectory, IsTheExecutablesFolderWithoutTrailingBackslash) {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);

@@ -690,6 +690,8 @@ LRESULT CALLBACK Form::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     HWND hwnd = hwnd_;
+    static const UINT gdiObjects = RegisterWindowMessageA(kGdiObjectsMessage);
+    if (msg == gdiObjects && gdiObjects) return win::gdi_count::Live();
     switch (msg) {
         case WM_ERASEBKGND:
             return 1;  // WM_PAINT covers the whole area

@@ -61,6 +61,11 @@ struct FormSpec {
 // carries the mouse message.
 inline constexpr UINT kTrayMessage = WM_APP + 0x51;
 
+// Every form answers this registered message with the number of GDI objects
+// the process holds through win/handles.h (GetGuiResources reports nothing
+// under Wine), so that a program outside can watch for leaks.
+inline constexpr char kGdiObjectsMessage[] = "VantorelGdiObjects";
+
 // Balloon-tip hiding; an automatic balloon goes after kBalloonMilliseconds.
 enum class BalloonHide { Automatic, Never };
 inline constexpr UINT kBalloonMilliseconds = 5000;

@@ -117,6 +117,18 @@ bool Services::IniWrite(const std::string& file, const std::string& section, con
            FALSE;
 }
 
+bool Services::IniReadable(const std::string& file) {
+    const DWORD a = GetFileAttributesA(file.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) {
+        const DWORD e = GetLastError();
+        return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
+    }
+    if (a & FILE_ATTRIBUTE_DIRECTORY) return false;
+    Handle f(CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return bool(f);
+}
+
 bool Services::RegistryValueExists(int root, const std::string& path) {
     std::string key, value;
     HKEY base = RootKey(root);
@@ -198,17 +210,35 @@ bool Services::RunHidden(const std::string& application, const std::string& comm
 }
 
 std::string Services::Environment(const std::string& name) {
-    const DWORD n = GetEnvironmentVariableA(name.c_str(), nullptr, 0);
-    if (n == 0) return {};
-    std::string value(n, '\0');
-    const DWORD got = GetEnvironmentVariableA(name.c_str(), value.data(), n);
-    value.resize(got < n ? got : 0);
-    return value;
+    // Through the wide call: the ANSI one may count characters, not bytes, so
+    // a value with Chinese characters would come back cut short.
+    const std::wstring wideName = Widen(name);
+    std::wstring value(64, L'\0');
+    for (;;) {
+        const DWORD n = GetEnvironmentVariableW(wideName.c_str(), value.data(), DWORD(value.size()));
+        if (n == 0) return {};
+        if (n < value.size()) {
+            value.resize(n);
+            break;
+        }
+        value.resize(n);
+    }
+    const int bytes =
+        WideCharToMultiByte(CP_ACP, 0, value.data(), int(value.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(bytes, '\0');
+    WideCharToMultiByte(CP_ACP, 0, value.data(), int(value.size()), out.data(), bytes, nullptr,
+                        nullptr);
+    return out;
 }
 
 bool Services::FileExists(const std::string& path) {
     const DWORD a = GetFileAttributesA(path.c_str());
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Services::DirectoryExists(const std::string& path) {
+    const DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool Services::WriteFileBytes(const std::string& path, std::span<const unsigned char> bytes) {

@@ -29,6 +29,10 @@ class Services {
                                 const std::string& key);
     virtual bool IniWrite(const std::string& file, const std::string& section,
                           const std::string& key, const std::string& value);
+    // False when something is at `file` that cannot be read as a file (a
+    // directory, a file another program holds locked): its values are then
+    // unknown rather than missing. A missing file is readable (all empty).
+    virtual bool IniReadable(const std::string& file);
 
     // Registry: `path` is "key\\...\\value name", split at its last backslash.
     virtual bool RegistryValueExists(int root, const std::string& path);
@@ -48,6 +52,7 @@ class Services {
 
     virtual std::string Environment(const std::string& name);  // empty when unset
     virtual bool FileExists(const std::string& path);
+    virtual bool DirectoryExists(const std::string& path);
     virtual bool WriteFileBytes(const std::string& path, std::span<const unsigned char> bytes);
     virtual bool OpenWebAddress(const std::string& url);
 

@@ -1,0 +1,306 @@
+// The real program in a hostile environment: a path with spaces and Chinese
+// characters, a Run value that is not its own or a Run key it may not write,
+// a Windows folder that is missing, unset or unwritable, and a flush utility
+// that is not a program. It never crashes, never stalls, and says so when a
+// save could not be done.
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+#include <shobjidl.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "assets/flush_utility.h"
+#include "tests/support/program_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace testing_support;
+
+constexpr char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string ShortcutTarget(const std::string& lnk) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    std::string target;
+    IShellLinkA* link = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                   reinterpret_cast<void**>(&link)))) {
+        IPersistFile* file = nullptr;
+        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+            std::wstring wide(lnk.size() + 1, L'\0');
+            wide.resize(MultiByteToWideChar(CP_ACP, 0, lnk.c_str(), -1, wide.data(),
+                                            int(wide.size())) -
+                        1);
+            char path[MAX_PATH * 2] = {};
+            if (SUCCEEDED(file->Load(wide.c_str(), STGM_READ)) &&
+                SUCCEEDED(link->GetPath(path, sizeof path, nullptr, SLGP_RAWPATH)))
+                target = path;
+            file->Release();
+        }
+        link->Release();
+    }
+    CoUninitialize();
+    return target;
+}
+
+// Lines of the probe's report: its command line first.
+std::vector<std::string> ProbeReport(const std::string& dir) {
+    std::string text = FileBytes(dir + "\\probe.txt");
+    std::erase(text, '\r');
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        lines.push_back(text.substr(start, nl - start));
+    return lines;
+}
+
+// The Run key refuses new values and deletions while this lives.
+class LockedRunKey {
+  public:
+    LockedRunKey() {
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, READ_CONTROL | WRITE_DAC, &key_) !=
+            ERROR_SUCCESS)
+            return;
+        DWORD size = 0;
+        RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, nullptr, &size);
+        old_.resize(size);
+        if (!size || RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, old_.data(), &size) !=
+                         ERROR_SUCCESS)
+            return;
+        SECURITY_DESCRIPTOR sd;
+        InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
+        alignas(ACL) unsigned char aclBuf[256];
+        auto* acl = reinterpret_cast<ACL*>(aclBuf);
+        InitializeAcl(acl, sizeof aclBuf, ACL_REVISION);
+        SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+        PSID everyone = nullptr;
+        if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0,
+                                      &everyone))
+            return;
+        AddAccessDeniedAce(acl, ACL_REVISION, KEY_SET_VALUE | KEY_CREATE_SUB_KEY | DELETE,
+                           everyone);
+        AddAccessAllowedAce(acl, ACL_REVISION, KEY_ALL_ACCESS, everyone);
+        SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE);
+        locked_ = RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, &sd) == ERROR_SUCCESS;
+        FreeSid(everyone);
+    }
+    ~LockedRunKey() { Unlock(); }
+    LockedRunKey(const LockedRunKey&) = delete;
+    LockedRunKey& operator=(const LockedRunKey&) = delete;
+
+    // The lock holds: a writer is refused.
+    bool Holds() const {
+        HKEY k = nullptr;
+        const LONG r = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE, &k);
+        if (k) RegCloseKey(k);
+        return locked_ && r != ERROR_SUCCESS;
+    }
+    void Unlock() {
+        if (locked_) RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, old_.data());
+        locked_ = false;
+        if (key_) RegCloseKey(key_);
+        key_ = nullptr;
+    }
+
+  private:
+    HKEY key_ = nullptr;
+    std::vector<unsigned char> old_;
+    bool locked_ = false;
+};
+
+using HostileEnvironment = InstalledProgram;
+
+TEST_F(HostileEnvironment, APathWithSpacesAndChineseGivesTheRightCommandRunValueAndShortcut) {
+    ProgramDriver& p = Install();
+    ASSERT_NE(p.ExePath().find(' '), std::string::npos);
+    ASSERT_NE(p.ExePath().find("程序"), std::string::npos);
+    // The probe stands in for the utility and reports how it was started.
+    ASSERT_TRUE(CopyFileA(WindowsPath(VANTOREL_PROBE_EXE).c_str(),
+                          (windir_ + "\\empty.exe").c_str(), FALSE));
+    ASSERT_TRUE(p.Start(windir_));
+
+    EXPECT_TRUE(WaitFor([] { return GetFileAttributesA(DesktopShortcut().c_str()) !=
+                                    INVALID_FILE_ATTRIBUTES; },
+                        15s))
+        << "the first activation makes the shortcut";
+    EXPECT_EQ(ShortcutTarget(DesktopShortcut()), p.ExePath());
+
+    PostMessageA(p.Main(), WM_ACTIVATEAPP, FALSE, 0);
+    ASSERT_TRUE(WaitFor([&] { return !ProbeReport(windir_).empty(); }, 20s))
+        << "the self-trim started the utility";
+    EXPECT_EQ(ProbeReport(windir_)[0],
+              Quoted(windir_ + "\\empty.exe") + " " + std::to_string(p.ProcessId()));
+
+    HWND settings = p.OpenSettings();
+    ASSERT_TRUE(settings);
+    p.ChooseAndSave(settings, std::nullopt, std::nullopt, true);
+    const auto box = p.AnswerBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, "设置保存成功!  ");
+    EXPECT_EQ(RunValue(), Quoted(p.ExePath()));
+    EXPECT_EQ(IniValue(p.ConfigPath(), "开机启动"), "开启");
+    EXPECT_TRUE(p.CloseAndWait());
+}
+
+TEST_F(HostileEnvironment, ARunValueOfAnotherProgramIsReplacedBySaving) {
+    ProgramDriver& p = Install();
+    ASSERT_TRUE(WriteBytes(p.ConfigPath(), "[Kavro]\r\n开机启动=开启\r\n"));
+    const std::string other = "\"C:\\Program Files\\Other\\other.exe\" /tray";
+    ASSERT_TRUE(SetRunValue(other));
+    ASSERT_TRUE(p.Start(windir_));
+    HWND settings = p.OpenSettings();
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(p.ReadSettings(settings).startupChecked);
+    EXPECT_EQ(RunValue(), other) << "opening only asks whether the value exists";
+    p.ChooseAndSave(settings, std::nullopt, std::nullopt, true);
+    const auto box = p.AnswerBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, "设置保存成功!  ");
+    EXPECT_EQ(RunValue(), Quoted(p.ExePath()));
+    EXPECT_TRUE(p.CloseAndWait());
+}
+
+TEST_F(HostileEnvironment, ARunKeyThatCannotBeWrittenIsReportedAndTheChoiceKept) {
+    const struct {
+        const char* what;
+        bool before;  // start with the system on (file and Run value) beforehand
+        bool choose;
+    } cases[] = {
+        {"turning it on", false, true},
+        {"turning it off", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramDriver& p = Install();
+        ASSERT_TRUE(WriteBytes(p.ConfigPath(), std::string("[Kavro]\r\n开机启动=") +
+                                                   (c.before ? "开启" : "关闭") + "\r\n"));
+        DeleteRunValue();
+        if (c.before) {
+            ASSERT_TRUE(SetRunValue(Quoted(p.ExePath())));
+        }
+        LockedRunKey lock;
+        if (!lock.Holds()) GTEST_SKIP() << "the registry does not refuse writers here";
+        ASSERT_TRUE(p.Start(windir_));
+        HWND settings = p.OpenSettings();
+        ASSERT_TRUE(settings);
+        p.ChooseAndSave(settings, std::nullopt, std::nullopt, c.choose);
+        const auto failure = p.AnswerBox();
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->text.rfind("设置保存失败", 0), 0u) << failure->text;
+        EXPECT_NE(failure->text.find(std::string(kRunKey) + "\\Kavro"), std::string::npos)
+            << failure->text;
+        EXPECT_EQ(failure->text.find("开机启动"), std::string::npos)
+            << "Config.ini was written: " << failure->text;
+        EXPECT_TRUE(IsWindow(settings)) << "the window stays open";
+        EXPECT_EQ(IniValue(p.ConfigPath(), "开机启动"), c.choose ? "开启" : "关闭");
+        EXPECT_EQ(RunValue().has_value(), c.before) << "the Run value is as it was";
+
+        lock.Unlock();
+        PostMessageA(OnlyChild(settings, "Button", "保存设置"), BM_CLICK, 0, 0);
+        const auto saved = p.AnswerBox();
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->text, "设置保存成功!  ");
+        EXPECT_TRUE(p.WaitGone(settings));
+        if (c.choose) {
+            EXPECT_EQ(RunValue(), Quoted(p.ExePath()));
+        } else {
+            EXPECT_EQ(RunValue(), std::nullopt);
+        }
+        EXPECT_TRUE(p.CloseAndWait());
+    }
+}
+
+// Deactivating the program starts its self-trim. Where the Windows folder
+// cannot hold the utility, or what lies at its path is no program, nothing
+// is written, nothing changes, and the program goes on answering.
+TEST_F(HostileEnvironment, SelfTrimWithAnUnusableWindowsFolderOrUtility) {
+    enum class Windir { Writable, Unset, Missing, Unwritable, NotAProgram, ADirectory };
+    const struct Case {
+        const char* what;
+        Windir windir;
+        bool written;  // the utility is written (and run)
+    } cases[] = {
+        {"a writable folder", Windir::Writable, true},
+        {"unset", Windir::Unset, false},
+        {"a folder that does not exist", Windir::Missing, false},
+        {"a folder that cannot be written", Windir::Unwritable, false},
+        {"a text file at the utility's path", Windir::NotAProgram, false},
+        {"a folder at the utility's path", Windir::ADirectory, false},
+    };
+    const std::string image(assets::FlushUtilityImage.begin(), assets::FlushUtilityImage.end());
+    const std::string text = "not a program\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramDriver& p = Install();
+        const std::string dir = windir_ + "\\" + std::to_string(&c - cases);
+        const std::string utility = dir + "\\empty.exe";
+        std::optional<std::string> windir = dir;
+        std::unique_ptr<UnwritableFolder> unwritable;
+        if (c.windir != Windir::Missing) {
+            ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
+        }
+        switch (c.windir) {
+            case Windir::Unset:
+                windir = std::nullopt;
+                break;
+            case Windir::Unwritable:
+                unwritable = std::make_unique<UnwritableFolder>(dir);
+                if (!unwritable->Refuses()) GTEST_SKIP() << "no way to make a folder unwritable here";
+                break;
+            case Windir::NotAProgram:
+                ASSERT_TRUE(WriteBytes(utility, text));
+                break;
+            case Windir::ADirectory:
+                ASSERT_TRUE(CreateDirectoryA(utility.c_str(), nullptr));
+                break;
+            default:
+                break;
+        }
+        // With windir unset the utility would land at the root of the current
+        // drive: start the program in a folder of a drive whose root is watched.
+        char root[4] = "C:\\";
+        root[0] = base_[0];
+        const auto rootBefore = Listing(root);
+        const auto baseBefore = Listing(base_);
+        const auto windirBefore = Listing(windir_);
+        const auto dirBefore = Listing(dir);
+        const auto folderBefore = Listing(p.Folder());
+        ASSERT_TRUE(p.Start(windir, base_));
+
+        for (int i = 0; i < 3; ++i) {
+            PostMessageA(p.Main(), WM_ACTIVATEAPP, FALSE, 0);
+            EXPECT_TRUE(p.Responds(5s)) << "the message loop goes on";
+        }
+        if (c.written) {
+            EXPECT_TRUE(WaitFor([&] { return FileBytes(utility) == image; }, 20s))
+                << "the utility is written byte for byte";
+        } else {
+            // Give a worker the time it would need to write, then look.
+            WaitFor([] { return false; }, 3s);
+            EXPECT_EQ(Listing(dir), dirBefore);
+            EXPECT_EQ(Listing(root), rootBefore) << "nothing at the root of the drive";
+            EXPECT_EQ(Listing(base_), baseBefore);
+            EXPECT_EQ(Listing(windir_), windirBefore);
+            EXPECT_EQ(Listing(p.Folder()), folderBefore);
+        }
+        if (c.windir == Windir::NotAProgram) {
+            EXPECT_EQ(FileBytes(utility), text) << "an existing file is never replaced";
+        }
+        if (c.windir == Windir::ADirectory) {
+            const DWORD a = GetFileAttributesA(utility.c_str());
+            EXPECT_TRUE(a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY));
+        }
+        EXPECT_TRUE(p.Running()) << "no crash";
+        EXPECT_TRUE(p.Responds(5s));
+        EXPECT_TRUE(p.CloseAndWait());
+        if (unwritable) unwritable->Undo();
+    }
+}
+
+}  // namespace
