@@ -38,6 +38,15 @@ HWND ChildWithText(HWND parent, const std::string& text) {
     return nullptr;
 }
 
+// A skinned frame has a window region that cuts its corners away.
+bool CornerCutAway(HWND hwnd) {
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    const bool cut = GetWindowRgn(hwnd, region) != ERROR && !PtInRegion(region, 0, 0) &&
+                     PtInRegion(region, 20, 20);
+    DeleteObject(region);
+    return cut;
+}
+
 bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -81,6 +90,29 @@ class Program : public ::testing::Test {
     PROCESS_INFORMATION pi_{};
     HWND main_ = nullptr;
 };
+
+// The caption buttons' hover is driven through the frame's own tests: mouse
+// input injected from here does not reach Wine's virtual desktop reliably.
+TEST_F(Program, BothWindowsAreSkinned) {
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(main_) != FALSE; }, 10s));
+    EXPECT_TRUE(CornerCutAway(main_)) << "the main window's rounded corner";
+    testing_support::Pump(300ms);
+    testing_support::SaveScreenshot(main_, "e2e_main_skinned.png");
+
+    // The settings window from the gear button.
+    HWND gear = ChildWithText(main_, "释放设置");
+    ASSERT_TRUE(gear);
+    PostMessageA(gear, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 8));
+    PostMessageA(gear, WM_LBUTTONUP, 0, MAKELPARAM(8, 8));
+    HWND settings = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (settings = FindWindowA(nullptr, "释放设置")); }, 10s));
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(settings) != FALSE; }, 10s));
+    testing_support::Pump(300ms);
+    EXPECT_TRUE(CornerCutAway(settings)) << "the settings window's rounded corner";
+    testing_support::SaveScreenshot(settings, "e2e_settings_skinned.png");
+    PostMessageA(settings, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(settings); }, 10s));
+}
 
 TEST_F(Program, ShowsFiguresReleasesAndEndsOnClose) {
     EXPECT_TRUE(IsWindowVisible(main_));
