@@ -44,8 +44,14 @@ TEST_F(Painting, APushButtonIsARoundedGradientOverTheSkin) {
               3);
     EXPECT_GT(Brightness(ControlPixel(w.push, 8, 10)), Brightness(ControlPixel(w.push, 8, 32)))
         << "the body darkens downwards under its gloss";
-    EXPECT_LT(Brightness(ControlPixel(w.push, 60, 0)), Brightness(BackgroundBehind(w.push, 60, 0)))
+    // The top edge: the white wash, the gloss at its brightest, then the
+    // outline of black/120 over both.
+    const COLORREF washed =
+        Blend(0xFFFFFF, 50, Blend(0xFFFFFF, 120, BackgroundBehind(w.push, 60, 0)));
+    EXPECT_LE(ChannelDistance(ControlPixel(w.push, 60, 0), Blend(0x000000, 120, washed)), 8)
         << "a dark outline when neither hot nor focused";
+    EXPECT_LE(ChannelDistance(ControlPixel(w.push, 60, 1), washed), 12)
+        << "inside the outline the wash and the gloss alone";
     testing_support::SaveScreenshot(w.hwnd, "skin_controls_showcase.png");
 }
 
@@ -181,16 +187,23 @@ TEST_F(Painting, TheRadioDotFollowsTheCheck) {
     RECT client{};
     GetClientRect(w.radio, &client);
     const int y0 = (client.bottom - 12) / 2;
-    auto centre = [&] {
+    // The dot (x 5-11) is white at its centre and teal towards its rim: one
+    // pixel inside its left edge is mostly rim colour.
+    auto nearRim = [&] {
         testing_support::Pump(80ms);
-        return ControlPixel(w.radio, 8, y0 + 6);
+        return ControlPixel(w.radio, 6, y0 + 6);
     };
     SendMessageA(w.radio, BM_SETCHECK, BST_UNCHECKED, 0);
-    const COLORREF empty = centre();
+    const COLORREF empty = nearRim();
+    EXPECT_LE(std::abs(int(GetRValue(empty)) - GetBValue(empty)), 6) << "the empty face is grey";
     SendMessageA(w.radio, BM_SETCHECK, BST_CHECKED, 0);
-    const COLORREF dot = centre();
+    const COLORREF dot = nearRim();
     EXPECT_GT(ChannelDistance(empty, dot), 60);
-    EXPECT_LT(GetBValue(dot), GetGValue(dot)) << "the dot's rim is teal (0x808000)";
+    EXPECT_LT(GetRValue(dot) + 60, GetGValue(dot)) << "the dot's rim is teal (0x808000)";
+    EXPECT_LE(std::abs(int(GetGValue(dot)) - GetBValue(dot)), 12);
+    SendMessageA(w.radio, BM_SETCHECK, BST_UNCHECKED, 0);
+    EXPECT_LE(ChannelDistance(nearRim(), empty), 3) << "unchecked again: the dot is gone";
+    SendMessageA(w.radio, BM_SETCHECK, BST_CHECKED, 0);
     testing_support::SaveScreenshot(w.hwnd, "skin_controls_radio_checked.png");
 }
 
@@ -220,9 +233,8 @@ TEST_F(Painting, TheEditFrameFollowsFocusAndHoverOverTheSkinBeneath) {
     // The client area shows the background beneath (a clear wash), not the
     // system's white.
     for (POINT p : {POINT{4, 6}, POINT{30, 12}, POINT{50, 18}})
-        EXPECT_LE(ChannelDistance(ControlPixel(w.edit, p.x, p.y),
-                                  BackgroundBehind(w.edit, p.x, p.y)),
-                  6)
+        EXPECT_LE(
+            ChannelDistance(ControlPixel(w.edit, p.x, p.y), BackgroundBehind(w.edit, p.x, p.y)), 6)
             << p.x << ", " << p.y;
 }
 
@@ -230,7 +242,8 @@ TEST_F(Painting, TypedTextStandsOnTheBackgroundBeneath) {
     Showcase w;
     SetFocus(w.edit);
     for (char ch : std::string("123"))
-        SendMessageA(w.edit, WM_KEYDOWN, WPARAM(ch), 0), SendMessageA(w.edit, WM_CHAR, WPARAM(ch), 0);
+        SendMessageA(w.edit, WM_KEYDOWN, WPARAM(ch), 0),
+            SendMessageA(w.edit, WM_CHAR, WPARAM(ch), 0);
     testing_support::Pump(80ms);
     EXPECT_EQ(testing_support::TextOf(w.edit), "123");
     // Right-aligned text: the left part of the client area is still the skin.
@@ -344,11 +357,10 @@ TEST_F(Painting, AVerticalBarFillsFromTheBottomUp) {
 
 TEST_F(Painting, ALabelOverTheBarIsDrawnAgainAfterEveryBarPaint) {
     Showcase w;
-    HWND label = CreateWindowExA(WS_EX_TRANSPARENT, "Static", "50 %", WS_CHILD | WS_VISIBLE,
-                                 140, 180, 56, 24, w.hwnd, nullptr, GetModuleHandleA(nullptr),
-                                 nullptr);
-    HWND away = CreateWindowExA(WS_EX_TRANSPARENT, "Static", "", WS_CHILD | WS_VISIBLE, 20, 10,
-                                40, 20, w.hwnd, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND label = CreateWindowExA(WS_EX_TRANSPARENT, "Static", "50 %", WS_CHILD | WS_VISIBLE, 140,
+                                 180, 56, 24, w.hwnd, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND away = CreateWindowExA(WS_EX_TRANSPARENT, "Static", "", WS_CHILD | WS_VISIBLE, 20, 10, 40,
+                                20, w.hwnd, nullptr, GetModuleHandleA(nullptr), nullptr);
     testing_support::Pump(50ms);
     ValidateRect(label, nullptr);
     ValidateRect(away, nullptr);

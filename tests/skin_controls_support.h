@@ -93,8 +93,7 @@ struct Showcase {
     static constexpr int kWidth = 460, kHeight = 300;
     HWND hwnd = nullptr;
     HWND push = nullptr, push2 = nullptr, check = nullptr, radio = nullptr, edit = nullptr;
-    HWND dropDown = nullptr, dropDownList = nullptr, bar = nullptr, vbar = nullptr,
-         track = nullptr;
+    HWND dropDown = nullptr, dropDownList = nullptr, bar = nullptr, vbar = nullptr, track = nullptr;
 
     explicit Showcase(bool show = true) {
         static const bool registered = [] {
@@ -107,8 +106,8 @@ struct Showcase {
             return RegisterClassExA(&wc) != 0;
         }();
         (void)registered;
-        hwnd = CreateWindowExA(0, "SkinControlsShowcase", "控件", WS_POPUP, 60, 60, kWidth,
-                               kHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        hwnd = CreateWindowExA(0, "SkinControlsShowcase", "控件", WS_POPUP, 60, 60, kWidth, kHeight,
+                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         if (!hwnd) {
             ADD_FAILURE() << "CreateWindowExA failed: " << GetLastError();
             return;
@@ -117,7 +116,8 @@ struct Showcase {
         push2 = Child("BUTTON", "取消", BS_PUSHBUTTON | WS_TABSTOP, 160, 40, 120, 40);
         check = Child("BUTTON", "自动优化", BS_AUTOCHECKBOX | WS_TABSTOP, 20, 95, 110, 24);
         radio = Child("BUTTON", "单选", BS_AUTORADIOBUTTON | WS_TABSTOP, 160, 95, 100, 24);
-        edit = Child("Edit", "", WS_BORDER | ES_RIGHT | WS_TABSTOP, 20, 135, 120, 24);
+        // As the program's forms make them: a border outside the client area.
+        edit = Child("Edit", "", ES_RIGHT | WS_TABSTOP, 20, 135, 120, 24, WS_EX_CLIENTEDGE);
         dropDown = Child("ComboBox", "", CBS_DROPDOWN | WS_TABSTOP, 160, 135, 120, 200);
         dropDownList = Child("ComboBox", "", CBS_DROPDOWNLIST | WS_TABSTOP, 300, 135, 120, 200);
         for (HWND combo : {dropDown, dropDownList}) {
@@ -155,8 +155,9 @@ struct Showcase {
     Showcase(const Showcase&) = delete;
     Showcase& operator=(const Showcase&) = delete;
 
-    HWND Child(const char* cls, const char* text, DWORD style, int x, int y, int w, int h) {
-        return CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, hwnd,
+    HWND Child(const char* cls, const char* text, DWORD style, int x, int y, int w, int h,
+               DWORD ex = 0) {
+        return CreateWindowExA(ex, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, hwnd,
                                nullptr, GetModuleHandleA(nullptr), nullptr);
     }
     int Slot() const { return skin::FindWindowSlot(hwnd); }
@@ -184,8 +185,8 @@ inline COLORREF BackgroundBehind(HWND control, int x, int y) {
 }
 
 inline int ChannelDistance(COLORREF a, COLORREF b) {
-    return std::abs(int(GetRValue(a)) - GetRValue(b)) +
-           std::abs(int(GetGValue(a)) - GetGValue(b)) + std::abs(int(GetBValue(a)) - GetBValue(b));
+    return std::abs(int(GetRValue(a)) - GetRValue(b)) + std::abs(int(GetGValue(a)) - GetGValue(b)) +
+           std::abs(int(GetBValue(a)) - GetBValue(b));
 }
 
 inline int Brightness(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); }

@@ -46,6 +46,12 @@ void PaintDisabledBox(gfx::GfxGraphics& g, float L, float T, float W, float H) {
     Stroke(g, RoundPath(L, T, W - 1, H - 1, 5), C(kBlack, 80));
 }
 
+// Check and radio boxes are painted from their own procedure, where no state
+// tells of a disabled window: the window itself is asked.
+UINT WithEnabledState(HWND button, UINT state) {
+    return IsWindowEnabled(button) ? state : state | kStateDisabled;
+}
+
 void PaintByKind(HWND button, int kind, UINT state) {
     if (kind == kRadioButton)
         PaintRadioButton(button, state);
@@ -246,6 +252,7 @@ void PaintPushButton(HWND button, HDC dc, UINT state, const RECT& rect) {
 void PaintCheckBox(HWND button, UINT state) {
     const ButtonRecord* r = ButtonOf(button);
     if (!r) return;
+    state = WithEnabledState(button, state);
     RECT rect{};
     GetClientRect(button, &rect);
     const float L = float(rect.left), T = float(rect.top);
@@ -277,6 +284,7 @@ void PaintCheckBox(HWND button, UINT state) {
 void PaintRadioButton(HWND button, UINT state) {
     const ButtonRecord* r = ButtonOf(button);
     if (!r) return;
+    state = WithEnabledState(button, state);
     RECT rect{};
     GetClientRect(button, &rect);
     const float L = float(rect.left), T = float(rect.top);
