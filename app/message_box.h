@@ -1,5 +1,6 @@
 #pragma once
-// The program's message boxes: the system's own box for now, skinned later.
+// The program's message boxes: the system's own box, handed to the skin by a
+// CBT hook on the UI thread when it is activated.
 #include <windows.h>
 
 #include <string>
@@ -7,8 +8,16 @@
 namespace app {
 
 // Shows a modal box and returns the identifier of the button that closed it
-// minus 1 (0 for OK); a failed call gives -1.
+// minus 1 (0 for OK); a failed call gives -1. The hook lives only while the
+// box is shown: it goes at the box's first activation, or when the call
+// returns, whichever comes first.
 int ShowMessageBox(HWND owner, const std::string& text, UINT style, const std::string& caption);
+
+// The thread's CBT hook: an activating "#32770" dialog that the skin does not
+// have yet is skinned. Every call goes on down the hook chain unchanged.
+LRESULT CALLBACK MessageBoxHookProc(int code, WPARAM wp, LPARAM lp);
+// The hook of the box being shown, null when none is installed.
+HHOOK MessageBoxHook();
 
 // The call that puts the box on the screen, MessageBoxExA's signature.
 using MessageBoxCall = int (*)(HWND owner, const char* text, const char* caption, UINT style,

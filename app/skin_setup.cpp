@@ -4,6 +4,7 @@
 #include "assets/pictures.h"
 #include "gfx/session.h"
 #include "skin/controls/primitives.h"
+#include "skin/dialog.h"
 #include "skin/skin_engine.h"
 
 namespace app {
@@ -87,6 +88,13 @@ void SkinSettingsWindow(HWND settings) {
     o.ownBackground = Copy(assets::ImgBackground);
     o.ownBackgroundMode = kTopRightFaded;
     engine->SkinWindow(settings, o);
+}
+
+bool SkinMessageBoxDialog(HWND dialog, std::function<void()> activated) {
+    if (!skin::SkinEngine::Instance() || !dialog) return false;
+    if (GetPropA(dialog, skin::kPropPreviousProc)) return false;
+    skin::SkinMessageBox(dialog, std::move(activated));
+    return skin::FindWindowSlot(dialog) >= 1;
 }
 
 }  // namespace app

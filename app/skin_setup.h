@@ -31,4 +31,9 @@ void SetMainWindowHelp(HWND main, std::function<void()> help);
 // The settings window's frame, with the background picture at its top right.
 void SkinSettingsWindow(HWND settings);
 
+// Takes a message box's dialog over unless it is skinned already;
+// `activated` runs once, when the dialog is first activated. False when
+// nothing was done (no session, or a window the skin already has).
+bool SkinMessageBoxDialog(HWND dialog, std::function<void()> activated);
+
 }  // namespace app

@@ -1,0 +1,62 @@
+#pragma once
+// Skinned message boxes: a system "#32770" dialog taken over whole, frame
+// included. It keeps its system frame but is painted through its window DC,
+// answers HTCAPTION everywhere but its own close button, and fades in after
+// its first paint.
+#include <windows.h>
+
+#include <string>
+
+#include "gfx/graphics.h"
+#include "skin/records.h"
+#include "win/handles.h"
+
+namespace skin {
+
+// Alpha steps of the fade-in, one per tick of a timer on the dialog.
+inline constexpr int kDialogFadeSteps = 5;
+inline constexpr int kDialogFadeAlphaStep = 50;
+inline constexpr UINT kDialogFadeMilliseconds = 40;
+inline constexpr int kDialogCaptionHeight = 25;
+
+// Gives the dialog a record, a rounded region, a layered style at alpha 0 and
+// DialogFrameProc. `activated` runs once, at the dialog's first WM_ACTIVATE.
+// Nothing for a dialog that already has a record.
+void SkinMessageBox(HWND dialog, Handler activated = {});
+
+LRESULT CALLBACK DialogFrameProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+
+// The close button at the top right of the window rectangle.
+void LayoutDialogButton(int slot);
+// Renders the whole window into the record's back buffer and copies it to the
+// screen.
+void PaintDialog(HWND dialog);
+// One close button, hot or normal. With noCopy the graphics is already on the
+// back buffer and nothing reaches the screen.
+void PaintDialogCloseButton(int slot, int button, gfx::GfxGraphics& graphics, bool noCopy,
+                            bool hot);
+// HTCLOSE over the close area, HTCAPTION anywhere else; `position` is packed
+// signed 16-bit screen coordinates.
+LRESULT HitTestDialog(HWND dialog, LPARAM position);
+
+// Text with a soft glow around it, drawn at (rect.X, rect.Y); the glow is the
+// text shrunk by `factor` and stretched back. Family "宋体" and size 13 when
+// absent.
+void GlowText(gfx::GfxGraphics& graphics, const std::string& text, const Gdiplus::RectF& rect,
+              COLORREF textColour, COLORREF glowColour, int factor, Opt<std::string> family,
+              Opt<int> style, Opt<float> size, Gdiplus::StringAlignment alignment,
+              Gdiplus::StringAlignment lineAlignment);
+
+// The dialog's window DC with every visible direct child cut out of its
+// clipping region (rectangles relative to the window rectangle).
+class DialogWindowDC {
+  public:
+    explicit DialogWindowDC(HWND dialog);
+    HDC get() const { return dc_.get(); }
+    explicit operator bool() const { return bool(dc_); }
+
+  private:
+    win::WindowDc dc_;
+};
+
+}  // namespace skin
