@@ -91,6 +91,12 @@ int main() {
         engine->PaintCaptionButton(slot, 3, g, false, 0, 120);
     });
 
+    const double decode = PerCall(500, [&] {
+        gfx::GfxImage picture;
+        picture.LoadFromBytes(assets::ImgCaptionClose);
+    });
+    // What each render and tick would pay without the decoded-picture cache.
+    std::printf("decode of a picture:  %8.3f ms\n", decode * 1e3);
     std::printf("full render + copy:   %8.3f ms\n", render * 1e3);
     std::printf("one BitBlt of it:     %8.3f ms\n", blit * 1e3);
     std::printf("ratio render/BitBlt:  %8.1f x   (goal <= 3 x)\n", render / blit);

@@ -8,6 +8,7 @@
 
 #include "gfx/gfx.h"
 #include "skin/controls/primitives.h"
+#include "skin/picture_cache.h"
 #include "skin/skin_engine.h"
 
 namespace skin {
@@ -238,8 +239,8 @@ void SkinEngine::PaintBackground(gfx::GfxGraphics& g, int slot) {
 
     const Picture pic = PictureOf(*rec);
     if (pic.bytes) {
-        gfx::GfxImage image;
-        if (image.LoadFromBytes(*pic.bytes)) {
+        if (const std::shared_ptr<gfx::GfxImage> decoded = DecodedPicture(*pic.bytes)) {
+            const gfx::GfxImage& image = *decoded;
             int w = 0, h = 0;
             PixelSize(image, w, h);
             switch (pic.mode) {
@@ -255,13 +256,16 @@ void SkinEngine::PaintBackground(gfx::GfxGraphics& g, int slot) {
                     break;
                 case 4: {
                     // Copies side by side, every second one mirrored.
+                    // Flipped on a copy: the decoded picture is shared.
                     gfx::GfxBitmap row;
-                    if (w > 0 && h > 0 && W > 0 && row.Create(W, h, PixelFormat32bppARGB)) {
+                    gfx::GfxImage tile;
+                    if (w > 0 && h > 0 && W > 0 && image.CloneImage(tile) &&
+                        row.Create(W, h, PixelFormat32bppARGB)) {
                         gfx::GfxGraphics rg;
                         rg.CreateFromImage(row);
                         for (int k = 0; k * w < W; ++k) {
-                            rg.DrawImageRect(image, float(k * w), 0, float(w), float(h));
-                            image.ImageRotateFlip(gp::RotateNoneFlipX);
+                            rg.DrawImageRect(tile, float(k * w), 0, float(w), float(h));
+                            tile.ImageRotateFlip(gp::RotateNoneFlipX);
                         }
                         rg.DeleteGraphics();
                         g.DrawImageRect(row, 0, 0, float(W), float(h));
@@ -336,8 +340,8 @@ void SkinEngine::PaintCaptionButton(int slot, int i, gfx::GfxGraphics& g, bool n
     const int x = int(button->left) - 1, y = rec->StripY + 1;
     const Bytes& bytes =
         button->kind == kCaptionMaximize && rec->Maximized ? button->alternateImage : button->image;
-    gfx::GfxImage picture;
-    const bool hasPicture = !bytes.empty() && picture.LoadFromBytes(bytes);
+    const std::shared_ptr<gfx::GfxImage> decoded = DecodedPicture(bytes);
+    const bool hasPicture = decoded != nullptr;
     HDC buffer = rec->BackgroundDC.get();
 
     if (pressed.present && pressed.value) {
@@ -355,7 +359,7 @@ void SkinEngine::PaintCaptionButton(int slot, int i, gfx::GfxGraphics& g, bool n
         else
             FillVertical(g, path, float(x), float(y), float(h), ToArgb(0x000000, 80),
                          ToArgb(0xFFFFFF, 5));
-        if (hasPicture) g.DrawImageRect(picture, float(x), float(y), float(w - 1), float(h));
+        if (hasPicture) g.DrawImageRect(*decoded, float(x), float(y), float(w - 1), float(h));
         g.DeleteGraphics();
         // The pressed look reaches the screen whatever noCopy says.
         CopyToWindow(*rec, x, y, w, h, false);
@@ -371,7 +375,7 @@ void SkinEngine::PaintCaptionButton(int slot, int i, gfx::GfxGraphics& g, bool n
     sheen.Create();
     sheen.AddRectangle(float(x - 1), float(y), float(w + 1), float(h - 1));
     FillVertical(g, sheen, float(x), float(y), float(h), ToArgb(0xFFFFFF, 50), ToArgb(0, 0));
-    if (hasPicture) g.DrawImageRect(picture, float(x), float(y), float(w), float(h));
+    if (hasPicture) g.DrawImageRect(*decoded, float(x), float(y), float(w), float(h));
     PaintButtonSeparators(slot, i, g);
     if (!noCopy) {
         g.DeleteGraphics();

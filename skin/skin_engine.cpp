@@ -1,6 +1,7 @@
 #include "skin/skin_engine.h"
 
 #include "gfx/session.h"
+#include "skin/picture_cache.h"
 
 namespace skin {
 namespace {
@@ -31,6 +32,7 @@ SkinEngine::SkinEngine() {
 
 SkinEngine::~SkinEngine() {
     Globals().AppIcon.reset();
+    ClearPictureCache();
     gfx::StopGdiplus(Globals().GdiplusToken, true);
     Globals().GdiplusToken = 0;
     if (instance == this) instance = nullptr;

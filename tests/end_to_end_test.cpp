@@ -151,8 +151,9 @@ TEST_F(Program, ShowsFiguresReleasesAndEndsOnClose) {
         return false;
     };
     ASSERT_TRUE(PumpUntil(reported, 20s)) << "the release reports the freed megabytes";
-    ASSERT_TRUE(PumpUntil([&] { return TextOf(release) == "一键释放."; }, 5s));
-    EXPECT_TRUE(IsWindowEnabled(release));
+    // The program sets the text, then enables the button: wait for both.
+    EXPECT_TRUE(PumpUntil(
+        [&] { return TextOf(release) == "一键释放." && IsWindowEnabled(release); }, 5s));
     testing_support::SaveScreenshot(main_, "e2e_after_release.png");
 
     PostMessageA(main_, WM_CLOSE, 0, 0);
