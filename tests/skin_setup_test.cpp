@@ -22,6 +22,7 @@
 #include "skin/skin_engine.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/test_support.h"
+#include "tests/skin_controls_support.h"
 #include "toolkit/form.h"
 #include "win/gdi_count.h"
 
@@ -270,6 +271,27 @@ TEST_F(SkinnedApp, APressOnTheClientAreaDragsTheWindow) {
     EXPECT_EQ(after.top - before.top, 20);
 }
 
+// Drives every skinned control of the settings window once: hover, clicks,
+// keys and typing.
+void UseSettingsControls(app::SettingsWindow& settings) {
+    for (const std::string& name : {app::settings_names::kAuto, app::settings_names::kStartup}) {
+        HWND box = settings.Control(name);
+        SendMessageA(box, WM_MOUSEMOVE, 0, MAKELPARAM(4, 4));
+        SendMessageA(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+        SendMessageA(box, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+        SendMessageA(box, WM_MOUSELEAVE, 0, 0);
+    }
+    HWND edit = settings.Control(app::settings_names::kInterval);
+    SetFocus(edit);
+    SendMessageA(edit, WM_MOUSEMOVE, 0, MAKELPARAM(4, 4));
+    SendMessageA(edit, WM_CHAR, '5', 0);
+    SendMessageA(edit, WM_MOUSELEAVE, 0, 0);
+    HWND save = settings.Control(app::settings_names::kSave);
+    SendMessageA(save, WM_MOUSEMOVE, 0, MAKELPARAM(4, 4));
+    SendMessageA(save, WM_MOUSELEAVE, 0, 0);
+    Pump(30ms);
+}
+
 TEST_F(SkinnedApp, OpeningTheSettingsWindowAgainAndAgainLeavesNothingBehind) {
     const std::string config = Config();
     auto openAndClose = [&] {
@@ -277,6 +299,11 @@ TEST_F(SkinnedApp, OpeningTheSettingsWindowAgainAndAgainLeavesNothingBehind) {
         ASSERT_TRUE(settings.Create(main.Hwnd()));
         Pump(30ms);
         ASSERT_TRUE(RecordOf(settings.Hwnd())) << "skinned from scratch";
+        ASSERT_GE(RecordOf(settings.Hwnd())
+                      ->Edits.IndexOf(settings.Control(app::settings_names::kInterval)),
+                  1)
+            << "its controls skinned too";
+        UseSettingsControls(settings);
         settings.Destroy();
     };
     openAndClose();  // first-time caches (fonts, classes) are not leaks
@@ -286,6 +313,223 @@ TEST_F(SkinnedApp, OpeningTheSettingsWindowAgainAndAgainLeavesNothingBehind) {
     EXPECT_EQ(win::gdi_count::Live(), baseline);
     EXPECT_EQ(skin::WindowCount(), windows);
     EXPECT_EQ(skin::MemoryDcCount(), 0);
+}
+
+// ------------------------------------------- the program's skinned controls
+
+using skin_controls::BackgroundBehind;
+using skin_controls::Blend;
+using skin_controls::Brightness;
+using skin_controls::ChannelDistance;
+using skin_controls::ControlPixel;
+
+COLORREF Accent() { return skin::ControlSettings().AccentColour; }
+
+TEST_F(SkinnedApp, TheReleaseButtonIsASkinnedPushButtonThatKeepsTheProgramsTexts) {
+    HWND button = main.Control(app::main_names::kRelease);
+    skin::WindowSkinRecord* r = RecordOf(main.Hwnd());
+    ASSERT_TRUE(r);
+    const int index = r->Buttons.IndexOf(button);
+    ASSERT_GE(index, 1);
+    EXPECT_EQ(GetWindowLongPtrA(button, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
+    RECT box{};
+    GetClientRect(button, &box);
+    InvalidateRect(button, nullptr, TRUE);
+    Pump(50ms);
+    EXPECT_LE(ChannelDistance(ControlPixel(button, 0, 0), BackgroundBehind(button, 0, 0)), 3)
+        << "the rounded corner shows the skin";
+    const COLORREF plainTop = ControlPixel(button, box.right / 2, 0);
+    SendMessageA(button, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    EXPECT_LE(ChannelDistance(ControlPixel(button, box.right / 2, 0), Accent()), 3)
+        << "under the mouse the outline is the accent";
+    SendMessageA(button, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(ControlPixel(button, box.right / 2, 0), plainTop) << "and back when it leaves";
+
+    SendMessageA(button, BM_CLICK, 0, 0);
+    Pump(30ms);
+    EXPECT_EQ(testing_support::TextOf(button), "正在释放...");
+    EXPECT_EQ(r->Buttons.At(index)->text, "正在释放...") << "the painted text follows";
+    EXPECT_FALSE(IsWindowEnabled(button));
+    EXPECT_LE(ChannelDistance(ControlPixel(button, 4, box.bottom / 2), 0xC0C0C0), 3)
+        << "disabled while the bar runs down: silver";
+    testing_support::SaveScreenshot(main.Hwnd(), "skin_setup_release_running.png");
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowEnabled(button) != FALSE; }, 10s));
+    EXPECT_EQ(r->Buttons.At(index)->text, "一键释放.");
+}
+
+// Dark pixels of the percentage label's area, as shown.
+int DarkPixelsUnder(HWND label) {
+    RECT r{};
+    GetClientRect(label, &r);
+    HDC dc = GetDC(label);
+    int dark = 0;
+    for (int y = 3; y < r.bottom - 3; ++y)
+        for (int x = 0; x < r.right; ++x) dark += Brightness(GetPixel(dc, x, y)) < 200;
+    ReleaseDC(label, dc);
+    return dark;
+}
+
+TEST_F(SkinnedApp, ThePercentageIsDrawnAgainOverEveryPaintOfTheBar) {
+    HWND bar = main.Control(app::main_names::kBar);
+    HWND label = main.Control(app::main_names::kPercent);
+    ASSERT_GE(RecordOf(main.Hwnd())->ProgressBars.IndexOf(bar), 1);
+    main.SetTimerPeriod(app::main_names::kRefreshTimer, 0);  // the test sets the bar itself
+    for (int position : {50, 20, 80}) {
+        SCOPED_TRACE(position);
+        SendMessageA(bar, PBM_SETPOS, WPARAM(position), 0);
+        UpdateWindow(bar);
+        Pump(50ms);
+        EXPECT_GT(DarkPixelsUnder(label), 20) << "the label's text over the new bar";
+        // The bar's own paint covers the text; the label comes back after it.
+        RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        RECT dirty{};
+        EXPECT_TRUE(GetUpdateRect(label, &dirty, FALSE));
+        Pump(50ms);
+        EXPECT_GT(DarkPixelsUnder(label), 20);
+    }
+    // The filled part ends where the formula says: 20 % of 336 is 67 pixels,
+    // its rounded rectangle reaching x = 65, well left of the label.
+    SendMessageA(bar, PBM_SETPOS, 0, 0);
+    UpdateWindow(bar);
+    const auto trough = skin_controls::Row(bar, 12);
+    SendMessageA(bar, PBM_SETPOS, 20, 0);
+    UpdateWindow(bar);
+    const auto row = skin_controls::Row(bar, 12);
+    ASSERT_EQ(row.size(), trough.size());
+    int last = -1;
+    for (size_t x = 0; x < row.size(); ++x)
+        if (ChannelDistance(row[x], trough[x]) > 20) last = int(x);
+    EXPECT_EQ(last, 65);
+    testing_support::SaveScreenshot(main.Hwnd(), "skin_setup_bar_20.png");
+}
+
+// Where the two check-box pictures differ most (both opaque).
+struct TellingPixel {
+    int x = 0, y = 0;
+    COLORREF off = 0, on = 0;
+};
+TellingPixel FindTellingPixel() {
+    gfx::GfxBitmap off, on;
+    TellingPixel best;
+    if (!off.CreateFromBytes(assets::ImgCheckOff) || !on.CreateFromBytes(assets::ImgCheckOn))
+        return best;
+    int most = -1;
+    for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 13; ++x) {
+            const Gdiplus::ARGB a = off.GetPixel(x, y), b = on.GetPixel(x, y);
+            if ((a >> 24) != 0xFF || (b >> 24) != 0xFF) continue;
+            const int d = ChannelDistance(Ref(a), Ref(b));
+            if (d > most) best = {x, y, Ref(a), Ref(b)}, most = d;
+        }
+    return best;
+}
+
+TEST_F(SkinnedApp, TheSettingsCheckBoxesShowTheirStateAfterClicksKeysAndMessages) {
+    app::SettingsWindow settings(main, Config());
+    ASSERT_TRUE(settings.Create(main.Hwnd()));
+    Pump(100ms);
+    const TellingPixel p = FindTellingPixel();
+    ASSERT_GT(ChannelDistance(p.on, p.off), 60);
+    for (const std::string& name : {app::settings_names::kAuto, app::settings_names::kStartup}) {
+        SCOPED_TRACE(name);
+        HWND box = settings.Control(name);
+        ASSERT_GE(RecordOf(settings.Hwnd())->Buttons.IndexOf(box), 1);
+        RECT client{};
+        GetClientRect(box, &client);
+        const int top = (client.bottom - 13) / 2;
+        auto shows = [&](bool checked) {
+            Pump(60ms);
+            const COLORREF c = ControlPixel(box, p.x, top + p.y);
+            return ChannelDistance(c, checked ? p.on : p.off) <= 6;
+        };
+        ASSERT_FALSE(settings.Checked(name)) << "a new Config.ini: both off";
+        EXPECT_TRUE(shows(false));
+        SendMessageA(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+        SendMessageA(box, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+        EXPECT_TRUE(settings.Checked(name));
+        EXPECT_TRUE(shows(true)) << "after a click";
+        SetFocus(box);
+        SendMessageA(box, WM_KEYDOWN, VK_SPACE, 0);
+        SendMessageA(box, WM_KEYUP, VK_SPACE, 0);
+        EXPECT_FALSE(settings.Checked(name));
+        EXPECT_TRUE(shows(false)) << "after the space key";
+        SendMessageA(box, BM_SETCHECK, BST_CHECKED, 0);
+        EXPECT_TRUE(shows(true)) << "after BM_SETCHECK";
+        SendMessageA(box, BM_SETCHECK, BST_UNCHECKED, 0);
+        EXPECT_TRUE(shows(false));
+    }
+    testing_support::SaveScreenshot(settings.Hwnd(), "skin_setup_settings_boxes.png");
+}
+
+// The darkest pixel of the edit's client area: its text.
+int DarkestText(HWND edit) {
+    RECT wr{}, cr{};
+    GetWindowRect(edit, &wr);
+    GetClientRect(edit, &cr);
+    HDC dc = GetDC(edit);
+    int darkest = 765;
+    for (int y = 0; y < cr.bottom; ++y)
+        for (int x = 0; x < cr.right; ++x)
+            darkest = std::min(darkest, Brightness(GetPixel(dc, x, y)));
+    ReleaseDC(edit, dc);
+    return darkest;
+}
+
+TEST_F(SkinnedApp, TheIntervalEditTakesDigitsShowsTheSkinAndLooksDisabledWhileAutoIsOff) {
+    app::SettingsWindow settings(main, Config());
+    ASSERT_TRUE(settings.Create(main.Hwnd()));
+    Pump(100ms);
+    HWND edit = settings.Control(app::settings_names::kInterval);
+    HWND save = settings.Control(app::settings_names::kSave);
+    ASSERT_GE(RecordOf(settings.Hwnd())->Edits.IndexOf(edit), 1);
+    RECT box{};
+    GetWindowRect(edit, &box);
+    const int mid = (box.right - box.left) / 2;
+    auto frameIs = [&](COLORREF colour, int alpha) {
+        Pump(50ms);
+        return ChannelDistance(ControlPixel(edit, mid, 0),
+                               Blend(colour, alpha, BackgroundBehind(edit, mid, 0))) <= 6;
+    };
+
+    ASSERT_TRUE(settings.Disabled(app::settings_names::kInterval));
+    SetWindowTextA(edit, "60");  // a new Config.ini leaves it empty
+    EXPECT_TRUE(frameIs(0x000000, 80)) << "a 1-pixel frame of black/80";
+    const int disabledText = DarkestText(edit);
+    EXPECT_GT(disabledText, 150) << "grey text while 自动优化 is off";
+    EXPECT_LT(disabledText, 600) << "but its text all the same";
+    HWND autoBox = settings.Control(app::settings_names::kAuto);
+    SendMessageA(autoBox, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    SendMessageA(autoBox, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    ASSERT_FALSE(settings.Disabled(app::settings_names::kInterval));
+    Pump(50ms);
+    EXPECT_LT(DarkestText(edit), 100) << "black text once it is on";
+
+    // The client area beside the centred text is the skin seen through.
+    RECT client{};
+    GetClientRect(edit, &client);
+    POINT offset{0, 0};
+    MapWindowPoints(edit, nullptr, &offset, 1);
+    const int fx = offset.x - box.left, fy = offset.y - box.top;
+    EXPECT_LE(ChannelDistance(ControlPixel(edit, fx + 2, fy + client.bottom / 2),
+                              BackgroundBehind(edit, fx + 2, fy + client.bottom / 2)),
+              6);
+
+    SetFocus(edit);
+    EXPECT_TRUE(frameIs(Accent(), 180)) << "focused: the accent";
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    for (char ch : std::string("12a5")) SendMessageA(edit, WM_CHAR, WPARAM(ch), 0);
+    EXPECT_EQ(testing_support::TextOf(edit), "125") << "digits only";
+    Pump(50ms);  // the edit's own repaint after typing comes first
+    SendMessageA(edit, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+    for (int y : {0, 1})
+        EXPECT_LE(ChannelDistance(ControlPixel(edit, mid, y),
+                                  Blend(Accent(), 180, BackgroundBehind(edit, mid, y))),
+                  6)
+            << "hot: two pixels of the accent, row " << y;
+    SendMessageA(edit, WM_MOUSELEAVE, 0, 0);
+    SetFocus(save);
+    EXPECT_TRUE(frameIs(0x000000, 80));
+    testing_support::SaveScreenshot(settings.Hwnd(), "skin_setup_settings_interval.png");
 }
 
 }  // namespace

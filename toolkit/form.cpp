@@ -345,7 +345,11 @@ void Form::CreateControls() {
                 break;
             case Kind::Edit:
                 cls = "Edit";
-                style |= ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER;
+                // A border of the window's own, outside the client area: an
+                // edit given WS_BORDER alone draws its border inside its
+                // client area instead, where no frame painter reaches it.
+                ex = WS_EX_CLIENTEDGE;
+                style |= ES_AUTOHSCROLL | WS_TABSTOP;
                 style |= def.align == Align::Centre  ? ES_CENTER
                          : def.align == Align::Right ? ES_RIGHT
                                                      : ES_LEFT;
