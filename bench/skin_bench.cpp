@@ -3,16 +3,23 @@
 //   full render of a main-window-sized frame (render + copy to the screen)
 //     against one BitBlt of the same area from a memory DC (goal: at most 3x);
 //   one caption-button fade tick (button painted at an alpha and copied to
-//     the screen) against the 20 ms period of the fade timer (goal: at most 5 %).
+//     the screen) against the 20 ms period of the fade timer (goal: at most 5 %);
+//   one progress-bar repaint, as at each one-second refresh, against one
+//     BitBlt of the bar's rectangle (goal: at most 3x);
+//   one push-button hover repaint against one BitBlt of the button's
+//     rectangle (goal: at most 3x).
 // Run: scripts/wine-run build/bench/skin_bench.exe, with DISPLAY set.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <memory>
 
 #include "assets/pictures.h"
 #include "gfx/gfx.h"
+#include "skin/controls/buttons.h"
 #include "skin/controls/primitives.h"
+#include "skin/controls/progress.h"
 #include "skin/skin_engine.h"
 
 namespace {
@@ -102,6 +109,59 @@ int main() {
     std::printf("ratio render/BitBlt:  %8.1f x   (goal <= 3 x)\n", render / blit);
     std::printf("fade tick:            %8.3f ms\n", tick * 1e3);
     std::printf("tick / 20 ms period:  %8.2f %%   (goal <= 5 %%)\n", tick / 0.020 * 100);
+
+    // Controls on a skinned window of their own, the sizes of the main
+    // window's bar and release button.
+    InitCommonControls();
+    HWND panel = CreateWindowExA(0, "SkinBench", "controls", WS_POPUP, 80, 80, W, H, nullptr,
+                                 nullptr, wc.hInstance, nullptr);
+    const int barW = 336, barH = 24, buttonW = 144, buttonH = 48;
+    HWND bar = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE | PBS_SMOOTH, 120, 72,
+                               barW, barH, panel, nullptr, wc.hInstance, nullptr);
+    HWND button =
+        CreateWindowExA(0, "BUTTON", "一键释放", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 175, 168,
+                        buttonW, buttonH, panel, nullptr, wc.hInstance, nullptr);
+    SendMessageA(bar, PBM_SETRANGE32, 0, 100);
+    SendMessageA(bar, PBM_SETPOS, 57, 0);
+    engine->SkinWindow(panel, o);
+    ShowWindow(panel, SW_SHOWNOACTIVATE);
+    UpdateWindow(panel);
+    const int panelSlot = skin::FindWindowSlot(panel);
+    const int barIndex = skin::Record(panelSlot)->ProgressBars.IndexOf(bar);
+
+    // As at each one-second refresh: the whole bar painted and copied.
+    const double barPaint =
+        PerCall(500, [&] { skin::PaintProgress(panelSlot, barIndex, nullptr); });
+    win::Bitmap barBits;
+    {
+        win::WindowDc screen(nullptr);
+        barBits = win::Bitmap(CreateCompatibleBitmap(screen.get(), barW, barH));
+    }
+    win::MemoryBitmapDc barMemory(nullptr, std::move(barBits));
+    const double barBlit = PerCall(2000, [&] {
+        win::WindowDc dc(bar, GetWindowDC(bar));
+        BitBlt(dc.get(), 0, 0, barW, barH, barMemory.get(), 0, 0, SRCCOPY);
+    });
+    std::printf("progress repaint:     %8.3f ms\n", barPaint * 1e3);
+    std::printf("BitBlt of the bar:    %8.3f ms\n", barBlit * 1e3);
+    std::printf("ratio bar/BitBlt:     %8.1f x   (goal <= 3 x)\n", barPaint / barBlit);
+
+    // The mouse entering the button: its hot look painted and copied.
+    const double hover = PerCall(500, [&] { skin::RepaintButton(button, 0, true); });
+    win::Bitmap buttonBits;
+    {
+        win::WindowDc screen(nullptr);
+        buttonBits = win::Bitmap(CreateCompatibleBitmap(screen.get(), buttonW, buttonH));
+    }
+    win::MemoryBitmapDc buttonMemory(nullptr, std::move(buttonBits));
+    const double buttonBlit = PerCall(2000, [&] {
+        win::WindowDc dc(button);
+        BitBlt(dc.get(), 0, 0, buttonW, buttonH, buttonMemory.get(), 0, 0, SRCCOPY);
+    });
+    std::printf("button hover repaint: %8.3f ms\n", hover * 1e3);
+    std::printf("BitBlt of the button: %8.3f ms\n", buttonBlit * 1e3);
+    std::printf("ratio hover/BitBlt:   %8.1f x   (goal <= 3 x)\n", hover / buttonBlit);
+    DestroyWindow(panel);
 
     DestroyWindow(hwnd);
     engine.reset();
