@@ -345,8 +345,9 @@ TEST_F(SkinnedApp, TheReleaseButtonIsASkinnedPushButtonThatKeepsTheProgramsTexts
     SendMessageA(button, WM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(ControlPixel(button, box.right / 2, 0), plainTop) << "and back when it leaves";
 
+    // Read before the 50 ms countdown can finish: no messages pumped.
     SendMessageA(button, BM_CLICK, 0, 0);
-    Pump(30ms);
+    UpdateWindow(button);
     EXPECT_EQ(testing_support::TextOf(button), "正在释放...");
     EXPECT_EQ(r->Buttons.At(index)->text, "正在释放...") << "the painted text follows";
     EXPECT_FALSE(IsWindowEnabled(button));
