@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Idle CPU of the running program: starts Vantorel on a virtual display, leaves
+# Idle CPU of the running program: starts Vantorel on a virtual display, moves
 # the mouse away from it, and reports the CPU time its process used over a
 # period (60 s unless given) as a share of one core.
 #   bash bench/idle_cpu.sh [seconds]
@@ -21,11 +21,18 @@ start_wine
 (setsid wine "$exe" </dev/null >/dev/null 2>&1 &)
 pid=""
 for _ in $(seq 300); do
-  pid=$(pgrep -f 'Vantorel\.exe' | head -n1 || true)
+  # Only this run's program: other runs may have a Vantorel of their own.
+  for p in $(pgrep -f 'Vantorel\.exe' || true); do
+    if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY"; then
+      pid=$p
+    fi
+  done
   [ -n "$pid" ] && break
   sleep 0.1
 done
 [ -n "$pid" ] || { echo "Vantorel did not start" >&2; exit 1; }
+# The pointer rests in the screen's corner, away from the window.
+xdotool mousemove 0 0 2>/dev/null || echo "note: xdotool missing, the pointer stays where it is" >&2
 sleep 5  # start-up and the one-shot advice are not idle time
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 hz=$(getconf CLK_TCK)

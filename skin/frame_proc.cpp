@@ -116,12 +116,14 @@ void OnMouseMove(SkinEngine& engine, int slot, WindowSkinRecord& rec, LPARAM lp)
     RECT client{};
     GetClientRect(hwnd, &client);
     if (!rec.MouseInside) {
+        // A move inside already tells that the mouse is in: only its leaving
+        // is tracked. A hover request of 1 ms would have Wine poll the mouse
+        // a hundred times a second for as long as it rests on the window.
         TRACKMOUSEEVENT tme{};
         tme.cbSize = sizeof tme;
-        tme.dwFlags = TME_HOVER | TME_LEAVE;
+        tme.dwFlags = TME_LEAVE;
         tme.hwndTrack = hwnd;
-        tme.dwHoverTime = 1;
-        TrackMouseEvent(&tme);
+        if (TrackMouseEvent(&tme)) rec.MouseInside = 1;
     }
     if (!rec.FrameEnabled) return;
     const int x = XOf(lp), y = YOf(lp);

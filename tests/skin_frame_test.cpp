@@ -50,8 +50,7 @@ class Frame : public ::testing::Test {
         return POINT{int(b.left + b.rectWidth / 2), int(b.top + b.rectHeight / 2)};
     }
     // The mouse really goes there too, so that the system's leave tracking
-    // agrees with the messages; the hover the system reports after 1 ms is
-    // sent at once.
+    // agrees with the messages.
     void MoveTo(int x, int y) {
         POINT screen{x, y};
         ClientToScreen(hwnd, &screen);
@@ -238,6 +237,25 @@ TEST_F(Frame, TheRealTimerDrivesTheFades) {
     EXPECT_TRUE(testing_support::PumpUntil(
         [&] { return rec().FadeOut.button == 0 && rec().AnimationTimerOn == 0; }, 5s));
     EXPECT_EQ(Distance(Area(1), Normal(1)), 0);
+}
+
+// The mouse resting on a window must not cost anything: the frame asks the
+// system only for the mouse's leaving. A hover request would be polled by
+// Wine at its hover time (1 ms asked, 100 times a second in practice).
+TEST_F(Frame, AMoveInsideTracksOnlyTheLeaving) {
+    const POINT inside{300, 100};
+    POINT screen = inside;
+    ClientToScreen(hwnd, &screen);
+    SetCursorPos(screen.x, screen.y);
+    SendMessageA(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(inside.x, inside.y));
+    EXPECT_EQ(rec().MouseInside, 1) << "a move inside is enough to know the mouse is in";
+    TRACKMOUSEEVENT query{sizeof query, TME_QUERY, nullptr, 0};
+    ASSERT_TRUE(TrackMouseEvent(&query));
+    EXPECT_EQ(query.hwndTrack, hwnd);
+    EXPECT_TRUE(query.dwFlags & TME_LEAVE);
+    EXPECT_FALSE(query.dwFlags & TME_HOVER);
+    TRACKMOUSEEVENT cancel{sizeof cancel, TME_CANCEL | TME_LEAVE, hwnd, 0};
+    TrackMouseEvent(&cancel);
 }
 
 TEST_F(Frame, LeavingTheWindowMidFadeFinishesTheFade) {
