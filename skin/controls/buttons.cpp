@@ -5,6 +5,7 @@
 #include "assets/pictures.h"
 #include "skin/controls/painting.h"
 #include "skin/controls/primitives.h"
+#include "skin/picture_cache.h"
 #include "skin/controls/subclass.h"
 
 namespace skin {
@@ -366,22 +367,22 @@ void PaintImageButton(HWND button, HDC dc, UINT state, const RECT& rect) {
         Stroke(g, RoundPath(L + 1, T + 1, W - 4, H - 4, 5), C(kWhite, 120));
     }
 
-    gfx::GfxImage picture;
-    const bool hasImage = !image.empty() && picture.LoadFromBytes(image);
+    const std::shared_ptr<gfx::GfxImage> decoded = DecodedPicture(image);
+    const bool hasImage = decoded != nullptr;
     if (layout != 0 && hasImage) {
         const float z = float(int(ch * 0.8f));
         if (!label.empty()) {
-            g.DrawImageRect(picture, 3, float(int(H - z) / 2), z, z);
+            g.DrawImageRect(*decoded, 3, float(int(H - z) / 2), z, z);
             DrawLabel(g, label, text, {z + 5, 2, cw - z - 7, ch});
         } else {
-            g.DrawImageRect(picture, float(int(W - z) / 2), float(int(H - z) / 2), z, z);
+            g.DrawImageRect(*decoded, float(int(W - z) / 2), float(int(H - z) / 2), z, z);
         }
     } else if (layout != 0) {
         text.align = gp::StringAlignmentCenter;
         DrawLabel(g, label, text, {0, 0, W, H});
     } else {
         const float z = float(int((H - fontSize - 2) * 0.8f));
-        if (hasImage && z > 0) g.DrawImageRect(picture, float(int(W - z) / 2), H * 0.05f, z, z);
+        if (hasImage && z > 0) g.DrawImageRect(*decoded, float(int(W - z) / 2), H * 0.05f, z, z);
         text.align = gp::StringAlignmentCenter;
         text.lineAlign = gp::StringAlignmentNear;
         text.ellipsis = true;

@@ -1,6 +1,7 @@
 #include "skin/controls/painting.h"
 
 #include "skin/controls/primitives.h"
+#include "skin/picture_cache.h"
 
 namespace skin {
 
@@ -53,16 +54,16 @@ void Stroke(gfx::GfxGraphics& g, const gfx::GfxPath& path, gp::ARGB colour, floa
 }
 
 bool DrawPicture(gfx::GfxGraphics& g, std::span<const unsigned char> bytes, float x, float y) {
-    gfx::GfxImage image;
-    if (bytes.empty() || !image.LoadFromBytes(bytes)) return false;
-    return g.DrawImageRect(image, x, y, float(image.GetImageWidth()),
-                           float(image.GetImageHeight()));
+    const std::shared_ptr<gfx::GfxImage> image = DecodedPicture(bytes);
+    if (!image) return false;
+    return g.DrawImageRect(*image, x, y, float(image->GetImageWidth()),
+                           float(image->GetImageHeight()));
 }
 
 SIZE PictureSize(std::span<const unsigned char> bytes) {
-    gfx::GfxImage image;
-    if (bytes.empty() || !image.LoadFromBytes(bytes)) return SIZE{0, 0};
-    return SIZE{LONG(image.GetImageWidth()), LONG(image.GetImageHeight())};
+    const std::shared_ptr<gfx::GfxImage> image = DecodedPicture(bytes);
+    if (!image) return SIZE{0, 0};
+    return SIZE{LONG(image->GetImageWidth()), LONG(image->GetImageHeight())};
 }
 
 void DrawLabel(gfx::GfxGraphics& g, const std::string& text, const TextStyle& style,
