@@ -8,7 +8,7 @@
 //     BitBlt of the bar's rectangle (goal: at most 3x);
 //   one push-button hover repaint against one BitBlt of the button's
 //     rectangle (goal: at most 3x).
-// Run: scripts/wine-run build/bench/skin_bench.exe, with DISPLAY set.
+// Run: bash bench/skin_bench.sh
 #include <windows.h>
 #include <commctrl.h>
 
