@@ -224,9 +224,10 @@ TEST_F(Frame, HoverFadesInStepByStepThenOutAndStopsItsTimer) {
     EXPECT_EQ(previous, 0) << "the fade-out ends on the plain button";
     EXPECT_EQ(rec().FadeOut.button, 0) << "the stop rule cleared the fades";
     EXPECT_EQ(rec().LastHotButton, 0);
-    const int timers = SeenBy(hwnd).fadeTimers;
-    testing_support::Pump(150ms);
-    EXPECT_EQ(SeenBy(hwnd).fadeTimers, timers) << "the timer was killed";
+    // Its id is the window handle: no such timer is left to kill. (Counting
+    // ticks over a pump would also count a timer restarted by a late real
+    // mouse move over the strip.)
+    EXPECT_FALSE(KillTimer(hwnd, reinterpret_cast<UINT_PTR>(hwnd))) << "the timer was killed";
 }
 
 TEST_F(Frame, TheRealTimerDrivesTheFades) {
