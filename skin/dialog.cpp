@@ -12,6 +12,7 @@
 #include "skin/controls/buttons.h"
 #include "skin/controls/installers.h"
 #include "skin/controls/primitives.h"
+#include "skin/controls/subclass.h"
 #include "skin/statics_panels.h"
 
 namespace skin {
@@ -28,10 +29,6 @@ constexpr int kStripHeight = 22;
 constexpr int kStripWidth = kCloseImageWidth + 0 + 3;
 constexpr int kFullAlpha = kDialogFadeSteps * kDialogFadeAlphaStep;
 
-// The fade timer of a dialog has the dialog handle as its id, like the hover
-// timer of a frame.
-UINT_PTR FadeTimerId(HWND dialog) { return reinterpret_cast<UINT_PTR>(dialog); }
-
 RECT WindowRectAtOrigin(HWND hwnd) {
     RECT r{};
     GetWindowRect(hwnd, &r);
@@ -45,31 +42,6 @@ void ApplyDialogRegion(HWND dialog) {
         CreateRoundRectRgn(0, 0, r.right + 1, r.bottom + 1, kRegionCorner, kRegionCorner));
     // Once the system has it, the region is the system's to free.
     if (region && SetWindowRgn(dialog, region.get(), TRUE)) region.release();
-}
-
-LRESULT PassOn(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto previous = reinterpret_cast<WNDPROC>(GetPropA(hwnd, kPropPreviousProc));
-    if (!previous) return DefWindowProcA(hwnd, msg, wp, lp);
-    return CallWindowProcA(previous, hwnd, msg, wp, lp);
-}
-
-// The dialog's record, looked up again after anything that may have run
-// other window procedures.
-WindowSkinRecord* DialogRecord(HWND dialog, int& slot) {
-    slot = SlotFromProperty(dialog);
-    WindowSkinRecord* rec = Record(slot);
-    if (rec && rec->Window != dialog) {
-        slot = 0;
-        return nullptr;
-    }
-    return rec;
-}
-
-std::string WindowText(HWND hwnd) {
-    const int n = GetWindowTextLengthA(hwnd);
-    std::string text(size_t(std::max(n, 0)) + 1, '\0');
-    text.resize(size_t(std::max(GetWindowTextA(hwnd, text.data(), n + 1), 0)));
-    return text;
 }
 
 // Draws a picture at its pixel size, whatever resolution its file declares.
@@ -140,7 +112,7 @@ bool RenderDialog(int slot) {
     g.Flush(gp::FlushIntentionSync);
     if (HICON icon = Globals().AppIcon.get())
         DrawIconEx(buffer, 5, 5, icon, 17, 17, 0, nullptr, DI_NORMAL);
-    GlowText(g, WindowText(dialog), gp::RectF(25, 0, float(W), 30), 0x000000, 0xFFFFFF, 4,
+    GlowText(g, ControlText(dialog), gp::RectF(25, 0, float(W), 30), 0x000000, 0xFFFFFF, 4,
              std::string("黑体"), int(gp::FontStyleRegular), 11.f, gp::StringAlignmentNear,
              gp::StringAlignmentCenter);
     // A repaint while the mouse is on the close button keeps it lit.
@@ -297,7 +269,7 @@ void LayoutDialogButton(int slot) {
 
 void PaintDialog(HWND dialog) {
     int slot = 0;
-    WindowSkinRecord* rec = DialogRecord(dialog, slot);
+    WindowSkinRecord* rec = LiveRecord(dialog, slot);
     if (!rec || !RenderDialog(slot)) return;
     const RECT r = WindowRectAtOrigin(dialog);
     DialogWindowDC dc(dialog);
@@ -352,7 +324,7 @@ LRESULT HitTestDialog(HWND dialog, LPARAM position) {
     RECT R{};
     GetWindowRect(dialog, &R);
     int slot = 0;
-    const WindowSkinRecord* rec = DialogRecord(dialog, slot);
+    const WindowSkinRecord* rec = LiveRecord(dialog, slot);
     const int stripX = rec ? rec->StripX : (R.right - R.left) - kCloseAreaWidth;
     if (R.left + stripX < x && x < R.right - 5 && R.top + 3 < y && y <= R.top + 25) return HTCLOSE;
     return HTCAPTION;
@@ -447,7 +419,7 @@ LRESULT CALLBACK DialogFrameProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                 break;
 
             case WM_ACTIVATE:
-                if ((rec = DialogRecord(dialog, slot)) && rec->DialogActivated) {
+                if ((rec = LiveRecord(dialog, slot)) && rec->DialogActivated) {
                     // Once: taken out of the record before it runs.
                     const Handler activated = std::exchange(rec->DialogActivated, nullptr);
                     activated();
@@ -455,7 +427,7 @@ LRESULT CALLBACK DialogFrameProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                 break;
 
             case WM_SIZE:
-                if ((rec = DialogRecord(dialog, slot))) {
+                if ((rec = LiveRecord(dialog, slot))) {
                     ApplyDialogRegion(dialog);
                     LayoutDialogButton(slot);
                 }
@@ -470,7 +442,7 @@ LRESULT CALLBACK DialogFrameProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                 BeginPaint(dialog, &ps);
                 PaintDialog(dialog);
                 EndPaint(dialog, &ps);
-                if ((rec = DialogRecord(dialog, slot)) && !rec->DialogFadeStarted) {
+                if ((rec = LiveRecord(dialog, slot)) && !rec->DialogFadeStarted) {
                     rec->DialogFadeStarted = 1;
                     StartFade(dialog);
                 }
@@ -479,14 +451,14 @@ LRESULT CALLBACK DialogFrameProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 
             case WM_TIMER:
                 if (UINT_PTR(wp) == FadeTimerId(dialog)) {
-                    FadeStep(dialog, DialogRecord(dialog, slot));
+                    FadeStep(dialog, LiveRecord(dialog, slot));
                     return 0;
                 }
                 break;
 
             case WM_NCPAINT:
                 // The frame is the skin's: put back what the last paint drew.
-                if ((rec = DialogRecord(dialog, slot)) && rec->BackgroundDC.bitmap()) {
+                if ((rec = LiveRecord(dialog, slot)) && rec->BackgroundDC.bitmap()) {
                     const RECT r = WindowRectAtOrigin(dialog);
                     DialogWindowDC dc(dialog);
                     if (dc)
@@ -506,7 +478,7 @@ LRESULT CALLBACK DialogFrameProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                 break;
 
             case WM_NCMOUSEMOVE:
-                rec = DialogRecord(dialog, slot);
+                rec = LiveRecord(dialog, slot);
                 if (wp == HTCLOSE) {
                     if (rec && !rec->DialogCloseHot) {
                         rec->DialogCloseHot = 1;
@@ -527,7 +499,7 @@ LRESULT CALLBACK DialogFrameProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                 break;
 
             case WM_NCMOUSELEAVE:
-                if ((rec = DialogRecord(dialog, slot)) && rec->DialogCloseHot) {
+                if ((rec = LiveRecord(dialog, slot)) && rec->DialogCloseHot) {
                     rec->DialogCloseHot = 0;
                     PaintCloseButtons(slot, false);
                 }
@@ -541,7 +513,7 @@ LRESULT CALLBACK DialogFrameProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                 break;
 
             case WM_DRAWITEM:
-                if (lp && (rec = DialogRecord(dialog, slot))) {
+                if (lp && (rec = LiveRecord(dialog, slot))) {
                     DRAWITEMSTRUCT item;
                     std::memcpy(&item, reinterpret_cast<const void*>(lp), sizeof item);
                     PaintOwnerDrawButton(slot, item);
@@ -549,7 +521,7 @@ LRESULT CALLBACK DialogFrameProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
                 break;
 
             case WM_CTLCOLORSTATIC:
-                if ((rec = DialogRecord(dialog, slot))) {
+                if ((rec = LiveRecord(dialog, slot))) {
                     if (HBRUSH brush = SeeThroughBrush(slot, reinterpret_cast<HDC>(wp),
                                                        reinterpret_cast<HWND>(lp)))
                         return reinterpret_cast<LRESULT>(brush);
@@ -559,7 +531,7 @@ LRESULT CALLBACK DialogFrameProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     } catch (...) {
         // Nothing may cross the window procedure; the message still goes on.
     }
-    return PassOn(dialog, msg, wp, lp);
+    return CallPrevious(dialog, msg, wp, lp);
 }
 
 }  // namespace skin

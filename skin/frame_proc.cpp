@@ -8,7 +8,9 @@
 
 #include "gfx/gfx.h"
 #include "skin/controls/buttons.h"
+#include "skin/controls/edits.h"
 #include "skin/controls/primitives.h"
+#include "skin/controls/subclass.h"
 #include "skin/skin_engine.h"
 
 namespace skin {
@@ -27,32 +29,6 @@ constexpr UINT kTreeItemExpanded = UINT(-406);
 // Positions in mouse messages: signed 16-bit client coordinates.
 int XOf(LPARAM lp) { return int(short(LOWORD(lp))); }
 int YOf(LPARAM lp) { return int(short(HIWORD(lp))); }
-
-// The animation timer of a window has the window handle as its id.
-UINT_PTR FadeTimerId(HWND hwnd) { return reinterpret_cast<UINT_PTR>(hwnd); }
-
-LRESULT PassOn(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto previous = reinterpret_cast<WNDPROC>(GetPropA(hwnd, kPropPreviousProc));
-    if (!previous) return DefWindowProcA(hwnd, msg, wp, lp);
-    return CallWindowProcA(previous, hwnd, msg, wp, lp);
-}
-
-// The record of the window, found again after anything that may have run
-// other window procedures (and so may have destroyed the window).
-WindowSkinRecord* RecordOf(HWND hwnd, int& slot) {
-    slot = SlotFromProperty(hwnd);
-    WindowSkinRecord* rec = Record(slot);
-    if (rec && rec->Window != hwnd) {
-        slot = 0;
-        return nullptr;
-    }
-    return rec;
-}
-
-bool ClassIs(HWND hwnd, const char* name) {
-    char cls[64] = {};
-    return hwnd && GetClassNameA(hwnd, cls, sizeof cls) && lstrcmpiA(cls, name) == 0;
-}
 
 // Size the window may take: the work area of its monitor when it is
 // maximized, the whole monitor otherwise.
@@ -170,8 +146,7 @@ void OnFadeTick(SkinEngine& engine, int slot, WindowSkinRecord& rec) {
 HBRUSH ControlColour(WindowSkinRecord& rec, UINT msg, HDC dc, HWND control) {
     const ControlSkinSettings& cs = ControlSettings();
     if (!control || !dc || !cs.ControlsSkinEnabled || !cs.TransparentEdits) return nullptr;
-    const auto textColour =
-        COLORREF(reinterpret_cast<UINT_PTR>(GetPropA(control, kPropTextColour)));
+    const COLORREF textColour = TextColourOf(control);
 
     if (msg == WM_CTLCOLORLISTBOX || msg == WM_CTLCOLORBTN) {
         if (msg == WM_CTLCOLORLISTBOX) {
@@ -234,20 +209,6 @@ HBRUSH ControlColour(WindowSkinRecord& rec, UINT msg, HDC dc, HWND control) {
     SetPropA(control, kPropSeeThroughBrush, brush);
     rec.ControlBrushes[control] = std::move(made);
     return brush;
-}
-
-void OnCommandNotification(WPARAM wp, HWND control) {
-    const ControlSkinSettings& cs = ControlSettings();
-    if (!control || !cs.TransparentEdits || !cs.ControlsSkinEnabled) return;
-    const WORD code = HIWORD(wp);
-    bool stale = false;
-    if (ClassIs(control, "Edit"))
-        stale = code == EN_VSCROLL || code == EN_HSCROLL || code == EN_CHANGE || code == EN_UPDATE;
-    else if (ClassIs(control, "ListBox"))
-        stale = code == LBN_SELCHANGE || code == LBN_SELCANCEL;
-    else if (ClassIs(control, "ComboBox"))
-        stale = code == CBN_EDITCHANGE || code == CBN_SELCHANGE;
-    if (stale) InvalidateRect(control, nullptr, TRUE);
 }
 
 }  // namespace
@@ -403,7 +364,7 @@ LRESULT SkinEngine::FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             }
 
             case WM_SHOWWINDOW:
-                if (wp == 1 && (rec = RecordOf(hwnd, slot))) {
+                if (wp == 1 && (rec = LiveRecord(hwnd, slot))) {
                     if (rec->Minimized) {
                         rec->Minimized = 0;
                     } else {
@@ -422,12 +383,12 @@ LRESULT SkinEngine::FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             case WM_PAINT: {
                 PAINTSTRUCT ps;
                 BeginPaint(hwnd, &ps);
-                if ((rec = RecordOf(hwnd, slot)) && !rec->Minimized) {
+                if ((rec = LiveRecord(hwnd, slot)) && !rec->Minimized) {
                     if (!rec->Dirty) {
                         PresentWindow(slot, ps.hdc);
                     } else {
                         if (!Globals().FirstSizePending) RenderWindow(slot, true);
-                        if ((rec = RecordOf(hwnd, slot))) rec->Dirty = 0;
+                        if ((rec = LiveRecord(hwnd, slot))) rec->Dirty = 0;
                     }
                 }
                 EndPaint(hwnd, &ps);
@@ -435,22 +396,22 @@ LRESULT SkinEngine::FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             }
 
             case WM_LBUTTONDBLCLK:
-                if ((rec = RecordOf(hwnd, slot)) && YOf(lp) <= rec->CaptionHeight &&
+                if ((rec = LiveRecord(hwnd, slot)) && YOf(lp) <= rec->CaptionHeight &&
                     rec->Resizable) {
                     if (const int m = FindMaximizeButton(slot)) OnCaptionButtonClick(slot, m);
                 }
                 break;
 
             case WM_MOUSEMOVE:
-                if ((rec = RecordOf(hwnd, slot))) OnMouseMove(*this, slot, *rec, lp);
+                if ((rec = LiveRecord(hwnd, slot))) OnMouseMove(*this, slot, *rec, lp);
                 break;
 
             case WM_MOUSEHOVER:
-                if ((rec = RecordOf(hwnd, slot))) rec->MouseInside = 1;
+                if ((rec = LiveRecord(hwnd, slot))) rec->MouseInside = 1;
                 break;
 
             case WM_MOUSELEAVE:
-                if ((rec = RecordOf(hwnd, slot))) {
+                if ((rec = LiveRecord(hwnd, slot))) {
                     rec->MouseInside = 0;
                     if (rec->LastHotButton > 0 && rec->FrameEnabled) {
                         if (rec->FadeOut.step < kFadeSteps && rec->FadeIn.step < kFadeSteps) {
@@ -465,7 +426,7 @@ LRESULT SkinEngine::FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
             case WM_TIMER:
                 if (UINT_PTR(wp) == FadeTimerId(hwnd)) {
-                    if ((rec = RecordOf(hwnd, slot)))
+                    if ((rec = LiveRecord(hwnd, slot)))
                         OnFadeTick(*this, slot, *rec);
                     else
                         KillTimer(hwnd, FadeTimerId(hwnd));  // a timer without a record
@@ -474,7 +435,7 @@ LRESULT SkinEngine::FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
             case WM_GETMINMAXINFO:
                 if (lp) {
-                    rec = RecordOf(hwnd, slot);
+                    rec = LiveRecord(hwnd, slot);
                     auto* info = reinterpret_cast<MINMAXINFO*>(lp);
                     const SIZE limit = TrackLimit(hwnd, rec && rec->Maximized);
                     info->ptMinTrackSize = {kMinTrackWidth, kMinTrackHeight};
@@ -483,7 +444,7 @@ LRESULT SkinEngine::FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 return 0;
 
             case WM_WINDOWPOSCHANGED:
-                if ((rec = RecordOf(hwnd, slot))) {
+                if ((rec = LiveRecord(hwnd, slot))) {
                     if (rec->Maximized) {
                         const SIZE limit = TrackLimit(hwnd, true);
                         RECT wr{};
@@ -493,7 +454,7 @@ LRESULT SkinEngine::FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                             SetWindowPos(hwnd, nullptr, 0, 0, limit.cx, limit.cy,
                                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOOWNERZORDER);
                     }
-                    if ((rec = RecordOf(hwnd, slot))) {
+                    if ((rec = LiveRecord(hwnd, slot))) {
                         LayoutCaptionButtons(slot);
                         if (rec->StatusBarHeight > 0) LayoutStatusBar(slot);
                     }
@@ -501,7 +462,7 @@ LRESULT SkinEngine::FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 break;
 
             case WM_SIZE:
-                if ((rec = RecordOf(hwnd, slot))) {
+                if ((rec = LiveRecord(hwnd, slot))) {
                     rec->LastHotButton = 0;
                     if (Globals().FirstSizePending) {
                         rec->Dirty = 0;
@@ -514,14 +475,14 @@ LRESULT SkinEngine::FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 break;
 
             case WM_LBUTTONDOWN:
-                if ((rec = RecordOf(hwnd, slot))) {
+                if ((rec = LiveRecord(hwnd, slot))) {
                     RECT client{};
                     GetClientRect(hwnd, &client);
                     rec->FadeIn.button = 0;
                     if (rec->FrameEnabled) {
                         if (!rec->Maximized && !rec->Minimized) BeginDragOrResize(slot, lp, client);
                         // The move loop may have ended the window.
-                        if ((rec = RecordOf(hwnd, slot))) {
+                        if ((rec = LiveRecord(hwnd, slot))) {
                             HotButton = HitTestCaptionButtons(slot, XOf(lp), YOf(lp));
                             if (HotButton > 0) {
                                 gfx::GfxGraphics g;
@@ -533,13 +494,13 @@ LRESULT SkinEngine::FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 break;
 
             case WM_LBUTTONUP:
-                if ((rec = RecordOf(hwnd, slot)) && HotButton > 0 &&
+                if ((rec = LiveRecord(hwnd, slot)) && HotButton > 0 &&
                     HotButton <= rec->ButtonCount() && rec->FrameEnabled)
                     OnCaptionButtonClick(slot, HotButton);
                 break;
 
             case WM_SYSCOMMAND:
-                if ((rec = RecordOf(hwnd, slot))) {
+                if ((rec = LiveRecord(hwnd, slot))) {
                     switch (wp & 0xFFF0) {
                         case SC_MAXIMIZE:
                             rec->Maximized = 1;
@@ -558,11 +519,11 @@ LRESULT SkinEngine::FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 break;
 
             case WM_QUERYOPEN:
-                if ((rec = RecordOf(hwnd, slot))) rec->Minimized = 0;
+                if ((rec = LiveRecord(hwnd, slot))) rec->Minimized = 0;
                 break;
 
             case WM_SETTEXT:
-                if ((rec = RecordOf(hwnd, slot)) && rec->ShowTitle && rec->FrameEnabled) {
+                if ((rec = LiveRecord(hwnd, slot)) && rec->ShowTitle && rec->FrameEnabled) {
                     // A null text is an empty title.
                     const char* text = lp ? reinterpret_cast<const char*>(lp) : "";
                     gfx::GfxGraphics g;
@@ -571,7 +532,7 @@ LRESULT SkinEngine::FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 break;
 
             case WM_DRAWITEM:
-                if (lp && (rec = RecordOf(hwnd, slot))) {
+                if (lp && (rec = LiveRecord(hwnd, slot))) {
                     DRAWITEMSTRUCT item;
                     std::memcpy(&item, reinterpret_cast<const void*>(lp), sizeof item);
                     PaintOwnerDrawButton(slot, item);
@@ -582,7 +543,7 @@ LRESULT SkinEngine::FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             case WM_CTLCOLORSTATIC:
             case WM_CTLCOLORLISTBOX:
             case WM_CTLCOLORBTN:
-                if ((rec = RecordOf(hwnd, slot))) {
+                if ((rec = LiveRecord(hwnd, slot))) {
                     if (HBRUSH brush = ControlColour(*rec, msg, reinterpret_cast<HDC>(wp),
                                                      reinterpret_cast<HWND>(lp)))
                         return reinterpret_cast<LRESULT>(brush);
@@ -596,7 +557,7 @@ LRESULT SkinEngine::FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 break;
 
             case WM_COMMAND:
-                OnCommandNotification(wp, reinterpret_cast<HWND>(lp));
+                RepaintStaleSeeThrough(wp, reinterpret_cast<HWND>(lp));
                 break;
 
             case WM_NOTIFY:
@@ -611,7 +572,7 @@ LRESULT SkinEngine::FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     } catch (...) {
         // Nothing may cross the window procedure; the message still goes on.
     }
-    return PassOn(hwnd, msg, wp, lp);
+    return CallPrevious(hwnd, msg, wp, lp);
 }
 
 }  // namespace skin

@@ -79,6 +79,16 @@ int SlotFromProperty(HWND hwnd) {
     return value >= 1 && value <= WindowCount() ? int(value) : 0;
 }
 
+WindowSkinRecord* LiveRecord(HWND hwnd, int& slot) {
+    slot = SlotFromProperty(hwnd);
+    WindowSkinRecord* rec = Record(slot);
+    if (rec && rec->Window != hwnd) {
+        slot = 0;
+        return nullptr;
+    }
+    return rec;
+}
+
 void BackBufferDc::Create() {
     if (!dc_) dc_.reset(CreateCompatibleDC(nullptr));
 }

@@ -33,7 +33,7 @@ struct SkinGlobals {
     ULONG_PTR GdiplusToken = 0;
     COLORREF BaseColour = 0;  // set from COLOR_BTNFACE when the engine is made
     Bytes BackgroundImage;    // processed, encoded
-    int BackgroundMode = 4;   // 0 top-left faded, 1 top-right faded, 2 centred, 3 stretched, 4 tiled
+    int BackgroundMode = 4;  // 0 top-left faded, 1 top-right faded, 2 centred, 3 stretched, 4 tiled
     int FirstSizePending = 1;
 };
 
@@ -196,6 +196,12 @@ int AppendRecord(std::unique_ptr<WindowSkinRecord> record);
 int FindWindowSlot(HWND hwnd);
 // The slot in the window's "Hw_lbID" property, 0 when missing or out of range.
 int SlotFromProperty(HWND hwnd);
+// The record of the window's "Hw_lbID" slot, null (and `slot` 0) unless it
+// is this window's: it is looked up again after anything that may have run
+// other window procedures, and so may have destroyed the window.
+WindowSkinRecord* LiveRecord(HWND hwnd, int& slot);
+// The caption animation timer of a window has the window handle as its id.
+inline UINT_PTR FadeTimerId(HWND hwnd) { return reinterpret_cast<UINT_PTR>(hwnd); }
 // Frees the window's record and everything it holds, removes its properties
 // and renumbers the windows after it.
 void ForgetWindow(HWND hwnd);

@@ -146,20 +146,6 @@ HBRUSH ChildColour(WindowSkinRecord& rec, UINT msg, HDC dc, HWND control) {
     return brush;
 }
 
-void OnChildCommand(WPARAM wp, HWND control) {
-    const ControlSkinSettings& cs = ControlSettings();
-    if (!control || !cs.TransparentEdits || !cs.ControlsSkinEnabled) return;
-    const WORD code = HIWORD(wp);
-    bool stale = false;
-    if (ClassIs(control, "Edit"))
-        stale = code == EN_VSCROLL || code == EN_HSCROLL || code == EN_CHANGE || code == EN_UPDATE;
-    else if (ClassIs(control, "ListBox"))
-        stale = code == LBN_SELCHANGE || code == LBN_SELCANCEL;
-    else if (ClassIs(control, "ComboBox"))
-        stale = code == CBN_EDITCHANGE || code == CBN_SELCHANGE;
-    if (stale) InvalidateRect(control, nullptr, TRUE);
-}
-
 RECT ClientInWindow(HWND hwnd) {
     RECT wr{}, cr{};
     GetWindowRect(hwnd, &wr);
@@ -225,7 +211,7 @@ bool HandlePanelMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT& resu
             }
             return false;
         case WM_COMMAND:
-            OnChildCommand(wp, reinterpret_cast<HWND>(lp));
+            RepaintStaleSeeThrough(wp, reinterpret_cast<HWND>(lp));
             return false;
         case WM_NOTIFY:
             if (lp) {
@@ -278,10 +264,8 @@ int TakeImageButton(HWND button, int kind, const std::function<void(ButtonRecord
             r.fontSize = font.size ? font.size : 12;
             r.fontStyle = font.style;
         }
-        SetPropValue(button, kPropSlot, index);
-        SetPropValue(button, kPropOwnerSlot, slot);
         r.previousProc = Subclass(button, ButtonProc);
-        SetPropA(button, kPropPreviousProc, reinterpret_cast<HANDLE>(r.previousProc));
+        TagControl(button, slot, index, r.previousProc);
     }
     InvalidateRect(button, nullptr, TRUE);
     return 1;
@@ -290,13 +274,7 @@ int TakeImageButton(HWND button, int kind, const std::function<void(ButtonRecord
 }  // namespace
 
 LRESULT CALLBACK StaticTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    try {
-        LRESULT result = 0;
-        if (HandleStaticMessage(hwnd, msg, wp, lp, result)) return result;
-    } catch (...) {
-        // Nothing may leave a window procedure; the message still goes on.
-    }
-    return CallPrevious(hwnd, msg, wp, lp);
+    return HandleOrChain(HandleStaticMessage, hwnd, msg, wp, lp);
 }
 
 LRESULT CALLBACK FilledControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -314,13 +292,7 @@ LRESULT CALLBACK FilledControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    try {
-        LRESULT result = 0;
-        if (HandlePanelMessage(hwnd, msg, wp, lp, result)) return result;
-    } catch (...) {
-        // Nothing may leave a window procedure; the message still goes on.
-    }
-    return CallPrevious(hwnd, msg, wp, lp);
+    return HandleOrChain(HandlePanelMessage, hwnd, msg, wp, lp);
 }
 
 void SkinStaticTexts(int slot, HWND parent) {

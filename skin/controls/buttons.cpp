@@ -156,13 +156,7 @@ bool HandleButtonMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT& res
 }  // namespace
 
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    try {
-        LRESULT result = 0;
-        if (HandleButtonMessage(hwnd, msg, wp, lp, result)) return result;
-    } catch (...) {
-        // Nothing may leave a window procedure; the message still goes on.
-    }
-    return CallPrevious(hwnd, msg, wp, lp);
+    return HandleOrChain(HandleButtonMessage, hwnd, msg, wp, lp);
 }
 
 void PaintOwnerDrawButton(int slot, DRAWITEMSTRUCT item) {

@@ -24,20 +24,12 @@ bool SeeThrough() { return ControlSettings().TransparentEdits != 0; }
 int FloorHalf(int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
 
 struct EditGeometry {
-    int width = 0, height = 0;      // window
-    int x0 = 0, y0 = 0;             // frame offsets
-    int inner = 0, innerH = 0;      // client plus scroll bars
-    int clientW = 0, clientH = 0;   // client alone
+    int width = 0, height = 0;     // window
+    int x0 = 0, y0 = 0;            // frame offsets
+    int inner = 0, innerH = 0;     // client plus scroll bars
+    int clientW = 0, clientH = 0;  // client alone
     bool scrollBars = false;
 };
-
-int ScrollBarExtent(HWND edit, LONG object, bool vertical) {
-    SCROLLBARINFO info{};
-    info.cbSize = sizeof info;
-    if (!GetScrollBarInfo(edit, object, &info)) return 0;
-    const RECT& r = info.rcScrollBar;
-    return vertical ? r.right - r.left : r.bottom - r.top;
-}
 
 // The frame painter measures the scroll bars; the background painter takes
 // a fixed size for each.
@@ -65,10 +57,6 @@ EditGeometry Measure(HWND edit, bool fixedScrollSizes) {
     return e;
 }
 
-bool HasScrollBar(HWND edit) {
-    return (GetWindowLongPtrA(edit, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) != 0;
-}
-
 // The client background behind the edit, washed white, in a canvas.
 RECT ClientInWindow(HWND edit) {
     const EditGeometry e = Measure(edit, true);
@@ -78,8 +66,7 @@ RECT ClientInWindow(HWND edit) {
 void Wash(ControlCanvas& canvas) {
     gfx::GfxSolidBrush white;
     if (white.CreateSolidFill(C(kWhite, ControlSettings().EditAlpha)))
-        canvas.graphics().FillRectangle(white, 0, 0, float(canvas.width()),
-                                        float(canvas.height()));
+        canvas.graphics().FillRectangle(white, 0, 0, float(canvas.width()), float(canvas.height()));
 }
 
 // The union of the edit's scroll-bar rectangles (screen coordinates), the
@@ -164,8 +151,8 @@ bool HandleEditMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT& resul
             return false;
         case WM_MOUSEMOVE: {
             HWND parent = GetParent(hwnd);
-            const bool entered = HoverEntered(*owner, hwnd, index, kHoverEdits) ||
-                                 owner->HoverParent != parent;
+            const bool entered =
+                HoverEntered(*owner, hwnd, index, kHoverEdits) || owner->HoverParent != parent;
             if (entered) PaintEditFrame(hwnd, EditLook{0, false, 1, true});
             HoverSettled(slot, kHoverEdits);
             if (WindowSkinRecord* again = Record(slot)) again->HoverParent = parent;
@@ -267,23 +254,11 @@ bool HandleComboMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT& resu
 }  // namespace
 
 LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    try {
-        LRESULT result = 0;
-        if (HandleEditMessage(hwnd, msg, wp, lp, result)) return result;
-    } catch (...) {
-        // Nothing may leave a window procedure; the message still goes on.
-    }
-    return CallPrevious(hwnd, msg, wp, lp);
+    return HandleOrChain(HandleEditMessage, hwnd, msg, wp, lp);
 }
 
 LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    try {
-        LRESULT result = 0;
-        if (HandleComboMessage(hwnd, msg, wp, lp, result)) return result;
-    } catch (...) {
-        // Nothing may leave a window procedure; the message still goes on.
-    }
-    return CallPrevious(hwnd, msg, wp, lp);
+    return HandleOrChain(HandleComboMessage, hwnd, msg, wp, lp);
 }
 
 void PaintEditFrame(HWND edit, EditLook look) {
@@ -350,6 +325,20 @@ win::Bitmap MakeSeeThroughBitmap(HWND edit) {
     win::SelectedObject selected(copy.get(), bitmap.get());
     canvas.CopyTo(copy.get());
     return bitmap;
+}
+
+void RepaintStaleSeeThrough(WPARAM wp, HWND control) {
+    const ControlSkinSettings& cs = ControlSettings();
+    if (!control || !cs.TransparentEdits || !cs.ControlsSkinEnabled) return;
+    const WORD code = HIWORD(wp);
+    bool stale = false;
+    if (ClassIs(control, "Edit"))
+        stale = code == EN_VSCROLL || code == EN_HSCROLL || code == EN_CHANGE || code == EN_UPDATE;
+    else if (ClassIs(control, "ListBox"))
+        stale = code == LBN_SELCHANGE || code == LBN_SELCANCEL;
+    else if (ClassIs(control, "ComboBox"))
+        stale = code == CBN_EDITCHANGE || code == CBN_SELCHANGE;
+    if (stale) InvalidateRect(control, nullptr, TRUE);
 }
 
 void ForgetSeeThroughBrush(HWND control) {
@@ -431,8 +420,7 @@ void PaintCombo(int slot, int index, bool hot, int focused, bool focusedGiven) {
     }
     g.Flush(gp::FlushIntentionSync);
     win::WindowDc dc(combo, GetWindowDC(combo));
-    if (dc)
-        TransparentBlt(dc.get(), 0, 0, W, H, canvas.dc(), 0, 0, W, H, kKey);
+    if (dc) TransparentBlt(dc.get(), 0, 0, W, H, canvas.dc(), 0, 0, W, H, kKey);
 }
 
 }  // namespace skin

@@ -25,6 +25,11 @@ void PaintEditBackground(HWND edit, HDC dc, bool intoDc);
 // A device-dependent copy of the see-through client background.
 win::Bitmap MakeSeeThroughBitmap(HWND edit);
 
+// After a command notification `wp` from `control`: when the notification
+// scrolled or changed what the control shows under see-through mode, its
+// see-through background is stale and the control is repainted.
+void RepaintStaleSeeThrough(WPARAM wp, HWND control);
+
 void PaintCombo(int slot, int index, bool hot, int focused, bool focusedGiven);
 
 // Frees the see-through brush and bitmap handed out for `control`, wherever

@@ -196,13 +196,7 @@ bool HandleHeaderMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT& res
 }  // namespace
 
 LRESULT CALLBACK HeaderProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    try {
-        LRESULT result = 0;
-        if (HandleHeaderMessage(hwnd, msg, wp, lp, result)) return result;
-    } catch (...) {
-        // Nothing may leave a window procedure; the message still goes on.
-    }
-    return CallPrevious(hwnd, msg, wp, lp);
+    return HandleOrChain(HandleHeaderMessage, hwnd, msg, wp, lp);
 }
 
 void SkinListViewHeaders(int slot, HWND parent) {

@@ -66,10 +66,8 @@ void SkinPushButtons(int slot, HWND parent) {
         r.fontFamily = font.family.empty() ? "宋体" : font.family;
         r.fontSize = font.size ? font.size : 12;
         r.fontStyle = font.style;
-        SetPropValue(button, kPropSlot, index);
-        SetPropValue(button, kPropOwnerSlot, slot);
         r.previousProc = Subclass(button, ButtonProc);
-        SetPropA(button, kPropPreviousProc, reinterpret_cast<HANDLE>(r.previousProc));
+        TagControl(button, slot, index, r.previousProc);
         InvalidateRect(button, nullptr, TRUE);
     });
 }
@@ -136,7 +134,10 @@ void SkinTrackbars(int slot, HWND parent) {
         const int index = rec->Trackbars.Register(track);
         TrackbarRecord& r = *rec->Trackbars.At(index);
         r.vertical = (style & TBS_VERT) ? 1 : 0;
-        r.tickPlacement = (style & TBS_NOTICKS) ? 3 : (style & TBS_TOP) ? 0 : (style & TBS_BOTH) ? 2 : 1;
+        r.tickPlacement = (style & TBS_NOTICKS) ? 3
+                          : (style & TBS_TOP)   ? 0
+                          : (style & TBS_BOTH)  ? 2
+                                                : 1;
         r.selectionRange = (style & TBS_ENABLESELRANGE) ? 1 : 0;
         Take(track, slot, index, r, TrackbarProc);
     });

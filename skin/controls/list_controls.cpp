@@ -21,18 +21,6 @@ constexpr COLORREF kKey = 0xFF00FF;  // never copied to the screen
 
 bool SeeThrough() { return ControlSettings().TransparentEdits != 0; }
 
-bool HasScrollBar(HWND control) {
-    return (GetWindowLongPtrA(control, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) != 0;
-}
-
-int ScrollBarExtent(HWND control, LONG object, bool vertical) {
-    SCROLLBARINFO info{};
-    info.cbSize = sizeof info;
-    if (!GetScrollBarInfo(control, object, &info)) return 0;
-    const RECT& r = info.rcScrollBar;
-    return vertical ? r.right - r.left : r.bottom - r.top;
-}
-
 // Where the client area lies in the window rectangle, and the area inside
 // the frame ring (client plus scroll bars).
 struct ListGeometry {
@@ -282,13 +270,7 @@ bool LacksBit10(HWND control) { return !(GetWindowLongPtrA(control, GWL_STYLE) &
 }  // namespace
 
 LRESULT CALLBACK ListControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    try {
-        LRESULT result = 0;
-        if (HandleListMessage(hwnd, msg, wp, lp, result)) return result;
-    } catch (...) {
-        // Nothing may leave a window procedure; the message still goes on.
-    }
-    return CallPrevious(hwnd, msg, wp, lp);
+    return HandleOrChain(HandleListMessage, hwnd, msg, wp, lp);
 }
 
 void SkinListControls(int slot, HWND parent) {

@@ -117,13 +117,7 @@ int FilledLength(int position, int low, int high, int extent) {
 }
 
 LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    try {
-        LRESULT result = 0;
-        if (HandleProgressMessage(hwnd, msg, wp, lp, result)) return result;
-    } catch (...) {
-        // Nothing may leave a window procedure; the message still goes on.
-    }
-    return CallPrevious(hwnd, msg, wp, lp);
+    return HandleOrChain(HandleProgressMessage, hwnd, msg, wp, lp);
 }
 
 void PaintProgress(int slot, int index, HDC target) {
@@ -172,13 +166,7 @@ void PaintProgress(int slot, int index, HDC target) {
 }
 
 LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    try {
-        LRESULT result = 0;
-        if (HandleTrackbarMessage(hwnd, msg, wp, lp, result)) return result;
-    } catch (...) {
-        // Nothing may leave a window procedure; the message still goes on.
-    }
-    return CallPrevious(hwnd, msg, wp, lp);
+    return HandleOrChain(HandleTrackbarMessage, hwnd, msg, wp, lp);
 }
 
 void PaintTrackbar(int slot, int index) {
@@ -239,8 +227,7 @@ void PaintTrackbar(int slot, int index) {
     }
     if (cw > 0 && cH > 0) {
         const gp::PointF to = s.vertical ? gp::PointF{cx + cw, cy} : gp::PointF{cx, cy + cH};
-        FillGradient(g, RoundPath(cx, cy, cw, cH, 1), {cx, cy}, to, C(kBlack, 50),
-                     C(kWhite, 30));
+        FillGradient(g, RoundPath(cx, cy, cw, cH, 1), {cx, cy}, to, C(kBlack, 50), C(kWhite, 30));
         const int span = s.max - s.min;
         if (s.selectionRange && span > 0 && s.selEnd > s.selStart) {
             const float along = s.vertical ? cH : cw;
@@ -260,8 +247,9 @@ void PaintTrackbar(int slot, int index) {
     const float tw = float(thumb.right - thumb.left), th = float(thumb.bottom - thumb.top);
     if (tw > 2 && th > 2) {
         const gfx::GfxPath body = RoundPath(tx, ty, tw - 1, th - 1, 3);
-        FillGradient(g, body, {tx, ty}, s.vertical ? gp::PointF{tx + tw, ty} : gp::PointF{tx, ty + th},
-                     C(kWhite, 255), C(kWhite, 90));
+        FillGradient(g, body, {tx, ty},
+                     s.vertical ? gp::PointF{tx + tw, ty} : gp::PointF{tx, ty + th}, C(kWhite, 255),
+                     C(kWhite, 90));
         Stroke(g, body, C(kBlack, 50));
         Stroke(g, RoundPath(tx + 1, ty + 1, tw - 3, th - 3, 2), C(kWhite, 160));
         if (s.hot) Stroke(g, body, C(accent, 200));

@@ -23,6 +23,16 @@ LRESULT CallPrevious(HWND control, UINT msg, WPARAM wp, LPARAM lp) {
     return CallWindowProcA(previous, control, msg, wp, lp);
 }
 
+LRESULT HandleOrChain(MessageHandler handle, HWND control, UINT msg, WPARAM wp, LPARAM lp) {
+    try {
+        LRESULT result = 0;
+        if (handle(control, msg, wp, lp, result)) return result;
+    } catch (...) {
+        // Nothing may leave a window procedure; the message still goes on.
+    }
+    return CallPrevious(control, msg, wp, lp);
+}
+
 WNDPROC Subclass(HWND control, WNDPROC procedure) {
     return reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
@@ -69,6 +79,18 @@ ControlFont ReadControlFont(HWND control) {
 bool ClassIs(HWND window, const char* name) {
     char cls[64] = {};
     return window && GetClassNameA(window, cls, sizeof cls) && lstrcmpiA(cls, name) == 0;
+}
+
+bool HasScrollBar(HWND control) {
+    return (GetWindowLongPtrA(control, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) != 0;
+}
+
+int ScrollBarExtent(HWND control, LONG object, bool vertical) {
+    SCROLLBARINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetScrollBarInfo(control, object, &info)) return 0;
+    const RECT& r = info.rcScrollBar;
+    return vertical ? r.right - r.left : r.bottom - r.top;
 }
 
 std::string ControlText(HWND control) {

@@ -46,6 +46,13 @@ WindowSkinRecord* OwnerRecordOf(HWND control);
 // Hands the message to the procedure kept in "Hw_hProc".
 LRESULT CallPrevious(HWND control, UINT msg, WPARAM wp, LPARAM lp);
 
+// A control's own handling of one message: true when it consumed the message
+// and set `result`.
+using MessageHandler = bool (*)(HWND, UINT, WPARAM, LPARAM, LRESULT& result);
+// The body of a control procedure: `handle`, then CallPrevious for whatever it
+// did not consume. Nothing thrown leaves; the message still goes on.
+LRESULT HandleOrChain(MessageHandler handle, HWND control, UINT msg, WPARAM wp, LPARAM lp);
+
 // Replaces the control's procedure; returns the one it had.
 WNDPROC Subclass(HWND control, WNDPROC procedure);
 // "Hw_lbID", "Hw_FuID" and "Hw_hProc".
@@ -66,6 +73,10 @@ struct ControlFont {
 ControlFont ReadControlFont(HWND control);
 
 bool ClassIs(HWND window, const char* name);
+bool HasScrollBar(HWND control);
+// Width of the vertical (OBJID_VSCROLL) or height of the horizontal bar, 0
+// when the system has none to report.
+int ScrollBarExtent(HWND control, LONG object, bool vertical);
 std::string ControlText(HWND control);
 // "Kj_Ztys", black when absent.
 COLORREF TextColourOf(HWND control);

@@ -102,13 +102,7 @@ bool HandleUpDownMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT& res
 }  // namespace
 
 LRESULT CALLBACK UpDownProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    try {
-        LRESULT result = 0;
-        if (HandleUpDownMessage(hwnd, msg, wp, lp, result)) return result;
-    } catch (...) {
-        // Nothing may leave a window procedure; the message still goes on.
-    }
-    return CallPrevious(hwnd, msg, wp, lp);
+    return HandleOrChain(HandleUpDownMessage, hwnd, msg, wp, lp);
 }
 
 void SkinUpDowns(int slot, HWND parent) {
