@@ -154,31 +154,9 @@ HBRUSH SeeThroughBrush(int slot, HDC dc, HWND control) {
     WindowSkinRecord* rec = Record(slot);
     if (!rec || !dc || !control) return nullptr;
     if (!rec->BackgroundDC.bitmap() && !RenderDialog(slot)) return nullptr;
-    RECT client{}, window{};
-    GetClientRect(control, &client);
-    GetWindowRect(control, &window);
-    POINT origin{0, 0};
-    ClientToScreen(control, &origin);
-    OffsetRect(&client, origin.x - window.left, origin.y - window.top);
-    const int w = client.right - client.left, h = client.bottom - client.top;
-    if (w <= 0 || h <= 0) return nullptr;
-    HDC background = PaintControlBackground(control, client);
-    if (!background) return nullptr;
-    ControlBrush made;
-    {
-        win::WindowDc screen(nullptr);
-        made.bitmap = win::Bitmap(CreateCompatibleBitmap(screen.get(), w, h));
-    }
-    if (made.bitmap) {
-        win::Dc copy(CreateCompatibleDC(nullptr));
-        win::SelectedObject selected(copy.get(), made.bitmap.get());
-        BitBlt(copy.get(), 0, 0, w, h, background, 0, 0, SRCCOPY);
-    }
-    ReleaseMemoryDC(background);
-    if (!made.bitmap) return nullptr;
-    made.brush = win::Brush(CreatePatternBrush(made.bitmap.get()));
+    ControlBrush made = MakeBackgroundBrush(control, std::nullopt);
     if (!made.brush) return nullptr;
-    SetTextColor(dc, COLORREF(reinterpret_cast<UINT_PTR>(GetPropA(control, kPropTextColour))));
+    SetTextColor(dc, TextColourOf(control));
     SetBkMode(dc, TRANSPARENT);
     HBRUSH brush = made.brush.get();
     SetPropA(control, kPropSeeThroughBitmap, made.bitmap.get());

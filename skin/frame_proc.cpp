@@ -169,39 +169,7 @@ HBRUSH ControlColour(WindowSkinRecord& rec, UINT msg, HDC dc, HWND control) {
     SetBkMode(dc, TRANSPARENT);
 
     // The skin background behind the control's client area, washed white.
-    RECT client{}, window{};
-    GetClientRect(control, &client);
-    GetWindowRect(control, &window);
-    POINT origin{0, 0};
-    ClientToScreen(control, &origin);
-    OffsetRect(&client, origin.x - window.left, origin.y - window.top);
-    const int w = client.right - client.left, h = client.bottom - client.top;
-    if (w <= 0 || h <= 0) return nullptr;
-    HDC background = PaintControlBackground(control, client);
-    if (!background) return nullptr;
-    {
-        gfx::GfxGraphics g;
-        if (g.CreateFromHDC(background)) {
-            gfx::GfxSolidBrush wash;
-            if (wash.CreateSolidFill(ToArgb(0xFFFFFF, cs.EditAlpha)))
-                g.FillRectangle(wash, 0, 0, float(w), float(h));
-        }
-    }
-    // A device-dependent copy: pattern brushes of DIB sections are not
-    // honoured by every control.
-    ControlBrush made;
-    {
-        win::WindowDc screen(nullptr);
-        made.bitmap = win::Bitmap(CreateCompatibleBitmap(screen.get(), w, h));
-    }
-    if (made.bitmap) {
-        win::Dc copy(CreateCompatibleDC(nullptr));
-        win::SelectedObject selected(copy.get(), made.bitmap.get());
-        BitBlt(copy.get(), 0, 0, w, h, background, 0, 0, SRCCOPY);
-    }
-    ReleaseMemoryDC(background);
-    if (!made.bitmap) return nullptr;
-    made.brush = win::Brush(CreatePatternBrush(made.bitmap.get()));
+    ControlBrush made = MakeBackgroundBrush(control, cs.EditAlpha);
     if (!made.brush) return nullptr;
     HBRUSH brush = made.brush.get();
     // The record owns the pair; the properties only point at it.

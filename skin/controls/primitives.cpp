@@ -314,4 +314,42 @@ ClippedWindowDC::~ClippedWindowDC() {
     if (given_ && savedState_) RestoreDC(given_, savedState_);
 }
 
+ControlBrush MakeBackgroundBrush(HWND control, std::optional<int> washAlpha) {
+    RECT client{}, window{};
+    GetClientRect(control, &client);
+    GetWindowRect(control, &window);
+    POINT origin{0, 0};
+    ClientToScreen(control, &origin);
+    OffsetRect(&client, origin.x - window.left, origin.y - window.top);
+    const int w = client.right - client.left, h = client.bottom - client.top;
+    if (w <= 0 || h <= 0) return {};
+    HDC background = PaintControlBackground(control, client);
+    if (!background) return {};
+    if (washAlpha) {
+        gfx::GfxGraphics g;
+        if (g.CreateFromHDC(background)) {
+            gfx::GfxSolidBrush wash;
+            if (wash.CreateSolidFill(ToArgb(0xFFFFFF, *washAlpha)))
+                g.FillRectangle(wash, 0, 0, float(w), float(h));
+        }
+    }
+    // A device-dependent copy: pattern brushes of DIB sections are not
+    // honoured by every control.
+    ControlBrush made;
+    {
+        win::WindowDc screen(nullptr);
+        made.bitmap = win::Bitmap(CreateCompatibleBitmap(screen.get(), w, h));
+    }
+    if (made.bitmap) {
+        win::Dc copy(CreateCompatibleDC(nullptr));
+        win::SelectedObject selected(copy.get(), made.bitmap.get());
+        BitBlt(copy.get(), 0, 0, w, h, background, 0, 0, SRCCOPY);
+    }
+    ReleaseMemoryDC(background);
+    if (!made.bitmap) return {};
+    made.brush = win::Brush(CreatePatternBrush(made.bitmap.get()));
+    if (!made.brush) return {};
+    return made;
+}
+
 }  // namespace skin

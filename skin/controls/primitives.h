@@ -4,16 +4,23 @@
 // lies relative to its skinned window, and four GDI+ helpers.
 #include <windows.h>
 
+#include <optional>
+
 #include "gfx/graphics.h"
 #include "gfx/path.h"
 #include "win/handles.h"
 
 namespace skin {
 
+struct ControlBrush;  // skin/records.h
+
 // A memory DC of the rectangle's size holding the skin background behind the
 // control (rectangle in the control's own coordinates); 0 when the control has
 // no skinned owner. Hand it back with ReleaseMemoryDC.
 HDC PaintControlBackground(HWND control, const RECT& rect);
+// The skin behind the control's client area as a pattern brush, under white
+// at `washAlpha` when given. Empty when there is nothing to show.
+ControlBrush MakeBackgroundBrush(HWND control, std::optional<int> washAlpha);
 void RegisterMemoryDC(HDC dc, HBITMAP bitmap, HGDIOBJ previous);
 // 1 when the DC was registered and is now freed; 0 otherwise.
 int ReleaseMemoryDC(HDC dc);
