@@ -553,10 +553,10 @@ void Soak::PrintTable() const {
     std::printf("\nplanned %.0f s; the actions took %.0f s\n", Seconds(length_),
                 samples_.empty() ? 0.0 : samples_.back().t);
     std::printf(
-        "actions: %d releases (%d by the button, the rest by the tray menu's command during a "
+        "actions: %d releases (%d by the button, %d by the tray menu's command during a "
         "countdown), %d settings saves, %d message boxes, %d minimize/restore cycles through the "
         "tray\n",
-        releases_, buttonReleases_, saves_, boxes_, trayCycles_);
+        releases_, buttonReleases_, releases_ - buttonReleases_, saves_, boxes_, trayCycles_);
     auto each = [](double seconds, int n) { return n ? 1000 * seconds / n : 0.0; };
     std::printf("time per action: release %.0f ms, settings cycle %.0f ms, tray cycle %.0f ms\n",
                 each(spent_[0], releases_), each(spent_[1], saves_), each(spent_[2], trayCycles_));
