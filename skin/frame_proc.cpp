@@ -22,9 +22,6 @@ constexpr UINT kFadeMilliseconds = 20;
 constexpr int kFadeSteps = 8;
 constexpr int kMinTrackWidth = 200;
 constexpr int kMinTrackHeight = 150;
-// Tree-view notifications after which the see-through background is stale.
-constexpr UINT kTreeItemExpanding = UINT(-405);
-constexpr UINT kTreeItemExpanded = UINT(-406);
 
 // Positions in mouse messages: signed 16-bit client coordinates.
 int XOf(LPARAM lp) { return int(short(LOWORD(lp))); }
@@ -529,12 +526,7 @@ LRESULT SkinEngine::FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 break;
 
             case WM_NOTIFY:
-                if (lp) {
-                    NMHDR header;
-                    std::memcpy(&header, reinterpret_cast<const void*>(lp), sizeof header);
-                    if (header.code == kTreeItemExpanding || header.code == kTreeItemExpanded)
-                        InvalidateRect(header.hwndFrom, nullptr, TRUE);
-                }
+                RepaintExpandedTree(lp);
                 break;
         }
     } catch (...) {

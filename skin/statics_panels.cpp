@@ -28,8 +28,6 @@ constexpr char kPropIsSurface[] = "Wxk_Zpf";
 constexpr char kPropSurfaceOf[] = "Mb_zpf";
 
 constexpr COLORREF kWhite = 0xFFFFFF;
-constexpr UINT kTreeItemExpanding = UINT(-405);
-constexpr UINT kTreeItemExpanded = UINT(-406);
 
 // --- Static texts ---
 
@@ -214,12 +212,7 @@ bool HandlePanelMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT& resu
             RepaintStaleSeeThrough(wp, reinterpret_cast<HWND>(lp));
             return false;
         case WM_NOTIFY:
-            if (lp) {
-                NMHDR header;
-                std::memcpy(&header, reinterpret_cast<const void*>(lp), sizeof header);
-                if (header.code == kTreeItemExpanding || header.code == kTreeItemExpanded)
-                    InvalidateRect(header.hwndFrom, nullptr, TRUE);
-            }
+            RepaintExpandedTree(lp);
             return false;
     }
     return false;

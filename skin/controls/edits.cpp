@@ -1,5 +1,6 @@
 #include "skin/controls/edits.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,17 @@ win::Bitmap MakeSeeThroughBitmap(HWND edit) {
     win::SelectedObject selected(copy.get(), bitmap.get());
     canvas.CopyTo(copy.get());
     return bitmap;
+}
+
+void RepaintExpandedTree(LPARAM lp) {
+    if (!lp) return;
+    // Tree-view item expanding and expanded.
+    constexpr UINT kTreeItemExpanding = UINT(-405);
+    constexpr UINT kTreeItemExpanded = UINT(-406);
+    NMHDR header;
+    std::memcpy(&header, reinterpret_cast<const void*>(lp), sizeof header);
+    if (header.code == kTreeItemExpanding || header.code == kTreeItemExpanded)
+        InvalidateRect(header.hwndFrom, nullptr, TRUE);
 }
 
 void RepaintStaleSeeThrough(WPARAM wp, HWND control) {

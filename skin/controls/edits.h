@@ -29,6 +29,9 @@ win::Bitmap MakeSeeThroughBitmap(HWND edit);
 // scrolled or changed what the control shows under see-through mode, its
 // see-through background is stale and the control is repainted.
 void RepaintStaleSeeThrough(WPARAM wp, HWND control);
+// The same after a WM_NOTIFY (`lp` its NMHDR) of a tree view expanding an
+// item: the tree is repainted.
+void RepaintExpandedTree(LPARAM lp);
 
 void PaintCombo(int slot, int index, bool hot, int focused, bool focusedGiven);
 
