@@ -408,6 +408,29 @@ int DarkPixelsIn(HWND hwnd, const RECT& r) {
     return dark;
 }
 
+// The figures are set every second, mostly to what they already show: only
+// a change repaints the label and what lies beneath it.
+TEST_F(FormFixture, OnlyANewLabelTextRepaints) {
+    HWND label = form.Control("label");
+    auto settled = [&] {
+        RedrawWindow(form.Hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        return !GetUpdateRect(form.Hwnd(), nullptr, FALSE) && !GetUpdateRect(label, nullptr, FALSE);
+    };
+    ASSERT_TRUE(settled());
+    form.SetText("label", "内存");
+    EXPECT_FALSE(GetUpdateRect(form.Hwnd(), nullptr, FALSE)) << "the same text";
+    EXPECT_FALSE(GetUpdateRect(label, nullptr, FALSE)) << "the same text";
+    form.SetText("label", "内存 ");
+    EXPECT_TRUE(GetUpdateRect(label, nullptr, FALSE)) << "a longer text";
+    EXPECT_EQ(form.Text("label"), "内存 ");
+    ASSERT_TRUE(settled());
+    form.SetText("label", "内存 ");
+    EXPECT_FALSE(GetUpdateRect(label, nullptr, FALSE)) << "the same text again";
+    form.SetText("label", "外存 ");
+    EXPECT_TRUE(GetUpdateRect(label, nullptr, FALSE)) << "a text of the same length";
+    EXPECT_EQ(form.Text("label"), "外存 ");
+}
+
 TEST_F(FormFixture, LabelOverTheBarIsDrawnAgainAfterTheBarRepaints) {
     SetForegroundWindow(form.Hwnd());
     Pump(200ms);

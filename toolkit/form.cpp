@@ -9,6 +9,7 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "toolkit/services.h"
 
@@ -195,6 +196,17 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (c && c->def.kind == Kind::Label) return HTTRANSPARENT;
             break;
         case WM_SETTEXT: {
+            // The figures are set every second, mostly to what they were:
+            // the same text costs no repaint of the label and the skin beneath.
+            if (c && lp) {
+                const char* text = reinterpret_cast<const char*>(lp);
+                const int n = GetWindowTextLengthA(hwnd);
+                if (n == int(std::strlen(text))) {
+                    std::string current(size_t(n) + 1, '\0');
+                    current.resize(size_t(GetWindowTextA(hwnd, current.data(), n + 1)));
+                    if (current == text) return TRUE;
+                }
+            }
             const LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
             if (c) c->form->RepaintLabel(*c);
             return r;
