@@ -156,10 +156,10 @@ TEST_F(SkinnedApp, BothWindowsCarryTheirFrames) {
 }
 
 TEST_F(SkinnedApp, APlainFormStillMovesByItsBackground) {
-    tk::FormSpec spec;
-    spec.w = 200;
-    spec.h = 100;
-    tk::Form plain(spec);
+    tk::FormSpec definition;
+    definition.w = 200;
+    definition.h = 100;
+    tk::Form plain(definition);
     ASSERT_TRUE(plain.Create());
     RECT w;
     GetWindowRect(plain.Hwnd(), &w);
