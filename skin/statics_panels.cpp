@@ -289,13 +289,11 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void SkinStaticTexts(int slot, HWND parent) {
-    if (!ControlSettings().ControlsSkinEnabled || !parent) return;
-    WindowSkinRecord* rec = Record(slot);
+    WindowSkinRecord* rec = InstallingInto(slot, parent);
     if (!rec) return;
-    for (HWND c = FindWindowExA(parent, nullptr, "Static", nullptr); c;
-         c = FindWindowExA(parent, c, "Static", nullptr)) {
+    ForEachChild(parent, "Static", [&](HWND c) {
         const LONG_PTR style = GetWindowLongPtrA(c, GWL_STYLE);
-        if (rec->StaticTexts.IndexOf(c) || (style & 0xA) == 0xA) continue;
+        if (rec->StaticTexts.IndexOf(c) || (style & 0xA) == 0xA) return;
         const int index = rec->StaticTexts.Register(c);
         StaticTextRecord& r = *rec->StaticTexts.At(index);
         ControlFont font = ReadControlFont(c);
@@ -316,7 +314,7 @@ void SkinStaticTexts(int slot, HWND parent) {
         }
         r.previousProc = Subclass(c, StaticTextProc);
         TagControl(c, slot, index, r.previousProc);
-    }
+    });
 }
 
 void PaintStaticText(int slot, int index) {
@@ -405,9 +403,8 @@ void GlowString(gfx::GfxGraphics& graphics, const std::string& text, const gp::R
 
 void SkinToolbars(int slot, HWND parent) {
     if (!Record(slot) || !parent) return;
-    for (HWND c = FindWindowExA(parent, nullptr, TOOLBARCLASSNAMEA, nullptr); c;
-         c = FindWindowExA(parent, c, TOOLBARCLASSNAMEA, nullptr))
-        RegisterFilled(c, GetSysColor(COLOR_BTNFACE), 0, 0);
+    ForEachChild(parent, TOOLBARCLASSNAMEA,
+                 [](HWND c) { RegisterFilled(c, GetSysColor(COLOR_BTNFACE), 0, 0); });
 }
 
 void SkinEngine::AddFilledControl(HWND control, Opt<COLORREF> fill, COLORREF panelColour,

@@ -61,21 +61,8 @@ class Program : public ::testing::Test {
   protected:
     void SetUp() override {
         DeleteFileA(DesktopShortcut().c_str());
-        const std::string exe = testing_support::WindowsPath(VANTOREL_EXE);
-        std::string cmd = "\"" + exe + "\"";
-        STARTUPINFOA si{};
-        si.cb = sizeof si;
-        ASSERT_TRUE(CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   nullptr, &si, &pi_));
-        CloseHandle(pi_.hThread);
-        // The caption is set at creation, just before the window is shown.
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                main_ = FindWindowA(nullptr, "Vantorel 1.0.0");
-                return main_ && IsWindowVisible(main_);
-            },
-            30s))
-            << "the main window appears with its caption";
+        main_ = testing_support::StartProgram(testing_support::WindowsPath(VANTOREL_EXE), pi_);
+        ASSERT_TRUE(main_) << "the main window appears with its caption";
     }
     void TearDown() override {
         DeleteFileA(DesktopShortcut().c_str());
@@ -152,8 +139,8 @@ TEST_F(Program, ShowsFiguresReleasesAndEndsOnClose) {
     };
     ASSERT_TRUE(PumpUntil(reported, 20s)) << "the release reports the freed megabytes";
     // The program sets the text, then enables the button: wait for both.
-    EXPECT_TRUE(PumpUntil(
-        [&] { return TextOf(release) == "一键释放." && IsWindowEnabled(release); }, 5s));
+    EXPECT_TRUE(
+        PumpUntil([&] { return TextOf(release) == "一键释放." && IsWindowEnabled(release); }, 5s));
     testing_support::SaveScreenshot(main_, "e2e_after_release.png");
 
     PostMessageA(main_, WM_CLOSE, 0, 0);

@@ -64,19 +64,8 @@ class ConfirmationBox : public ::testing::Test {
         config_ = exe.substr(0, exe.find_last_of('\\')) + "\\Config.ini";
         hadConfig_ = GetFileAttributesA(config_.c_str()) != INVALID_FILE_ATTRIBUTES;
         if (hadConfig_) savedConfig_ = ReadAll(config_);
-        std::string cmd = "\"" + exe + "\"";
-        STARTUPINFOA si{};
-        si.cb = sizeof si;
-        ASSERT_TRUE(CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   nullptr, &si, &pi_));
-        CloseHandle(pi_.hThread);
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                main_ = FindWindowA(nullptr, "Vantorel 1.0.0");
-                return main_ && IsWindowVisible(main_);
-            },
-            30s))
-            << "the main window appears";
+        main_ = testing_support::StartProgram(exe, pi_);
+        ASSERT_TRUE(main_) << "the main window appears";
     }
     void TearDown() override {
         if (pi_.hProcess) {

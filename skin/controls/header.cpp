@@ -200,8 +200,7 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void SkinListViewHeaders(int slot, HWND parent) {
-    if (!ControlSettings().ControlsSkinEnabled || !parent) return;
-    WindowSkinRecord* rec = Record(slot);
+    WindowSkinRecord* rec = InstallingInto(slot, parent);
     if (!rec) return;
     auto take = [&](HWND header, bool ofListView) {
         if (!header || rec->ListViews.IndexOf(header)) return;
@@ -218,12 +217,9 @@ void SkinListViewHeaders(int slot, HWND parent) {
         r.previousProc = Subclass(header, HeaderProc);
         TagControl(header, slot, index, r.previousProc);
     };
-    for (HWND c = FindWindowExA(parent, nullptr, WC_HEADERA, nullptr); c;
-         c = FindWindowExA(parent, c, WC_HEADERA, nullptr))
-        take(c, false);
-    for (HWND list = FindWindowExA(parent, nullptr, WC_LISTVIEWA, nullptr); list;
-         list = FindWindowExA(parent, list, WC_LISTVIEWA, nullptr))
-        take(FindWindowExA(list, nullptr, WC_HEADERA, nullptr), true);
+    ForEachChild(parent, WC_HEADERA, [&](HWND header) { take(header, false); });
+    ForEachChild(parent, WC_LISTVIEWA,
+                 [&](HWND list) { take(FindWindowExA(list, nullptr, WC_HEADERA, nullptr), true); });
 }
 
 int HeaderItemAt(int slot, int index, LPARAM position) {

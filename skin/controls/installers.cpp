@@ -17,19 +17,6 @@ namespace {
 
 constexpr LONG_PTR kOwnerDraw = BS_OWNERDRAW;  // 0xB
 
-// The parent's direct children of one class; grandchildren are not visited.
-template <class F>
-void ForEachChild(HWND parent, const char* cls, F visit) {
-    for (HWND c = FindWindowExA(parent, nullptr, cls, nullptr); c;
-         c = FindWindowExA(parent, c, cls, nullptr))
-        visit(c);
-}
-
-WindowSkinRecord* Installing(int slot, HWND parent) {
-    if (!ControlSettings().ControlsSkinEnabled || !parent) return nullptr;
-    return Record(slot);
-}
-
 bool IsOwnerDraw(LONG_PTR style) { return (style | kOwnerDraw) == style; }
 
 // Subclasses last and tags it: a control taken twice would chain to itself.
@@ -49,7 +36,7 @@ void RegisterEdit(WindowSkinRecord& rec, int slot, HWND edit) {
 }  // namespace
 
 void SkinPushButtons(int slot, HWND parent) {
-    WindowSkinRecord* rec = Installing(slot, parent);
+    WindowSkinRecord* rec = InstallingInto(slot, parent);
     if (!rec) return;
     ForEachChild(parent, "BUTTON", [&](HWND button) {
         const LONG_PTR style = GetWindowLongPtrA(button, GWL_STYLE);
@@ -73,7 +60,7 @@ void SkinPushButtons(int slot, HWND parent) {
 }
 
 void SkinCheckAndRadioButtons(int slot, HWND parent) {
-    WindowSkinRecord* rec = Installing(slot, parent);
+    WindowSkinRecord* rec = InstallingInto(slot, parent);
     if (!rec) return;
     ForEachChild(parent, "BUTTON", [&](HWND button) {
         const LONG_PTR style = GetWindowLongPtrA(button, GWL_STYLE);
@@ -102,7 +89,7 @@ void SkinCheckAndRadioButtons(int slot, HWND parent) {
 }
 
 void SkinEditsAndCombos(int slot, HWND parent) {
-    WindowSkinRecord* rec = Installing(slot, parent);
+    WindowSkinRecord* rec = InstallingInto(slot, parent);
     if (!rec) return;
     ForEachChild(parent, "Edit", [&](HWND edit) { RegisterEdit(*rec, slot, edit); });
     ForEachChild(parent, "ComboBox", [&](HWND combo) {
@@ -126,7 +113,7 @@ void SkinEditsAndCombos(int slot, HWND parent) {
 }
 
 void SkinTrackbars(int slot, HWND parent) {
-    WindowSkinRecord* rec = Installing(slot, parent);
+    WindowSkinRecord* rec = InstallingInto(slot, parent);
     if (!rec) return;
     ForEachChild(parent, TRACKBAR_CLASSA, [&](HWND track) {
         if (rec->Trackbars.IndexOf(track)) return;
@@ -144,7 +131,7 @@ void SkinTrackbars(int slot, HWND parent) {
 }
 
 void SkinProgressBars(int slot, HWND parent) {
-    WindowSkinRecord* rec = Installing(slot, parent);
+    WindowSkinRecord* rec = InstallingInto(slot, parent);
     if (!rec) return;
     ForEachChild(parent, PROGRESS_CLASSA, [&](HWND bar) {
         if (rec->ProgressBars.IndexOf(bar)) return;

@@ -258,13 +258,6 @@ bool HandleListMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT& resul
     return false;
 }
 
-template <class F>
-void ForEachChild(HWND parent, const char* cls, F visit) {
-    for (HWND c = FindWindowExA(parent, nullptr, cls, nullptr); c;
-         c = FindWindowExA(parent, c, cls, nullptr))
-        visit(c);
-}
-
 bool LacksBit10(HWND control) { return !(GetWindowLongPtrA(control, GWL_STYLE) & 0x10); }
 
 }  // namespace
@@ -274,8 +267,7 @@ LRESULT CALLBACK ListControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void SkinListControls(int slot, HWND parent) {
-    if (!ControlSettings().ControlsSkinEnabled || !parent) return;
-    WindowSkinRecord* rec = Record(slot);
+    WindowSkinRecord* rec = InstallingInto(slot, parent);
     if (!rec) return;
     auto take = [&](HWND control) {
         if (!control || rec->ListControls.IndexOf(control)) return;

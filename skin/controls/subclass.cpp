@@ -13,6 +13,11 @@ void SetPropValue(HWND window, const char* tag, INT_PTR value) {
     if (window) SetPropA(window, tag, reinterpret_cast<HANDLE>(value));
 }
 
+WindowSkinRecord* InstallingInto(int slot, HWND parent) {
+    if (!ControlSettings().ControlsSkinEnabled || !parent) return nullptr;
+    return Record(slot);
+}
+
 WindowSkinRecord* OwnerRecordOf(HWND control) {
     return Record(int(PropValue(control, kPropOwnerSlot)));
 }

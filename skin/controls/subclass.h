@@ -78,6 +78,18 @@ bool HasScrollBar(HWND control);
 // when the system has none to report.
 int ScrollBarExtent(HWND control, LONG object, bool vertical);
 std::string ControlText(HWND control);
+
+// The record of the window an installer takes children of; null while the
+// controls are not skinned or without a parent.
+WindowSkinRecord* InstallingInto(int slot, HWND parent);
+
+// The parent's direct children of one class; grandchildren are not visited.
+template <class F>
+void ForEachChild(HWND parent, const char* cls, F visit) {
+    for (HWND c = FindWindowExA(parent, nullptr, cls, nullptr); c;
+         c = FindWindowExA(parent, c, cls, nullptr))
+        visit(c);
+}
 // "Kj_Ztys", black when absent.
 COLORREF TextColourOf(HWND control);
 

@@ -106,18 +106,16 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void SkinUpDowns(int slot, HWND parent) {
-    if (!ControlSettings().ControlsSkinEnabled || !parent) return;
-    WindowSkinRecord* rec = Record(slot);
+    WindowSkinRecord* rec = InstallingInto(slot, parent);
     if (!rec) return;
-    for (HWND c = FindWindowExA(parent, nullptr, UPDOWN_CLASSA, nullptr); c;
-         c = FindWindowExA(parent, c, UPDOWN_CLASSA, nullptr)) {
-        if (rec->UpDowns.IndexOf(c)) continue;
+    ForEachChild(parent, UPDOWN_CLASSA, [&](HWND c) {
+        if (rec->UpDowns.IndexOf(c)) return;
         const int index = rec->UpDowns.Register(c);
         UpDownRecord& r = *rec->UpDowns.At(index);
         r.horizontal = (GetWindowLongPtrA(c, GWL_STYLE) & UDS_HORZ) ? 1 : 0;
         r.previousProc = Subclass(c, UpDownProc);
         TagControl(c, slot, index, r.previousProc);
-    }
+    });
 }
 
 int UpDownHalfAt(int slot, int index, LPARAM position) {

@@ -50,6 +50,26 @@ void RemoveTree(const std::string& dir) {
     RemoveDirectoryA(dir.c_str());
 }
 
+HWND StartProgram(const std::string& exe, PROCESS_INFORMATION& process) {
+    std::string cmd = "\"" + exe + "\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    if (!CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &process))
+        return nullptr;
+    CloseHandle(process.hThread);
+    process.hThread = nullptr;
+    // The caption is set at creation, just before the window is shown.
+    HWND main = nullptr;
+    const bool shown = PumpUntil(
+        [&] {
+            main = FindWindowA(nullptr, "Vantorel 1.0.0");
+            return main && IsWindowVisible(main);
+        },
+        std::chrono::seconds(30));
+    return shown ? main : nullptr;
+}
+
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {

@@ -26,6 +26,11 @@ void Pump(std::chrono::milliseconds duration);
 // Saves what the screen shows of `hwnd` (the whole screen for nullptr) as PNG.
 bool SaveScreenshot(HWND hwnd, const std::string& fileName);
 
+// Starts the program at `exe` (a Windows path) and waits for its main window
+// to be shown; null when it did not start or show in time. `process` gets the
+// process handle (the thread handle is closed).
+HWND StartProgram(const std::string& exe, PROCESS_INFORMATION& process);
+
 // Window text as ANSI.
 std::string TextOf(HWND hwnd);
 
