@@ -160,6 +160,29 @@ class WindowDc {
     HDC dc_ = nullptr;
 };
 
+// BeginPaint's DC for the scope of one WM_PAINT; EndPaint when it goes.
+class PaintDc {
+  public:
+    explicit PaintDc(HWND hwnd) noexcept : hwnd_(hwnd), dc_(BeginPaint(hwnd, &ps_)) {
+        if (dc_) gdi_count::Created(dc_);
+    }
+    PaintDc(const PaintDc&) = delete;
+    PaintDc& operator=(const PaintDc&) = delete;
+    ~PaintDc() {
+        if (dc_) gdi_count::Deleted(dc_);
+        EndPaint(hwnd_, &ps_);
+    }
+    HDC get() const noexcept { return dc_; }
+    explicit operator bool() const noexcept { return dc_ != nullptr; }
+    const PAINTSTRUCT& info() const noexcept { return ps_; }
+    const RECT& dirty() const noexcept { return ps_.rcPaint; }
+
+  private:
+    HWND hwnd_;
+    PAINTSTRUCT ps_{};
+    HDC dc_;
+};
+
 // Selects an object into a DC for a scope and puts the previous one back.
 class SelectedObject {
   public:
