@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "assets/flush_utility.h"
-#include "toolkit/handles.h"
+#include "win/handles.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ std::string TempFolder() {
 const std::string& UtilityPath() {
     static const std::string path = [] {
         const std::string p = TempFolder() + "\\empty.exe";
-        tk::Handle f(CreateFileA(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+        win::Handle f(CreateFileA(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
         DWORD written = 0;
         if (f)
             WriteFile(f.get(), assets::FlushUtilityImage.data(),
@@ -51,7 +51,7 @@ Outcome RunUtility(const std::string& commandLine) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE r = nullptr, w = nullptr;
     if (!CreatePipe(&r, &w, &sa, 0)) return out;
-    tk::Handle readEnd(r), writeEnd(w);
+    win::Handle readEnd(r), writeEnd(w);
     SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
 
     STARTUPINFOA si{};
@@ -66,7 +66,7 @@ Outcome RunUtility(const std::string& commandLine) {
     if (!CreateProcessA(UtilityPath().c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr,
                         nullptr, &si, &pi))
         return out;
-    tk::Handle process(pi.hProcess), thread(pi.hThread);
+    win::Handle process(pi.hProcess), thread(pi.hThread);
     writeEnd.reset();  // so that the read ends when the child has exited
     char buf[512];
     DWORD n = 0;
@@ -90,7 +90,7 @@ std::string OwnExeName() {
 
 std::set<DWORD> RunningPids() {
     std::set<DWORD> pids;
-    tk::Handle snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    win::Handle snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     PROCESSENTRY32 e{};
     e.dwSize = sizeof e;
     for (BOOL more = Process32First(snap.get(), &e); more; more = Process32Next(snap.get(), &e))

@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/handles.h"
+#include "win/handles.h"
 
 namespace {
 
 TEST(ResourceScript, ProgramIconLoadsInBothSizes) {
     for (int size : {16, 32}) {
         SCOPED_TRACE(size);
-        tk::Icon icon(
+        win::Icon icon(
             static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(0x81),
                                           IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
         ASSERT_TRUE(icon) << "error " << GetLastError();
         ICONINFO info{};
         ASSERT_TRUE(GetIconInfo(icon.get(), &info));
-        tk::GdiObject color(info.hbmColor), mask(info.hbmMask);
+        win::GdiObject color(info.hbmColor), mask(info.hbmMask);
         BITMAP bm{};
         ASSERT_TRUE(GetObject(info.hbmColor, sizeof bm, &bm));
         EXPECT_EQ(bm.bmWidth, size);

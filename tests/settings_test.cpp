@@ -20,8 +20,8 @@
 #include "app/settings_window.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/test_support.h"
-#include "toolkit/handles.h"
 #include "toolkit/services.h"
+#include "win/handles.h"
 
 namespace {
 
@@ -684,8 +684,8 @@ TEST_F(SettingsTest, AReadOnlyConfigIniReportsTheFailureAndLosesNothing) {
     // Wine running as root writes a read-only file all the same (root passes
     // the permission check); a handle that shuts writers out stops the write
     // as the attribute does on Windows.
-    tk::Handle lock(CreateFileA(config.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, 0, nullptr));
+    win::Handle lock(CreateFileA(config.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(lock);
     const std::string bytes = FileBytes(config);
     ASSERT_NE(bytes.find("30"), std::string::npos);
@@ -729,7 +729,7 @@ TEST_F(SettingsTest, AConfigIniThatCannotBeReadLeavesTheRunValueAlone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string config = NewConfig();
-        tk::Handle lock;
+        win::Handle lock;
         if (c.state == State::Locked) {
             WriteIni(config, {"开启", "30", "开启"});
             lock.reset(CreateFileA(config.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "assets/pictures.h"
-#include "toolkit/handles.h"
+#include "win/handles.h"
 
 namespace {
 
@@ -94,12 +94,12 @@ TEST(TrayIconImage, WindowsPicksAndLoadsEachSize) {
         ASSERT_LE(id, 2);
         const Entry e = EntryAt(id - 1);
         EXPECT_EQ(e.width, want) << "the lookup chose the image of the asked size";
-        tk::Icon icon(CreateIconFromResourceEx(const_cast<BYTE*>(&ico[e.offset]), e.size, TRUE,
-                                               0x00030000, want, want, LR_DEFAULTCOLOR));
+        win::Icon icon(CreateIconFromResourceEx(const_cast<BYTE*>(&ico[e.offset]), e.size, TRUE,
+                                                0x00030000, want, want, LR_DEFAULTCOLOR));
         ASSERT_TRUE(icon) << "error " << GetLastError();
         ICONINFO info{};
         ASSERT_TRUE(GetIconInfo(icon.get(), &info));
-        tk::GdiObject color(info.hbmColor), mask(info.hbmMask);
+        win::GdiObject color(info.hbmColor), mask(info.hbmMask);
         BITMAP bm{};
         ASSERT_TRUE(GetObject(info.hbmColor, sizeof bm, &bm));
         EXPECT_EQ(bm.bmWidth, want);

@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "toolkit/services.h"
+#include "win/com.h"
 
 namespace tk {
 namespace {
@@ -38,13 +40,13 @@ void Guarded(F&& f) noexcept {
 constexpr char kDefaultFace[] = "宋体";
 constexpr int kDefaultHeight = 12;
 
-Font MakeFont(const FontSpec& f) {
+win::Font MakeFont(const FontSpec& f) {
     const bool byDefault = f.face.empty();
-    return Font(CreateFontA(-(byDefault ? kDefaultHeight : f.height), 0, 0, 0,
-                            byDefault ? FW_NORMAL : f.weight, FALSE, FALSE, FALSE,
-                            byDefault ? GB2312_CHARSET : f.charset, OUT_DEFAULT_PRECIS,
-                            CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                            byDefault ? kDefaultFace : f.face.c_str()));
+    return win::Font(CreateFontA(
+        -(byDefault ? kDefaultHeight : f.height), 0, 0, 0, byDefault ? FW_NORMAL : f.weight, FALSE,
+        FALSE, FALSE, byDefault ? GB2312_CHARSET : f.charset, OUT_DEFAULT_PRECIS,
+        CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+        byDefault ? kDefaultFace : f.face.c_str()));
 }
 
 RECT ChildRect(HWND child) {
@@ -54,54 +56,117 @@ RECT ChildRect(HWND child) {
     return r;
 }
 
+// The window class and styles a control of each kind is created with.
+struct ControlWindow {
+    const char* cls;
+    DWORD style;
+    DWORD exStyle;
+};
+
+ControlWindow ControlWindowOf(const ControlSpec& def) {
+    constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+    switch (def.kind) {
+        case Kind::Label:
+            return {kLabelClass, kChild, WS_EX_TRANSPARENT};
+        case Kind::PictureButton:
+            return {kPictureClass, kChild, WS_EX_TRANSPARENT};
+        case Kind::PushButton:
+            return {"BUTTON", kChild | BS_PUSHBUTTON | WS_TABSTOP, 0};
+        case Kind::CheckBox:
+            return {"BUTTON", kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 0};
+        case Kind::Edit: {
+            const DWORD align = def.align == Align::Centre  ? ES_CENTER
+                                : def.align == Align::Right ? ES_RIGHT
+                                                            : ES_LEFT;
+            // A border of the window's own, outside the client area: an edit
+            // given WS_BORDER alone draws its border inside its client area
+            // instead, where no frame painter reaches it.
+            return {"Edit",
+                    kChild | ES_AUTOHSCROLL | WS_TABSTOP | align |
+                        (def.numberOnly ? DWORD(ES_NUMBER) : 0),
+                    WS_EX_CLIENTEDGE};
+        }
+        case Kind::Progress:
+            return {PROGRESS_CLASSA, kChild | PBS_SMOOTH, 0};
+    }
+    return {nullptr, kChild, 0};
+}
+
 // A premultiplied 32-bit DIB decoded from PNG bytes, for AlphaBlend.
 struct Picture {
-    GdiObject bitmap;
+    win::GdiObject bitmap;
     int width = 0, height = 0;
 };
 
-Picture DecodePicture(std::span<const unsigned char> bytes) {
-    Picture pic;
-    if (bytes.empty()) return pic;
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartupInput input;
-    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return pic;
-    if (IStream* stream = SHCreateMemStream(bytes.data(), UINT(bytes.size()))) {
-        Gdiplus::GpBitmap* bmp = nullptr;
-        if (Gdiplus::DllExports::GdipCreateBitmapFromStream(stream, &bmp) == Gdiplus::Ok) {
-            UINT w = 0, h = 0;
-            Gdiplus::DllExports::GdipGetImageWidth(bmp, &w);
-            Gdiplus::DllExports::GdipGetImageHeight(bmp, &h);
-            BITMAPINFO bi{};
-            bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-            bi.bmiHeader.biWidth = LONG(w);
-            bi.bmiHeader.biHeight = -LONG(h);
-            bi.bmiHeader.biPlanes = 1;
-            bi.bmiHeader.biBitCount = 32;
-            void* bits = nullptr;
-            GdiObject dib(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-            Gdiplus::Rect rect(0, 0, INT(w), INT(h));
-            Gdiplus::BitmapData data{};
-            data.Width = w;
-            data.Height = h;
-            data.Stride = INT(w * 4);
-            data.PixelFormat = PixelFormat32bppPARGB;
-            data.Scan0 = bits;
-            if (dib &&
-                Gdiplus::DllExports::GdipBitmapLockBits(
-                    bmp, &rect, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
-                    PixelFormat32bppPARGB, &data) == Gdiplus::Ok) {
-                Gdiplus::DllExports::GdipBitmapUnlockBits(bmp, &data);
-                pic.bitmap = std::move(dib);
-                pic.width = INT(w);
-                pic.height = INT(h);
-            }
-            Gdiplus::DllExports::GdipDisposeImage(bmp);
-        }
-        stream->Release();
+// A GDI+ session of the toolkit's own, for as long as one picture decodes:
+// the toolkit sits below the drawing layer and cannot share its session.
+class GdiplusScope {
+  public:
+    GdiplusScope() noexcept {
+        Gdiplus::GdiplusStartupInput input;
+        if (Gdiplus::GdiplusStartup(&token_, &input, nullptr) != Gdiplus::Ok) token_ = 0;
     }
-    Gdiplus::GdiplusShutdown(token);
+    ~GdiplusScope() {
+        if (token_) Gdiplus::GdiplusShutdown(token_);
+    }
+    GdiplusScope(const GdiplusScope&) = delete;
+    GdiplusScope& operator=(const GdiplusScope&) = delete;
+    explicit operator bool() const noexcept { return token_ != 0; }
+
+  private:
+    ULONG_PTR token_ = 0;
+};
+
+struct DisposeImage {
+    void operator()(Gdiplus::GpBitmap* bitmap) const noexcept {
+        Gdiplus::DllExports::GdipDisposeImage(bitmap);
+    }
+};
+using DecodedBitmap = std::unique_ptr<Gdiplus::GpBitmap, DisposeImage>;
+
+// Copies a decoded image into a new premultiplied DIB section.
+Picture CopyToDib(Gdiplus::GpBitmap* bmp) {
+    Picture pic;
+    UINT w = 0, h = 0;
+    Gdiplus::DllExports::GdipGetImageWidth(bmp, &w);
+    Gdiplus::DllExports::GdipGetImageHeight(bmp, &h);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = LONG(w);
+    bi.bmiHeader.biHeight = -LONG(h);
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    win::GdiObject dib(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    Gdiplus::Rect rect(0, 0, INT(w), INT(h));
+    Gdiplus::BitmapData data{};
+    data.Width = w;
+    data.Height = h;
+    data.Stride = INT(w * 4);
+    data.PixelFormat = PixelFormat32bppPARGB;
+    data.Scan0 = bits;
+    if (dib && Gdiplus::DllExports::GdipBitmapLockBits(
+                   bmp, &rect, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                   PixelFormat32bppPARGB, &data) == Gdiplus::Ok) {
+        Gdiplus::DllExports::GdipBitmapUnlockBits(bmp, &data);
+        pic.bitmap = std::move(dib);
+        pic.width = INT(w);
+        pic.height = INT(h);
+    }
     return pic;
+}
+
+Picture DecodePicture(std::span<const unsigned char> bytes) {
+    if (bytes.empty()) return {};
+    GdiplusScope gdiplus;
+    if (!gdiplus) return {};
+    const win::ComPtr<IStream> stream(SHCreateMemStream(bytes.data(), UINT(bytes.size())));
+    if (!stream) return {};
+    Gdiplus::GpBitmap* decoded = nullptr;
+    if (Gdiplus::DllExports::GdipCreateBitmapFromStream(stream.get(), &decoded) != Gdiplus::Ok)
+        return {};
+    const DecodedBitmap bmp(decoded);
+    return CopyToDib(bmp.get());
 }
 
 }  // namespace
@@ -111,12 +176,94 @@ struct Form::ControlState {
     int id = 0;
     HWND hwnd = nullptr;
     Form* form = nullptr;
-    Font font;
+    win::Font font;
     COLORREF colour = 0;
     Picture picture;
     bool pressed = false;
     std::vector<HWND> labelsAbove;  // transparent labels lying over this control
+
+    bool IsLabel() const { return def.kind == Kind::Label; }
+    bool IsPictureButton() const { return def.kind == Kind::PictureButton; }
+    void Paint(HDC dc) const;
+    void PaintText(HDC dc) const;
+    void PaintPicture(HDC dc) const;
+    LRESULT Press();
+    LRESULT Release(LPARAM lp);
+    LRESULT SetText(WPARAM wp, LPARAM lp);
 };
+
+void Form::ControlState::Paint(HDC dc) const {
+    if (IsLabel())
+        PaintText(dc);
+    else if (picture.bitmap)
+        PaintPicture(dc);
+}
+
+void Form::ControlState::PaintText(HDC dc) const {
+    char text[1024] = {};
+    GetWindowTextA(hwnd, text, sizeof text);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, colour);
+    const win::SelectedObject keep(dc, font ? font.get() : GetStockObject(DEFAULT_GUI_FONT));
+    UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+    fmt |= def.align == Align::Centre ? DT_CENTER : def.align == Align::Right ? DT_RIGHT : DT_LEFT;
+    DrawTextA(dc, text, -1, &r, fmt);
+}
+
+void Form::ControlState::PaintPicture(HDC dc) const {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    const win::Dc mem(CreateCompatibleDC(dc));
+    const win::SelectedObject keep(mem.get(), picture.bitmap.get());
+    const int shift = pressed ? 1 : 0;
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    const int w = std::min<int>(picture.width, r.right);
+    const int h = std::min<int>(picture.height, r.bottom);
+    AlphaBlend(dc, (r.right - w) / 2 + shift, (r.bottom - h) / 2 + shift, w, h, mem.get(), 0, 0,
+               picture.width, picture.height, bf);
+}
+
+LRESULT Form::ControlState::Press() {
+    pressed = true;
+    SetCapture(hwnd);
+    form->RepaintLabel(*this);
+    return 0;
+}
+
+// A click counts when the button is let go over the picture it was pressed on.
+LRESULT Form::ControlState::Release(LPARAM lp) {
+    pressed = false;
+    ReleaseCapture();
+    form->RepaintLabel(*this);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    if (PtInRect(&r, pt)) {
+        Form* owner = form;
+        const std::string name = def.name;
+        Guarded([&] { owner->OnClicked(name); });
+    }
+    return 0;
+}
+
+// The figures are set every second, mostly to what they were: the same text
+// costs no repaint of the label and the skin beneath.
+LRESULT Form::ControlState::SetText(WPARAM wp, LPARAM lp) {
+    if (lp) {
+        const char* text = reinterpret_cast<const char*>(lp);
+        const int n = GetWindowTextLengthA(hwnd);
+        if (n == int(std::strlen(text))) {
+            std::string current(size_t(n) + 1, '\0');
+            current.resize(size_t(GetWindowTextA(hwnd, current.data(), n + 1)));
+            if (current == text) return TRUE;
+        }
+    }
+    const LRESULT r = DefWindowProcA(hwnd, WM_SETTEXT, wp, lp);
+    form->RepaintLabel(*this);
+    return r;
+}
 
 LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* c = reinterpret_cast<Form::ControlState*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
@@ -124,93 +271,32 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ERASEBKGND:
             return 1;  // only the foreground: what lies beneath shows through
         case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            if (c && c->def.kind == Kind::Label) {
-                char text[1024] = {};
-                GetWindowTextA(hwnd, text, sizeof text);
-                RECT r;
-                GetClientRect(hwnd, &r);
-                SetBkMode(dc, TRANSPARENT);
-                SetTextColor(dc, c->colour);
-                HGDIOBJ old =
-                    SelectObject(dc, c->font ? c->font.get() : GetStockObject(DEFAULT_GUI_FONT));
-                UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
-                fmt |= c->def.align == Align::Centre  ? DT_CENTER
-                       : c->def.align == Align::Right ? DT_RIGHT
-                                                      : DT_LEFT;
-                DrawTextA(dc, text, -1, &r, fmt);
-                SelectObject(dc, old);
-            } else if (c && c->picture.bitmap) {
-                RECT r;
-                GetClientRect(hwnd, &r);
-                HDC mem = CreateCompatibleDC(dc);
-                HGDIOBJ old = SelectObject(mem, c->picture.bitmap.get());
-                const int shift = c->pressed ? 1 : 0;
-                BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-                const int w = std::min<int>(c->picture.width, r.right);
-                const int h = std::min<int>(c->picture.height, r.bottom);
-                AlphaBlend(dc, (r.right - w) / 2 + shift, (r.bottom - h) / 2 + shift, w, h, mem, 0,
-                           0, c->picture.width, c->picture.height, bf);
-                SelectObject(mem, old);
-                DeleteDC(mem);
-            }
-            EndPaint(hwnd, &ps);
+            const win::PaintDc paint(hwnd);
+            if (c) c->Paint(paint.get());
             return 0;
         }
         case WM_SETCURSOR:
-            if (c && c->def.kind == Kind::PictureButton) {
+            if (c && c->IsPictureButton()) {
                 SetCursor(LoadCursor(nullptr, IDC_HAND));
                 return TRUE;
             }
             break;
         case WM_LBUTTONDOWN:
-            if (c && c->def.kind == Kind::PictureButton) {
-                c->pressed = true;
-                SetCapture(hwnd);
-                c->form->RepaintLabel(*c);
-                return 0;
-            }
+            if (c && c->IsPictureButton()) return c->Press();
             break;
         case WM_LBUTTONUP:
-            if (c && c->def.kind == Kind::PictureButton && c->pressed) {
-                c->pressed = false;
-                ReleaseCapture();
-                c->form->RepaintLabel(*c);
-                RECT r;
-                GetClientRect(hwnd, &r);
-                POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-                if (PtInRect(&r, pt)) {
-                    Form* form = c->form;
-                    const std::string name = c->def.name;
-                    Guarded([&] { form->OnClicked(name); });
-                }
-                return 0;
-            }
+            if (c && c->IsPictureButton() && c->pressed) return c->Release(lp);
             break;
         case WM_CAPTURECHANGED:
             if (c) c->pressed = false;
             break;
         case WM_NCHITTEST:
             // Labels let the mouse through to what lies beneath.
-            if (c && c->def.kind == Kind::Label) return HTTRANSPARENT;
+            if (c && c->IsLabel()) return HTTRANSPARENT;
             break;
-        case WM_SETTEXT: {
-            // The figures are set every second, mostly to what they were:
-            // the same text costs no repaint of the label and the skin beneath.
-            if (c && lp) {
-                const char* text = reinterpret_cast<const char*>(lp);
-                const int n = GetWindowTextLengthA(hwnd);
-                if (n == int(std::strlen(text))) {
-                    std::string current(size_t(n) + 1, '\0');
-                    current.resize(size_t(GetWindowTextA(hwnd, current.data(), n + 1)));
-                    if (current == text) return TRUE;
-                }
-            }
-            const LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
-            if (c) c->form->RepaintLabel(*c);
-            return r;
-        }
+        case WM_SETTEXT:
+            if (c) return c->SetText(wp, lp);
+            break;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
@@ -309,7 +395,7 @@ bool Form::Create(HWND owner, bool show) {
     if (!hwnd) return false;
     CreateControls();
     if (!spec_.menu.empty()) {
-        menu_ = Menu(CreatePopupMenu());
+        menu_ = win::Menu(CreatePopupMenu());
         for (const auto& item : spec_.menu) {
             if (item.id == 0)
                 AppendMenuA(menu_.get(), MF_SEPARATOR, 0, nullptr);
@@ -326,75 +412,47 @@ bool Form::Create(HWND owner, bool show) {
 }
 
 void Form::CreateControls() {
-    HINSTANCE inst = GetModuleHandleA(nullptr);
     int id = kFirstControlId;
-    for (const auto& def : spec_.controls) {
-        auto c = std::make_unique<ControlState>();
-        c->def = def;
-        c->id = id++;
-        c->form = this;
-        c->colour = def.colour;
-        c->font = MakeFont(def.font);
-        const char* cls = nullptr;
-        DWORD style = WS_CHILD | WS_VISIBLE, ex = 0;
-        switch (def.kind) {
-            case Kind::Label:
-                cls = kLabelClass;
-                ex = WS_EX_TRANSPARENT;
-                break;
-            case Kind::PictureButton:
-                cls = kPictureClass;
-                ex = WS_EX_TRANSPARENT;
-                c->picture = DecodePicture(def.picture);
-                break;
-            case Kind::PushButton:
-                cls = "BUTTON";
-                style |= BS_PUSHBUTTON | WS_TABSTOP;
-                break;
-            case Kind::CheckBox:
-                cls = "BUTTON";
-                style |= BS_AUTOCHECKBOX | WS_TABSTOP;
-                break;
-            case Kind::Edit:
-                cls = "Edit";
-                // A border of the window's own, outside the client area: an
-                // edit given WS_BORDER alone draws its border inside its
-                // client area instead, where no frame painter reaches it.
-                ex = WS_EX_CLIENTEDGE;
-                style |= ES_AUTOHSCROLL | WS_TABSTOP;
-                style |= def.align == Align::Centre  ? ES_CENTER
-                         : def.align == Align::Right ? ES_RIGHT
-                                                     : ES_LEFT;
-                if (def.numberOnly) style |= ES_NUMBER;
-                break;
-            case Kind::Progress:
-                cls = PROGRESS_CLASSA;
-                style |= PBS_SMOOTH;
-                break;
-        }
-        c->hwnd = CreateWindowExA(ex, cls, def.text.c_str(), style, def.x, def.y, def.w, def.h,
-                                  hwnd_, reinterpret_cast<HMENU>(INT_PTR(c->id)), inst, nullptr);
-        if (!c->hwnd) continue;
-        if (def.kind == Kind::Label || def.kind == Kind::PictureButton)
-            SetWindowLongPtrA(c->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(c.get()));
-        HFONT font = c->font ? c->font.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-        SendMessageA(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        if (def.kind == Kind::Progress) {
-            SendMessageA(c->hwnd, PBM_SETRANGE32, 0, def.rangeMax);
-            SendMessageA(c->hwnd, PBM_SETPOS, 0, 0);
-        }
-        if (def.kind == Kind::Edit && def.background != CLR_NONE)
-            editBrush_ = Brush(CreateSolidBrush(def.background));
-        controls_.push_back(std::move(c));
+    for (const auto& def : spec_.controls)
+        if (auto c = CreateControl(def, id++)) controls_.push_back(std::move(c));
+    LinkLabelsToTheControlsBelow();
+}
+
+std::unique_ptr<Form::ControlState> Form::CreateControl(const ControlSpec& def, int id) {
+    auto c = std::make_unique<ControlState>();
+    c->def = def;
+    c->id = id;
+    c->form = this;
+    c->colour = def.colour;
+    c->font = MakeFont(def.font);
+    if (def.kind == Kind::PictureButton) c->picture = DecodePicture(def.picture);
+    const ControlWindow w = ControlWindowOf(def);
+    c->hwnd = CreateWindowExA(w.exStyle, w.cls, def.text.c_str(), w.style, def.x, def.y, def.w,
+                              def.h, hwnd_, reinterpret_cast<HMENU>(INT_PTR(c->id)),
+                              GetModuleHandleA(nullptr), nullptr);
+    if (!c->hwnd) return nullptr;
+    if (c->IsLabel() || c->IsPictureButton())
+        SetWindowLongPtrA(c->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(c.get()));
+    HFONT font = c->font ? c->font.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    SendMessageA(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (def.kind == Kind::Progress) {
+        SendMessageA(c->hwnd, PBM_SETRANGE32, 0, def.rangeMax);
+        SendMessageA(c->hwnd, PBM_SETPOS, 0, 0);
     }
-    // Which labels lie over which standard controls.
+    if (def.kind == Kind::Edit && def.background != CLR_NONE)
+        editBrush_ = win::Brush(CreateSolidBrush(def.background));
+    return c;
+}
+
+// Which labels lie over which standard controls.
+void Form::LinkLabelsToTheControlsBelow() {
     for (auto& below : controls_) {
         if (below->def.kind != Kind::Progress) continue;
         const RECT br = ChildRect(below->hwnd);
         for (auto& above : controls_) {
             RECT part;
             const RECT ar = ChildRect(above->hwnd);
-            if (above->def.kind == Kind::Label && IntersectRect(&part, &ar, &br))
+            if (above->IsLabel() && IntersectRect(&part, &ar, &br))
                 below->labelsAbove.push_back(above->hwnd);
         }
         if (!below->labelsAbove.empty())
@@ -635,13 +693,13 @@ void Form::SetTrayIcon(std::span<const unsigned char> icoBytes, const std::strin
         return;
     }
     // The small image of the icon file, as the notification area shows it.
-    Icon icon;
+    win::Icon icon;
     auto* dir = const_cast<PBYTE>(icoBytes.data());
     const int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
     const int offset = LookupIconIdFromDirectoryEx(dir, TRUE, cx, cy, LR_DEFAULTCOLOR);
     if (offset > 0 && size_t(offset) < icoBytes.size())
-        icon = Icon(CreateIconFromResourceEx(dir + offset, DWORD(icoBytes.size() - offset), TRUE,
-                                             0x00030000, cx, cy, LR_DEFAULTCOLOR));
+        icon = win::Icon(CreateIconFromResourceEx(dir + offset, DWORD(icoBytes.size() - offset),
+                                                  TRUE, 0x00030000, cx, cy, LR_DEFAULTCOLOR));
     nid.uFlags = NIF_MESSAGE | NIF_TIP | (icon ? NIF_ICON : 0);
     nid.uCallbackMessage = kTrayMessage;
     nid.hIcon = icon.get();
@@ -655,39 +713,21 @@ void Form::SetTrayIcon(std::span<const unsigned char> icoBytes, const std::strin
 }
 
 void Form::PaintBackground(HDC dc, const RECT& client) {
-    Brush b(CreateSolidBrush(spec_.background));
+    win::Brush b(CreateSolidBrush(spec_.background));
     FillRect(dc, &client, b.get());
 }
 
-Brush Form::BackgroundBrush() {
+win::Brush Form::BackgroundBrush() {
     RECT client;
     GetClientRect(hwnd_, &client);
-    HDC screen = GetDC(hwnd_);
-    HDC mem = CreateCompatibleDC(screen);
-    GdiObject bmp(CreateCompatibleBitmap(screen, client.right, client.bottom));
-    HGDIOBJ old = SelectObject(mem, bmp.get());
-    Guarded([&] { PaintBackground(mem, client); });
-    SelectObject(mem, old);
-    DeleteDC(mem);
-    ReleaseDC(hwnd_, screen);
-    return Brush(CreatePatternBrush(static_cast<HBITMAP>(bmp.get())));  // the brush copies it
-}
-
-void Form::Paint() {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd_, &ps);
-    RECT client;
-    GetClientRect(hwnd_, &client);
-    // Composed off-screen and copied once, so nothing flickers.
-    HDC mem = CreateCompatibleDC(dc);
-    GdiObject bmp(CreateCompatibleBitmap(dc, client.right, client.bottom));
-    HGDIOBJ old = SelectObject(mem, bmp.get());
-    Guarded([&] { PaintBackground(mem, client); });
-    BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-           ps.rcPaint.bottom - ps.rcPaint.top, mem, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
-    SelectObject(mem, old);
-    DeleteDC(mem);
-    EndPaint(hwnd_, &ps);
+    const win::WindowDc screen(hwnd_);
+    win::Bitmap painted(CreateCompatibleBitmap(screen.get(), client.right, client.bottom));
+    {
+        const win::Dc mem(CreateCompatibleDC(screen.get()));
+        const win::SelectedObject keep(mem.get(), painted.get());
+        Guarded([&] { PaintBackground(mem.get(), client); });
+    }
+    return win::Brush(CreatePatternBrush(painted.get()));  // the brush copies the bitmap
 }
 
 LRESULT CALLBACK Form::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -705,143 +745,195 @@ LRESULT CALLBACK Form::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
-    HWND hwnd = hwnd_;
     static const UINT gdiObjects = RegisterWindowMessageA(kGdiObjectsMessage);
     if (msg == gdiObjects && gdiObjects) return win::gdi_count::Live();
     switch (msg) {
         case WM_ERASEBKGND:
             return 1;  // WM_PAINT covers the whole area
         case WM_PAINT:
-            Paint();
-            return 0;
+            return OnPaint();
         case WM_NCHITTEST:
-            // Without a frame of its own the form moves by its background. Once
-            // another procedure has taken the window over, the client mouse
-            // messages are that procedure's to see: it drags the window itself.
-            if (!spec_.ownBorder &&
-                GetWindowLongPtrA(hwnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&Form::Proc)) {
-                const LRESULT hit = DefWindowProcA(hwnd, msg, wp, lp);
-                return hit == HTCLIENT ? HTCAPTION : hit;
-            }
-            break;
+            return OnNcHitTest(wp, lp);
         case WM_ACTIVATE:
-            if (LOWORD(wp) != WA_INACTIVE && !activated_) {
-                activated_ = true;
-                OnFirstActivated();
-            }
-            break;
+            return OnActivate(wp, lp);
         case WM_SIZE:
-            if (wp == SIZE_MINIMIZED) HideBalloon();
-            if (wp != SIZE_MINIMIZED) backgroundBrush_.reset();
-            OnPositionChanged();
-            break;
+            return OnSize(wp, lp);
         case WM_TIMER:
-            if (wp == kBalloonTimerId) {
-                HideBalloon();
-                return 0;
-            }
-            if (wp >= kFirstTimerId && wp < kFirstTimerId + timers_.size()) {
-                const Timer& t = timers_[wp - kFirstTimerId];
-                if (t.period > 0) OnTimer(t.name);
-                return 0;
-            }
-            break;  // not ours
-        case WM_COMMAND: {
-            if (lp == 0 && HIWORD(wp) == 0) {
-                for (const auto& item : spec_.menu)
-                    if (item.id != 0 && item.id == LOWORD(wp)) {
-                        OnMenuItem(item.id);
-                        return 0;
-                    }
-                break;
-            }
-            ControlState* c = FindById(LOWORD(wp));
-            if (!c) break;
-            if (HIWORD(wp) == BN_CLICKED &&
-                (c->def.kind == Kind::PushButton || c->def.kind == Kind::CheckBox)) {
-                const std::string name = c->def.name;
-                OnClicked(name);
-                return 0;
-            }
-            if (HIWORD(wp) == EN_SETFOCUS) {
-                const std::string name = c->def.name;
-                OnGotFocus(name);
-                return 0;
-            }
-            break;
-        }
+            return OnTimerMessage(wp, lp);
+        case WM_COMMAND:
+            return OnCommand(wp, lp);
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORBTN:
-        case WM_CTLCOLORSTATIC: {
-            ControlState* c = FindById(GetDlgCtrlID(reinterpret_cast<HWND>(lp)));
-            if (c && c->def.kind == Kind::CheckBox) {
-                // Check boxes stand on the form's own background, not the
-                // system's colour: a brush of the painted background, aligned.
-                if (!backgroundBrush_) backgroundBrush_ = BackgroundBrush();
-                HDC dc = reinterpret_cast<HDC>(wp);
-                SetBkMode(dc, TRANSPARENT);
-                const RECT r = ChildRect(c->hwnd);
-                SetBrushOrgEx(dc, -r.left, -r.top, nullptr);
-                return reinterpret_cast<LRESULT>(backgroundBrush_.get());
-            }
-            if (c && c->def.kind == Kind::Edit && editBrush_) {
-                HDC dc = reinterpret_cast<HDC>(wp);
-                SetTextColor(dc, c->colour);
-                SetBkColor(dc, c->def.background);
-                return reinterpret_cast<LRESULT>(editBrush_.get());
-            }
-            break;
-        }
-        case kTrayMessage: {
-            int action = 0;
-            switch (LOWORD(lp)) {
-                case WM_LBUTTONUP:
-                    action = 1;
-                    break;
-                case WM_LBUTTONDBLCLK:
-                    action = 2;
-                    break;
-                case WM_RBUTTONUP:
-                case WM_CONTEXTMENU:
-                    action = 3;
-                    break;
-            }
-            if (action) OnTray(action);
-            return 0;
-        }
+        case WM_CTLCOLORSTATIC:
+            return OnControlColour(msg, wp, lp);
+        case kTrayMessage:
+            return OnTrayMessage(lp);
         case WM_LBUTTONDOWN:
             HideBalloon();
-            break;
+            return Chain(msg, wp, lp);
         case WM_CLOSE:
-            Destroy();
-            return 0;
+            return OnClose();
         case WM_DESTROY:
-            OnWillDestroy();
-            if (trayAdded_) SetTrayIcon({}, {});
-            if (balloon_) {
-                DestroyWindow(balloon_);
-                balloon_ = nullptr;
-            }
-            if (modal_ && owner_) EnableWindow(owner_, TRUE);  // destroyed from outside
-            for (size_t i = 0; i < timers_.size(); ++i) {
-                KillTimer(hwnd, kFirstTimerId + i);
-                timers_[i].period = 0;
-            }
-            break;
-        case WM_NCDESTROY: {
-            const LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
-            SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-            hwnd_ = nullptr;
-            activated_ = false;
-            for (auto& c : controls_) c->hwnd = nullptr;
-            controls_.clear();
-            editBrush_.reset();
-            backgroundBrush_.reset();
-            if (startupForm == this) PostQuitMessage(0);
-            return r;
-        }
+            return OnDestroy(wp, lp);
+        case WM_NCDESTROY:
+            return OnNcDestroy(wp, lp);
+        default:
+            return Chain(msg, wp, lp);
     }
-    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+LRESULT Form::Chain(UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(hwnd_, msg, wp, lp); }
+
+LRESULT Form::OnPaint() {
+    const win::PaintDc paint(hwnd_);
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    // Composed off-screen and copied once, so nothing flickers.
+    const win::MemoryBitmapDc mem(
+        paint.get(), win::Bitmap(CreateCompatibleBitmap(paint.get(), client.right, client.bottom)));
+    Guarded([&] { PaintBackground(mem.get(), client); });
+    const RECT& dirty = paint.dirty();
+    BitBlt(paint.get(), dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top,
+           mem.get(), dirty.left, dirty.top, SRCCOPY);
+    return 0;
+}
+
+LRESULT Form::OnNcHitTest(WPARAM wp, LPARAM lp) {
+    // Without a frame of its own the form moves by its background. Once
+    // another procedure has taken the window over, the client mouse messages
+    // are that procedure's to see: it drags the window itself.
+    const bool ownProcedure =
+        GetWindowLongPtrA(hwnd_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&Form::Proc);
+    const LRESULT hit = Chain(WM_NCHITTEST, wp, lp);
+    return !spec_.ownBorder && ownProcedure && hit == HTCLIENT ? HTCAPTION : hit;
+}
+
+LRESULT Form::OnActivate(WPARAM wp, LPARAM lp) {
+    if (LOWORD(wp) != WA_INACTIVE && !activated_) {
+        activated_ = true;
+        OnFirstActivated();
+    }
+    return Chain(WM_ACTIVATE, wp, lp);
+}
+
+LRESULT Form::OnSize(WPARAM wp, LPARAM lp) {
+    if (wp == SIZE_MINIMIZED)
+        HideBalloon();
+    else
+        backgroundBrush_.reset();  // the painted background changed with the size
+    OnPositionChanged();
+    return Chain(WM_SIZE, wp, lp);
+}
+
+LRESULT Form::OnTimerMessage(WPARAM wp, LPARAM lp) {
+    if (wp == kBalloonTimerId) {
+        HideBalloon();
+        return 0;
+    }
+    if (wp >= kFirstTimerId && wp < kFirstTimerId + timers_.size()) {
+        const Timer& t = timers_[wp - kFirstTimerId];
+        if (t.period > 0) OnTimer(t.name);
+        return 0;
+    }
+    return Chain(WM_TIMER, wp, lp);  // not ours
+}
+
+// Menu items (no control, notification 0), then clicks and focus of controls.
+LRESULT Form::OnCommand(WPARAM wp, LPARAM lp) {
+    if (lp == 0 && HIWORD(wp) == 0) {
+        for (const auto& item : spec_.menu)
+            if (item.id != 0 && item.id == LOWORD(wp)) {
+                OnMenuItem(item.id);
+                return 0;
+            }
+        return Chain(WM_COMMAND, wp, lp);
+    }
+    const ControlState* c = FindById(LOWORD(wp));
+    if (!c) return Chain(WM_COMMAND, wp, lp);
+    const std::string name = c->def.name;  // the handler may destroy the control
+    if (HIWORD(wp) == BN_CLICKED &&
+        (c->def.kind == Kind::PushButton || c->def.kind == Kind::CheckBox)) {
+        OnClicked(name);
+        return 0;
+    }
+    if (HIWORD(wp) == EN_SETFOCUS) {
+        OnGotFocus(name);
+        return 0;
+    }
+    return Chain(WM_COMMAND, wp, lp);
+}
+
+LRESULT Form::OnControlColour(UINT msg, WPARAM wp, LPARAM lp) {
+    const ControlState* c = FindById(GetDlgCtrlID(reinterpret_cast<HWND>(lp)));
+    HDC dc = reinterpret_cast<HDC>(wp);
+    if (c && c->def.kind == Kind::CheckBox) {
+        // Check boxes stand on the form's own background, not the system's
+        // colour: a brush of the painted background, aligned.
+        if (!backgroundBrush_) backgroundBrush_ = BackgroundBrush();
+        SetBkMode(dc, TRANSPARENT);
+        const RECT r = ChildRect(c->hwnd);
+        SetBrushOrgEx(dc, -r.left, -r.top, nullptr);
+        return reinterpret_cast<LRESULT>(backgroundBrush_.get());
+    }
+    if (c && c->def.kind == Kind::Edit && editBrush_) {
+        SetTextColor(dc, c->colour);
+        SetBkColor(dc, c->def.background);
+        return reinterpret_cast<LRESULT>(editBrush_.get());
+    }
+    return Chain(msg, wp, lp);
+}
+
+// The notification-area icon's mouse message, as the form's tray actions.
+LRESULT Form::OnTrayMessage(LPARAM lp) {
+    int action = 0;
+    switch (LOWORD(lp)) {
+        case WM_LBUTTONUP:
+            action = 1;
+            break;
+        case WM_LBUTTONDBLCLK:
+            action = 2;
+            break;
+        case WM_RBUTTONUP:
+        case WM_CONTEXTMENU:
+            action = 3;
+            break;
+    }
+    if (action) OnTray(action);
+    return 0;
+}
+
+LRESULT Form::OnClose() {
+    Destroy();
+    return 0;
+}
+
+LRESULT Form::OnDestroy(WPARAM wp, LPARAM lp) {
+    OnWillDestroy();
+    if (trayAdded_) SetTrayIcon({}, {});
+    if (balloon_) {
+        DestroyWindow(balloon_);
+        balloon_ = nullptr;
+    }
+    if (modal_ && owner_) EnableWindow(owner_, TRUE);  // destroyed from outside
+    for (size_t i = 0; i < timers_.size(); ++i) {
+        KillTimer(hwnd_, kFirstTimerId + i);
+        timers_[i].period = 0;
+    }
+    return Chain(WM_DESTROY, wp, lp);
+}
+
+// The last message of the window: the form lets go of it and its controls.
+LRESULT Form::OnNcDestroy(WPARAM wp, LPARAM lp) {
+    const LRESULT r = Chain(WM_NCDESTROY, wp, lp);
+    SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+    hwnd_ = nullptr;
+    activated_ = false;
+    for (auto& c : controls_) c->hwnd = nullptr;
+    controls_.clear();
+    editBrush_.reset();
+    backgroundBrush_.reset();
+    if (startupForm == this) PostQuitMessage(0);
+    return r;
 }
 
 Form* Form::startupForm = nullptr;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/handles.h"
+#include "win/handles.h"
 
 namespace tk {
 
@@ -153,14 +153,29 @@ class Form {
     friend int Run(Form& startup);
 
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    // Dispatches each message to the member that handles it; the rest goes on
+    // to DefWindowProc through Chain.
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT Chain(UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT OnPaint();
+    LRESULT OnNcHitTest(WPARAM wp, LPARAM lp);
+    LRESULT OnActivate(WPARAM wp, LPARAM lp);
+    LRESULT OnSize(WPARAM wp, LPARAM lp);
+    LRESULT OnTimerMessage(WPARAM wp, LPARAM lp);
+    LRESULT OnCommand(WPARAM wp, LPARAM lp);
+    LRESULT OnControlColour(UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT OnTrayMessage(LPARAM lp);
+    LRESULT OnClose();
+    LRESULT OnDestroy(WPARAM wp, LPARAM lp);
+    LRESULT OnNcDestroy(WPARAM wp, LPARAM lp);
     void CreateControls();
+    std::unique_ptr<ControlState> CreateControl(const ControlSpec& def, int id);
+    void LinkLabelsToTheControlsBelow();
     ControlState* Find(const std::string& name) const;
     ControlState* FindById(int id) const;
     void RepaintLabel(const ControlState& c);
     void HideBalloon();
-    void Paint();
-    Brush BackgroundBrush();
+    win::Brush BackgroundBrush();
 
     FormSpec spec_;
     HWND hwnd_ = nullptr;
@@ -169,12 +184,12 @@ class Form {
     bool activated_ = false;
     std::vector<std::unique_ptr<ControlState>> controls_;
     std::vector<Timer> timers_;
-    Menu menu_;
+    win::Menu menu_;
     HWND balloon_ = nullptr;
     bool trayAdded_ = false;
-    Icon trayIcon_;
-    Brush editBrush_;
-    Brush backgroundBrush_;
+    win::Icon trayIcon_;
+    win::Brush editBrush_;
+    win::Brush backgroundBrush_;
     friend LRESULT CALLBACK ProgressSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     friend LRESULT CALLBACK LabelProc(HWND, UINT, WPARAM, LPARAM);
     friend LRESULT CALLBACK BalloonSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);

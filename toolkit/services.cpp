@@ -1,6 +1,5 @@
 #include "toolkit/services.h"
 
-#include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -9,7 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "toolkit/handles.h"
+#include "win/com.h"
+#include "win/handles.h"
+#include "win/registry.h"
 
 namespace tk {
 namespace {
@@ -41,37 +42,6 @@ bool SplitValuePath(const std::string& path, std::string& key, std::string& valu
     value = path.substr(cut + 1);
     return true;
 }
-
-struct RegKey {
-    HKEY h = nullptr;
-    ~RegKey() {
-        if (h) RegCloseKey(h);
-    }
-};
-
-template <class T>
-struct ComPtr {
-    T* p = nullptr;
-    ComPtr() = default;
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    ~ComPtr() {
-        if (p) p->Release();
-    }
-    T* operator->() const { return p; }
-};
-
-// COM for the shell-link calls, whatever the calling thread already set up.
-class ComScope {
-  public:
-    ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComScope() {
-        if (SUCCEEDED(hr_)) CoUninitialize();
-    }
-
-  private:
-    HRESULT hr_;
-};
 
 std::wstring Widen(const std::string& s) {
     if (s.empty()) return {};
@@ -124,8 +94,9 @@ bool Services::IniReadable(const std::string& file) {
         return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
     }
     if (a & FILE_ATTRIBUTE_DIRECTORY) return false;
-    Handle f(CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    win::Handle f(CreateFileA(file.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     return bool(f);
 }
 
@@ -133,45 +104,39 @@ bool Services::RegistryValueExists(int root, const std::string& path) {
     std::string key, value;
     HKEY base = RootKey(root);
     if (!base || !SplitValuePath(path, key, value)) return false;
-    RegKey k;
-    if (RegOpenKeyExA(base, key.c_str(), 0, KEY_QUERY_VALUE, &k.h) != ERROR_SUCCESS) return false;
-    return RegQueryValueExA(k.h, value.c_str(), nullptr, nullptr, nullptr, nullptr) ==
-           ERROR_SUCCESS;
+    const win::RegKey k = win::OpenRegKey(base, key.c_str(), KEY_QUERY_VALUE);
+    return k && RegQueryValueExA(k.get(), value.c_str(), nullptr, nullptr, nullptr, nullptr) ==
+                    ERROR_SUCCESS;
 }
 
 bool Services::RegistryWrite(int root, const std::string& path, const std::string& value) {
     std::string key, name;
     HKEY base = RootKey(root);
     if (!base || !SplitValuePath(path, key, name)) return false;
-    RegKey k;
-    if (RegCreateKeyExA(base, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k.h, nullptr) !=
-        ERROR_SUCCESS)
-        return false;
-    return RegSetValueExA(k.h, name.c_str(), 0, REG_SZ,
-                          reinterpret_cast<const BYTE*>(value.c_str()),
-                          DWORD(value.size() + 1)) == ERROR_SUCCESS;
+    const win::RegKey k = win::CreateRegKey(base, key.c_str(), KEY_SET_VALUE);
+    return k && RegSetValueExA(k.get(), name.c_str(), 0, REG_SZ,
+                               reinterpret_cast<const BYTE*>(value.c_str()),
+                               DWORD(value.size() + 1)) == ERROR_SUCCESS;
 }
 
 bool Services::RegistryDelete(int root, const std::string& path) {
     std::string key, name;
     HKEY base = RootKey(root);
     if (!base || !SplitValuePath(path, key, name)) return false;
-    RegKey k;
-    if (RegOpenKeyExA(base, key.c_str(), 0, KEY_SET_VALUE, &k.h) != ERROR_SUCCESS) return false;
-    return RegDeleteValueA(k.h, name.c_str()) == ERROR_SUCCESS;
+    const win::RegKey k = win::OpenRegKey(base, key.c_str(), KEY_SET_VALUE);
+    return k && RegDeleteValueA(k.get(), name.c_str()) == ERROR_SUCCESS;
 }
 
 std::string Services::ShortcutTarget(const std::string& name) {
     const std::string file = ShortcutFile(name);
     if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
-    ComScope com;
-    ComPtr<IShellLinkA> link;
+    win::ComScope com;
+    win::ComPtr<IShellLinkA> link;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                reinterpret_cast<void**>(&link.p))))
+                                link.put_void())))
         return {};
-    ComPtr<IPersistFile> persist;
-    if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist.p))))
-        return {};
+    win::ComPtr<IPersistFile> persist;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, persist.put_void()))) return {};
     if (FAILED(persist->Load(Widen(file).c_str(), STGM_READ))) return {};
     char target[MAX_PATH] = {};
     if (FAILED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH))) return {};
@@ -180,15 +145,14 @@ std::string Services::ShortcutTarget(const std::string& name) {
 
 bool Services::ShortcutCreate(const std::string& name, const std::string& target) {
     const std::string file = ShortcutFile(name);
-    ComScope com;
-    ComPtr<IShellLinkA> link;
+    win::ComScope com;
+    win::ComPtr<IShellLinkA> link;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                reinterpret_cast<void**>(&link.p))))
+                                link.put_void())))
         return false;
     if (FAILED(link->SetPath(target.c_str()))) return false;
-    ComPtr<IPersistFile> persist;
-    if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist.p))))
-        return false;
+    win::ComPtr<IPersistFile> persist;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, persist.put_void()))) return false;
     return SUCCEEDED(persist->Save(Widen(file).c_str(), TRUE));
 }
 
@@ -204,7 +168,7 @@ bool Services::RunHidden(const std::string& application, const std::string& comm
     if (!CreateProcessA(application.empty() ? nullptr : application.c_str(), cmd.data(), nullptr,
                         nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return false;
-    Handle process(pi.hProcess), thread(pi.hThread);
+    win::Handle process(pi.hProcess), thread(pi.hThread);
     if (wait) WaitForSingleObject(process.get(), INFINITE);
     return true;
 }
@@ -215,7 +179,8 @@ std::string Services::Environment(const std::string& name) {
     const std::wstring wideName = Widen(name);
     std::wstring value(64, L'\0');
     for (;;) {
-        const DWORD n = GetEnvironmentVariableW(wideName.c_str(), value.data(), DWORD(value.size()));
+        const DWORD n =
+            GetEnvironmentVariableW(wideName.c_str(), value.data(), DWORD(value.size()));
         if (n == 0) return {};
         if (n < value.size()) {
             value.resize(n);
@@ -223,8 +188,8 @@ std::string Services::Environment(const std::string& name) {
         }
         value.resize(n);
     }
-    const int bytes =
-        WideCharToMultiByte(CP_ACP, 0, value.data(), int(value.size()), nullptr, 0, nullptr, nullptr);
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, value.data(), int(value.size()), nullptr, 0,
+                                          nullptr, nullptr);
     std::string out(bytes, '\0');
     WideCharToMultiByte(CP_ACP, 0, value.data(), int(value.size()), out.data(), bytes, nullptr,
                         nullptr);
@@ -242,8 +207,8 @@ bool Services::DirectoryExists(const std::string& path) {
 }
 
 bool Services::WriteFileBytes(const std::string& path, std::span<const unsigned char> bytes) {
-    Handle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    win::Handle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     DWORD written = 0;
     if (WriteFile(file.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) &&

@@ -1,0 +1,34 @@
+#pragma once
+// An open registry key, closed when its owner goes. Predefined roots
+// (HKEY_LOCAL_MACHINE and the others) are never owned: only keys opened or
+// created through these calls are.
+#include <windows.h>
+
+#include "win/handles.h"
+
+namespace win {
+
+struct RegKeyTraits {
+    static HKEY Invalid() noexcept { return nullptr; }
+    static void Acquired(HKEY) noexcept {}
+    static void Released(HKEY) noexcept {}
+    static void Close(HKEY h) noexcept { RegCloseKey(h); }
+};
+using RegKey = UniqueHandle<HKEY, RegKeyTraits>;
+
+// An existing key `path` under `root`; empty when it cannot be opened.
+inline RegKey OpenRegKey(HKEY root, const char* path, REGSAM access) noexcept {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path, 0, access, &key) != ERROR_SUCCESS) return RegKey();
+    return RegKey(key);
+}
+
+// The key `path` under `root`, created with its parents when missing.
+inline RegKey CreateRegKey(HKEY root, const char* path, REGSAM access) noexcept {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(root, path, 0, nullptr, 0, access, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return RegKey();
+    return RegKey(key);
+}
+
+}  // namespace win
