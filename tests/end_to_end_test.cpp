@@ -47,6 +47,17 @@ bool CornerCutAway(HWND hwnd) {
     return cut;
 }
 
+// The program has answered and painted everything invalidated in `hwnd` and
+// its controls: what the screen shows is what it drew.
+bool Painted(HWND hwnd) {
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer)) return false;
+    if (GetUpdateRect(hwnd, nullptr, FALSE)) return false;
+    for (const Child& c : ChildrenOf(hwnd))
+        if (GetUpdateRect(c.hwnd, nullptr, FALSE)) return false;
+    return true;
+}
+
 bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -83,7 +94,7 @@ class Program : public ::testing::Test {
 TEST_F(Program, BothWindowsAreSkinned) {
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(main_) != FALSE; }, 10s));
     EXPECT_TRUE(CornerCutAway(main_)) << "the main window's rounded corner";
-    testing_support::Pump(300ms);
+    EXPECT_TRUE(PumpUntil([&] { return Painted(main_); }, 10s));
     testing_support::SaveScreenshot(main_, "e2e_main_skinned.png");
 
     // The settings window from the gear button.
@@ -93,8 +104,7 @@ TEST_F(Program, BothWindowsAreSkinned) {
     PostMessageA(gear, WM_LBUTTONUP, 0, MAKELPARAM(8, 8));
     HWND settings = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (settings = FindWindowA(nullptr, "释放设置")); }, 10s));
-    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(settings) != FALSE; }, 10s));
-    testing_support::Pump(300ms);
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(settings) && Painted(settings); }, 10s));
     EXPECT_TRUE(CornerCutAway(settings)) << "the settings window's rounded corner";
     testing_support::SaveScreenshot(settings, "e2e_settings_skinned.png");
     PostMessageA(settings, WM_CLOSE, 0, 0);

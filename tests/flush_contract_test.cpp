@@ -40,12 +40,27 @@ const std::string& UtilityPath() {
 
 struct Outcome {
     bool started = false;
+    bool ended = false;  // within the limit; a utility that hangs is ended by force
     DWORD status = 0;
     std::string output;
 };
 
+// Moves what the pipe holds now into `out`, without waiting for more.
+void Drain(HANDLE pipe, std::string& out) {
+    DWORD available = 0;
+    while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available) {
+        std::string chunk(available, '\0');
+        DWORD n = 0;
+        if (!ReadFile(pipe, chunk.data(), available, &n, nullptr) || !n) return;
+        out.append(chunk.data(), n);
+    }
+}
+
+constexpr DWORD kUtilityLimitMs = 30000;
+
 // Runs `commandLine` with `application` (the utility) and collects what it
-// prints on standard output and standard error.
+// prints on standard output and standard error. The pipe is read only as far
+// as it holds data, so a utility that never ends cannot hold the test.
 Outcome RunUtility(const std::string& commandLine) {
     Outcome out;
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
@@ -67,13 +82,19 @@ Outcome RunUtility(const std::string& commandLine) {
                         nullptr, &si, &pi))
         return out;
     win::Handle process(pi.hProcess), thread(pi.hThread);
-    writeEnd.reset();  // so that the read ends when the child has exited
-    char buf[512];
-    DWORD n = 0;
-    while (ReadFile(readEnd.get(), buf, sizeof buf, &n, nullptr) && n) out.output.append(buf, n);
-    WaitForSingleObject(process.get(), INFINITE);
-    GetExitCodeProcess(process.get(), &out.status);
+    writeEnd.reset();
     out.started = true;
+    const ULONGLONG giveUp = GetTickCount64() + kUtilityLimitMs;
+    while (!out.ended && GetTickCount64() < giveUp) {
+        out.ended = WaitForSingleObject(process.get(), 20) == WAIT_OBJECT_0;
+        Drain(readEnd.get(), out.output);  // a full pipe would stall the utility
+    }
+    if (!out.ended) {
+        TerminateProcess(process.get(), 99);
+        WaitForSingleObject(process.get(), 5000);
+    }
+    Drain(readEnd.get(), out.output);
+    GetExitCodeProcess(process.get(), &out.status);
     // Standard output is in text mode: "\n" reaches the pipe as "\r\n".
     for (size_t at; (at = out.output.find("\r\n")) != std::string::npos;) out.output.erase(at, 1);
     return out;
@@ -124,6 +145,7 @@ TEST_P(FlushContract, PrintsAndExitsAsDocumented) {
     const std::string commandLine = c.commandLine();
     const Outcome out = RunUtility(commandLine);
     ASSERT_TRUE(out.started) << commandLine << ": error " << GetLastError();
+    ASSERT_TRUE(out.ended) << commandLine << ": still running after " << kUtilityLimitMs << " ms";
     EXPECT_EQ(out.status, c.status) << commandLine;
     EXPECT_EQ(out.output, c.output()) << commandLine;
 }

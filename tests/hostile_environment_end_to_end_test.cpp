@@ -7,14 +7,18 @@
 
 #include <objbase.h>
 #include <shobjidl.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "assets/flush_utility.h"
 #include "tests/support/program_fixture.h"
+#include "win/com.h"
+#include "win/handles.h"
 
 namespace {
 
@@ -26,28 +30,54 @@ constexpr char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 std::string ShortcutTarget(const std::string& lnk) {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    std::string target;
-    IShellLinkA* link = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                   reinterpret_cast<void**>(&link)))) {
-        IPersistFile* file = nullptr;
-        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-            std::wstring wide(lnk.size() + 1, L'\0');
-            wide.resize(MultiByteToWideChar(CP_ACP, 0, lnk.c_str(), -1, wide.data(),
-                                            int(wide.size())) -
-                        1);
-            char path[MAX_PATH * 2] = {};
-            if (SUCCEEDED(file->Load(wide.c_str(), STGM_READ)) &&
-                SUCCEEDED(link->GetPath(path, sizeof path, nullptr, SLGP_RAWPATH)))
-                target = path;
-            file->Release();
-        }
-        link->Release();
-    }
-    CoUninitialize();
-    return target;
+    const win::ComScope com;
+    win::ComPtr<IShellLinkA> link;
+    win::ComPtr<IPersistFile> file;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                link.put_void())) ||
+        FAILED(link->QueryInterface(IID_IPersistFile, file.put_void())))
+        return {};
+    std::wstring wide(lnk.size() + 1, L'\0');
+    wide.resize(MultiByteToWideChar(CP_ACP, 0, lnk.c_str(), -1, wide.data(), int(wide.size())) - 1);
+    char path[MAX_PATH * 2] = {};
+    if (FAILED(file->Load(wide.c_str(), STGM_READ)) ||
+        FAILED(link->GetPath(path, sizeof path, nullptr, SLGP_RAWPATH)))
+        return {};
+    return path;
 }
+
+// Threads the process `pid` has now.
+int ThreadsOf(DWORD pid) {
+    const win::Handle snap(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 e{};
+    e.dwSize = sizeof e;
+    int n = 0;
+    for (BOOL more = Thread32First(snap.get(), &e); more; more = Thread32Next(snap.get(), &e))
+        n += e.th32OwnerProcessID == pid;
+    return n;
+}
+
+// Rows of a table this machine cannot set up: the other rows still run, and
+// these are reported with the test's result rather than silently dropped.
+class RowsNotRun {
+  public:
+    void Add(const std::string& row, const std::string& why) {
+        if (!rows_.empty()) rows_ += "; ";
+        rows_ += row + " (" + why + ")";
+        ++count_;
+    }
+    // Call once the table has run; skips the test when no row could run.
+    void Report(size_t rows) const {
+        if (!count_) return;
+        ::testing::Test::RecordProperty("rows_not_run", rows_);
+        std::printf("[   NOTE   ] rows not run on this machine: %s\n", rows_.c_str());
+        if (size_t(count_) == rows) GTEST_SKIP() << "no row could run: " << rows_;
+    }
+
+  private:
+    std::string rows_;
+    int count_ = 0;
+};
 
 // Lines of the probe's report: its command line first.
 std::vector<std::string> ProbeReport(const std::string& dir) {
@@ -70,8 +100,8 @@ class LockedRunKey {
         DWORD size = 0;
         RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, nullptr, &size);
         old_.resize(size);
-        if (!size || RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, old_.data(), &size) !=
-                         ERROR_SUCCESS)
+        if (!size ||
+            RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, old_.data(), &size) != ERROR_SUCCESS)
             return;
         SECURITY_DESCRIPTOR sd;
         InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
@@ -125,9 +155,9 @@ TEST_F(HostileEnvironment, APathWithSpacesAndChineseGivesTheRightCommandRunValue
                           (windir_ + "\\empty.exe").c_str(), FALSE));
     ASSERT_TRUE(p.Start(windir_));
 
-    EXPECT_TRUE(WaitFor([] { return GetFileAttributesA(DesktopShortcut().c_str()) !=
-                                    INVALID_FILE_ATTRIBUTES; },
-                        15s))
+    EXPECT_TRUE(WaitFor(
+        [] { return GetFileAttributesA(DesktopShortcut().c_str()) != INVALID_FILE_ATTRIBUTES; },
+        15s))
         << "the first activation makes the shortcut";
     EXPECT_EQ(ShortcutTarget(DesktopShortcut()), p.ExePath());
 
@@ -175,6 +205,7 @@ TEST_F(HostileEnvironment, ARunKeyThatCannotBeWrittenIsReportedAndTheChoiceKept)
         {"turning it on", false, true},
         {"turning it off", true, false},
     };
+    RowsNotRun notRun;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ProgramDriver& p = Install();
@@ -185,7 +216,10 @@ TEST_F(HostileEnvironment, ARunKeyThatCannotBeWrittenIsReportedAndTheChoiceKept)
             ASSERT_TRUE(SetRunValue(Quoted(p.ExePath())));
         }
         LockedRunKey lock;
-        if (!lock.Holds()) GTEST_SKIP() << "the registry does not refuse writers here";
+        if (!lock.Holds()) {
+            notRun.Add(c.what, "the registry does not refuse writers here");
+            continue;
+        }
         ASSERT_TRUE(p.Start(windir_));
         HWND settings = p.OpenSettings();
         ASSERT_TRUE(settings);
@@ -214,6 +248,7 @@ TEST_F(HostileEnvironment, ARunKeyThatCannotBeWrittenIsReportedAndTheChoiceKept)
         }
         EXPECT_TRUE(p.CloseAndWait());
     }
+    notRun.Report(std::size(cases));
 }
 
 // Deactivating the program starts its self-trim. Where the Windows folder
@@ -235,6 +270,7 @@ TEST_F(HostileEnvironment, SelfTrimWithAnUnusableWindowsFolderOrUtility) {
     };
     const std::string image(assets::FlushUtilityImage.begin(), assets::FlushUtilityImage.end());
     const std::string text = "not a program\r\n";
+    RowsNotRun notRun;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ProgramDriver& p = Install();
@@ -251,7 +287,6 @@ TEST_F(HostileEnvironment, SelfTrimWithAnUnusableWindowsFolderOrUtility) {
                 break;
             case Windir::Unwritable:
                 unwritable = std::make_unique<UnwritableFolder>(dir);
-                if (!unwritable->Refuses()) GTEST_SKIP() << "no way to make a folder unwritable here";
                 break;
             case Windir::NotAProgram:
                 ASSERT_TRUE(WriteBytes(utility, text));
@@ -261,6 +296,10 @@ TEST_F(HostileEnvironment, SelfTrimWithAnUnusableWindowsFolderOrUtility) {
                 break;
             default:
                 break;
+        }
+        if (unwritable && !unwritable->Refuses()) {
+            notRun.Add(c.what, "no way to make a folder unwritable here");
+            continue;
         }
         // With windir unset the utility would land at the root of the current
         // drive: start the program in a folder of a drive whose root is watched.
@@ -273,16 +312,21 @@ TEST_F(HostileEnvironment, SelfTrimWithAnUnusableWindowsFolderOrUtility) {
         const auto folderBefore = Listing(p.Folder());
         ASSERT_TRUE(p.Start(windir, base_));
 
+        // Each deactivation starts a worker before its message is answered.
+        const int threadsBefore = ThreadsOf(p.ProcessId());
         for (int i = 0; i < 3; ++i) {
-            PostMessageA(p.Main(), WM_ACTIVATEAPP, FALSE, 0);
-            EXPECT_TRUE(p.Responds(5s)) << "the message loop goes on";
+            DWORD_PTR answer = 0;
+            EXPECT_TRUE(
+                SendMessageTimeoutA(p.Main(), WM_ACTIVATEAPP, FALSE, 0, SMTO_NORMAL, 5000, &answer))
+                << "the message loop goes on";
         }
         if (c.written) {
             EXPECT_TRUE(WaitFor([&] { return FileBytes(utility) == image; }, 20s))
                 << "the utility is written byte for byte";
         } else {
-            // Give a worker the time it would need to write, then look.
-            WaitFor([] { return false; }, 3s);
+            // Once the workers have ended, whatever they would write is there.
+            EXPECT_TRUE(WaitFor([&] { return ThreadsOf(p.ProcessId()) <= threadsBefore; }, 20s))
+                << "the self-trim workers ended";
             EXPECT_EQ(Listing(dir), dirBefore);
             EXPECT_EQ(Listing(root), rootBefore) << "nothing at the root of the drive";
             EXPECT_EQ(Listing(base_), baseBefore);
@@ -301,6 +345,7 @@ TEST_F(HostileEnvironment, SelfTrimWithAnUnusableWindowsFolderOrUtility) {
         EXPECT_TRUE(p.CloseAndWait());
         if (unwritable) unwritable->Undo();
     }
+    notRun.Report(std::size(cases));
 }
 
 }  // namespace

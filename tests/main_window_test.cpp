@@ -1,7 +1,14 @@
 // The main window's handlers on a real window, with the memory figures steered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/main_window.h"
 #include "app/memory.h"
@@ -88,24 +95,109 @@ TEST_F(MainWindowTest, CreationSetsCaptionConfigPathAndTimers) {
     EXPECT_FALSE(style & WS_MAXIMIZEBOX);
 }
 
-TEST_F(MainWindowTest, ControlsSitWhereTheFormPutsThem) {
-    const struct {
-        const std::string* name;
-        RECT r;
-    } cases[] = {
-        {&kStatus, {51, 32, 443, 64}},      {&kBar, {120, 72, 456, 96}},
-        {&kPercent, {243, 72, 299, 96}},    {&kAvail, {112, 112, 248, 144}},
-        {&kTotal, {320, 112, 480, 144}},    {&kRelease, {175, 168, 319, 216}},
-        {&kSettings, {328, 198, 344, 214}},
-    };
-    for (const auto& c : cases) {
-        HWND h = window.Control(*c.name);
-        ASSERT_TRUE(h) << *c.name;
-        RECT r;
-        GetWindowRect(h, &r);
-        MapWindowPoints(nullptr, window.Hwnd(), reinterpret_cast<POINT*>(&r), 2);
-        EXPECT_TRUE(EqualRect(&r, &c.r)) << *c.name << " at " << r.left << "," << r.top;
+// A child window as a user sees it: class, text and place in the window.
+struct Shown {
+    HWND hwnd;
+    std::string cls, text;
+    RECT r;
+};
+
+BOOL CALLBACK CollectShown(HWND h, LPARAM lp) {
+    char cls[64] = {};
+    GetClassNameA(h, cls, sizeof cls);
+    RECT r;
+    GetWindowRect(h, &r);
+    MapWindowPoints(nullptr, GetParent(h), reinterpret_cast<POINT*>(&r), 2);
+    if (IsWindowVisible(h))
+        reinterpret_cast<std::vector<Shown>*>(lp)->push_back(
+            {h, cls, testing_support::TextOf(h), r});
+    return TRUE;
+}
+
+std::vector<Shown> ShownIn(HWND window) {
+    std::vector<Shown> shown;
+    EnumChildWindows(window, CollectShown, reinterpret_cast<LPARAM>(&shown));
+    return shown;
+}
+
+// The one visible child of this class (case-insensitive) and, when given, text.
+std::optional<Shown> Find(const std::vector<Shown>& shown, const char* cls,
+                          const char* text = nullptr) {
+    std::optional<Shown> found;
+    for (const Shown& s : shown)
+        if (lstrcmpiA(s.cls.c_str(), cls) == 0 && (!text || s.text == text)) {
+            if (found) return std::nullopt;  // not one
+            found = s;
+        }
+    return found;
+}
+
+bool SameRow(const RECT& a, const RECT& b) { return a.top < b.bottom && b.top < a.bottom; }
+
+// The window read back from its visible children: what each shows and where
+// it stands against the others, as a user reads it.
+TEST_F(MainWindowTest, TheWindowShowsEachFigureBesideItsCaption) {
+    memory.load = 57;
+    memory.total = 8ull << 30;
+    memory.avail = 3ull << 30;
+    window.RefreshMemoryDisplay();
+    const std::vector<Shown> shown = ShownIn(window.Hwnd());
+    const auto status = Find(shown, "VantorelLabel", "正在读入内存信息...");
+    const auto loadCaption = Find(shown, "VantorelLabel", "内存使用率:");
+    const auto bar = Find(shown, "msctls_progress32");
+    const auto percent = Find(shown, "VantorelLabel", "57 %");
+    const auto availCaption = Find(shown, "VantorelLabel", "可用内存:");
+    const auto avail = Find(shown, "VantorelLabel", "3,145,728 KB");
+    const auto totalCaption = Find(shown, "VantorelLabel", "总内存:");
+    const auto total = Find(shown, "VantorelLabel", "8,388,608 KB");
+    const auto release = Find(shown, "Button", "一键释放");
+    const auto gear = Find(shown, "VantorelPictureButton", "释放设置");
+    const std::pair<const char*, const std::optional<Shown>*> all[] = {
+        {"status line", &status},
+        {"load caption", &loadCaption},
+        {"bar", &bar},
+        {"percentage", &percent},
+        {"available caption", &availCaption},
+        {"available", &avail},
+        {"total caption", &totalCaption},
+        {"total", &total},
+        {"release button", &release},
+        {"gear", &gear}};
+    for (const auto& [what, child] : all) ASSERT_TRUE(child->has_value()) << what;
+    EXPECT_EQ(SendMessageA(bar->hwnd, PBM_GETPOS, 0, 0), 57);
+
+    RECT client;
+    GetClientRect(window.Hwnd(), &client);
+    for (const Shown& s : shown) {
+        RECT inside;
+        EXPECT_TRUE(IntersectRect(&inside, &s.r, &client) && EqualRect(&inside, &s.r))
+            << s.text << " lies inside the window";
     }
+    EXPECT_LE(status->r.bottom, bar->r.top) << "the status line is above the figures";
+
+    // The load: the bar right of its caption, the percentage over the bar.
+    EXPECT_TRUE(SameRow(loadCaption->r, bar->r));
+    EXPECT_GT(bar->r.left, loadCaption->r.left);
+    RECT over;
+    EXPECT_TRUE(IntersectRect(&over, &percent->r, &bar->r) && EqualRect(&over, &percent->r))
+        << "the percentage stands on the bar";
+
+    // Available, then total, each right after its caption on one row.
+    for (const auto& [caption, figure] :
+         {std::pair{&availCaption, &avail}, {&totalCaption, &total}}) {
+        SCOPED_TRACE((*caption)->text);
+        EXPECT_TRUE(SameRow((*caption)->r, (*figure)->r));
+        EXPECT_GE((*figure)->r.left, (*caption)->r.right);
+    }
+    EXPECT_LE(avail->r.right, totalCaption->r.left) << "the figures do not run into each other";
+    EXPECT_GE(availCaption->r.top, bar->r.bottom);
+
+    // The release button below the figures, centred; the gear beside it.
+    EXPECT_GE(release->r.top, std::max(avail->r.bottom, total->r.bottom));
+    EXPECT_NEAR((release->r.left + release->r.right) / 2.0, client.right / 2.0, 2);
+    EXPECT_GE(gear->r.left, release->r.right);
+    EXPECT_TRUE(gear->r.top >= release->r.top && gear->r.bottom <= release->r.bottom)
+        << "the gear stands beside the button, within its height";
 }
 
 TEST_F(MainWindowTest, RefreshShowsLoadAndKilobytesWithGrouping) {
@@ -167,8 +259,6 @@ TEST_F(MainWindowTest, ReleaseCountsDownFromTheLoadAndReports) {
     EXPECT_EQ(TicksUntilReport(), 59);  // 60 ticks in all
 
     EXPECT_EQ(window.Position(kBar), 60) << "the bar returns to the last load";
-    EXPECT_EQ(window.Text(kStatus),
-              "本次共释放 " + app::FreedText(app::FreedMegabytes()) + " MB 内存!");
     EXPECT_EQ(window.Text(kStatus), "本次共释放 123 MB 内存!");
     EXPECT_EQ(window.Text(kRelease), "一键释放.");
     EXPECT_FALSE(window.Disabled(kRelease));
@@ -225,7 +315,8 @@ TEST_F(MainWindowTest, MinimizeHidesToOneTrayIconThatExitRemoves) {
         EXPECT_EQ(window.PositionState(), 0);
         EXPECT_EQ(system.icons.size(), 1u) << "the icon stays while the window is shown";
     }
-    EXPECT_EQ(system.iconCalls, (std::vector<DWORD>{NIM_ADD, NIM_MODIFY}));
+    EXPECT_EQ(std::count(system.iconCalls.begin(), system.iconCalls.end(), DWORD(NIM_DELETE)), 0)
+        << "the icon keeps its place in the notification area";
     // A double click does nothing more than the release before it.
     ShowWindow(window.Hwnd(), SW_MINIMIZE);
     SendMessageA(window.Hwnd(), tk::kTrayMessage, 1, WM_LBUTTONDBLCLK);
@@ -234,7 +325,6 @@ TEST_F(MainWindowTest, MinimizeHidesToOneTrayIconThatExitRemoves) {
     SendMessageA(window.Hwnd(), WM_COMMAND, app::kMenuExit, 0);
     EXPECT_EQ(window.Hwnd(), nullptr);
     EXPECT_TRUE(system.icons.empty());
-    EXPECT_EQ(system.iconCalls.back(), DWORD(NIM_DELETE));
 }
 
 TEST_F(MainWindowTest, MenuItemsReleaseAndOpenTheUpdatePage) {
@@ -250,16 +340,161 @@ TEST_F(MainWindowTest, MenuItemsReleaseAndOpenTheUpdatePage) {
     EXPECT_EQ(window.PositionState(), 0);
 }
 
-TEST_F(MainWindowTest, MenuHasSevenEntriesWithAccessKeys) {
-    // The menu is built with the window; read it back from a popup of the form.
-    const auto def = app::MainWindowForm();
-    const std::vector<std::string> texts = {"显示主界面 (&O)", "", "立即优化 (&G)", "",
-                                            "访问更新 (&L)",   "", "退出 (&X)"};
-    ASSERT_EQ(def.menu.size(), texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) {
-        EXPECT_EQ(def.menu[i].text, texts[i]) << i;
-        EXPECT_EQ(def.menu[i].id == 0, texts[i].empty()) << i;
+// --- The tray icon's menu, as the user meets it. ---
+
+struct MenuEntry {
+    std::string text;
+    bool separator;
+    bool operator==(const MenuEntry&) const = default;
+};
+
+// One popup of the tray menu, read and worked from inside its modal loop by a
+// thread timer.
+struct MenuRun {
+    std::function<void(HWND menu)> choose;  // posts what the user does
+    POINT mouse{};                          // where the mouse was
+    HWND menu = nullptr;
+    RECT rect{};
+    std::vector<MenuEntry> entries;
+    bool chosen = false, gaveUp = false;
+    // A menu that never shows or never closes fails the test instead of
+    // holding it in the menu's loop.
+    std::chrono::steady_clock::time_point giveUp = std::chrono::steady_clock::now() + 15s;
+};
+MenuRun* g_menu = nullptr;
+
+BOOL CALLBACK FindPopupMenu(HWND h, LPARAM lp) {
+    char cls[16] = {};
+    GetClassNameA(h, cls, sizeof cls);
+    if (std::string(cls) != "#32768" || !IsWindowVisible(h)) return TRUE;
+    *reinterpret_cast<HWND*>(lp) = h;
+    return FALSE;
+}
+
+std::vector<MenuEntry> EntriesOf(HMENU menu) {
+    std::vector<MenuEntry> entries;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        char text[128] = {};
+        MENUITEMINFOA mii{};
+        mii.cbSize = sizeof mii;
+        mii.fMask = MIIM_FTYPE | MIIM_STRING;
+        mii.dwTypeData = text;
+        mii.cch = sizeof text;
+        GetMenuItemInfoA(menu, UINT(i), TRUE, &mii);
+        entries.push_back({text, (mii.fType & MFT_SEPARATOR) != 0});
     }
+    return entries;
+}
+
+void CALLBACK WorkMenu(HWND, UINT, UINT_PTR, DWORD) {
+    MenuRun* run = g_menu;
+    if (!run || run->gaveUp) return;
+    if (std::chrono::steady_clock::now() > run->giveUp) {
+        ADD_FAILURE() << (run->chosen ? "the menu stayed open" : "no menu appeared");
+        run->gaveUp = true;
+        EndMenu();
+        return;
+    }
+    if (run->chosen) return;
+    HWND menu = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindPopupMenu, reinterpret_cast<LPARAM>(&menu));
+    if (!menu) return;
+    run->menu = menu;
+    GetWindowRect(menu, &run->rect);
+    run->entries = EntriesOf(reinterpret_cast<HMENU>(SendMessageA(menu, MN_GETHMENU, 0, 0)));
+    run->chosen = true;
+    run->choose(menu);
+}
+
+// Sends the notification-area icon's `mouseMessage` to `window`; the menu it
+// pops up is read and `choose` acts on it. Returns once the menu has closed.
+MenuRun PopUpTrayMenu(HWND window, UINT mouseMessage, std::function<void(HWND)> choose) {
+    MenuRun run;
+    run.choose = std::move(choose);
+    GetCursorPos(&run.mouse);
+    g_menu = &run;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, WorkMenu);
+    SendMessageA(window, tk::kTrayMessage, 1, mouseMessage);
+    KillTimer(nullptr, timer);
+    g_menu = nullptr;
+    return run;
+}
+
+// Dispatches what the thread's queue holds now.
+void DrainMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// The access key the user types in the open menu.
+std::function<void(HWND)> Key(char key) {
+    return [key](HWND menu) { PostMessageA(menu, WM_CHAR, WPARAM(key), 0); };
+}
+
+TEST_F(MainWindowTest, TheTrayMenuShowsItsItemsAtTheMouseAndEscClosesIt) {
+    ShowWindow(window.Hwnd(), SW_MINIMIZE);
+    ASSERT_EQ(system.icons.size(), 1u);
+    for (UINT mouse : {UINT(WM_RBUTTONUP), UINT(WM_CONTEXTMENU)}) {
+        SCOPED_TRACE(mouse);
+        const MenuRun run = PopUpTrayMenu(window.Hwnd(), mouse, [](HWND menu) {
+            testing_support::SaveScreenshot(menu, "main_window_tray_menu.png");
+            PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+        });
+        ASSERT_TRUE(run.menu) << "a right click on the icon pops the menu up";
+        const std::vector<MenuEntry> expected = {
+            {"显示主界面 (&O)", false}, {"", true}, {"立即优化 (&G)", false}, {"", true},
+            {"访问更新 (&L)", false},   {"", true}, {"退出 (&X)", false}};
+        EXPECT_EQ(run.entries, expected);
+        EXPECT_EQ(run.rect.left, run.mouse.x + 3);
+        EXPECT_EQ(run.rect.top, run.mouse.y + 3);
+        EXPECT_FALSE(IsWindowVisible(run.menu)) << "Esc closed it";
+    }
+    DrainMessages();  // whatever closing the menu posted is handled
+    EXPECT_EQ(memory.releases, 0) << "closing the menu chooses nothing";
+    EXPECT_TRUE(system.opened.empty());
+    EXPECT_FALSE(IsWindowVisible(window.Hwnd()));
+}
+
+TEST_F(MainWindowTest, EachTrayMenuItemDoesItsCommand) {
+    ShowWindow(window.Hwnd(), SW_MINIMIZE);
+    const struct {
+        const char* item;
+        char key;
+        std::function<bool()> done;
+    } steps[] = {
+        {"立即优化 runs a full release while hidden", 'G',
+         [&] {
+             return memory.releases == 1 && window.Text(kStatus) == "正在释放内存..." &&
+                    !IsWindowVisible(window.Hwnd());
+         }},
+        {"访问更新 opens the update page", 'L',
+         [&] {
+             return system.opened.size() == 1 && system.opened[0].rfind("https://", 0) == 0 &&
+                    !IsWindowVisible(window.Hwnd());
+         }},
+        {"显示主界面 shows the window again, centred", 'O',
+         [&] {
+             RECT r;
+             GetWindowRect(window.Hwnd(), &r);
+             return IsWindowVisible(window.Hwnd()) && window.PositionState() == 0 &&
+                    std::abs((r.left + r.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2) <= 1;
+         }},
+        {"退出 ends the window and takes the icon away", 'X',
+         [&] { return window.Hwnd() == nullptr && system.icons.empty(); }},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.item);
+        HWND hwnd = window.Hwnd();
+        ASSERT_TRUE(hwnd);
+        const MenuRun run = PopUpTrayMenu(hwnd, WM_RBUTTONUP, Key(s.key));
+        ASSERT_TRUE(run.menu);
+        EXPECT_TRUE(testing_support::PumpUntil(s.done, 5s));
+    }
+    EXPECT_EQ(memory.releases, 1) << "only the one item released";
+    EXPECT_EQ(system.opened.size(), 1u);
 }
 
 TEST_F(MainWindowTest, ShortcutIsMadeAtFirstActivationOnlyWhenMissing) {
@@ -274,7 +509,14 @@ TEST_F(MainWindowTest, ShortcutIsMadeAtFirstActivationOnlyWhenMissing) {
 TEST_F(MainWindowTest, HelpShowsABalloonThatStays) {
     window.ShowReleaseHelp();
     EXPECT_TRUE(window.BalloonVisible());
-    testing_support::Pump(300ms);
+    // A balloon that hides by itself, shown after the help: once it has gone,
+    // the help must still be there.
+    tk::Form reference(tk::FormSpec{});
+    ASSERT_TRUE(reference.Create());
+    reference.ShowBalloon({300, 300}, "参照", tk::BalloonHide::Automatic);
+    ASSERT_TRUE(
+        testing_support::PumpUntil([&] { return !reference.BalloonVisible(); },
+                                   std::chrono::milliseconds(tk::kBalloonMilliseconds * 3)));
     EXPECT_TRUE(window.BalloonVisible());
 }
 

@@ -255,28 +255,30 @@ TEST(RunValueData, IsTheExecutablesFullPathInQuotes) {
 
 TEST(ShowMessageBox, PassesTextStyleAndCaptionAndReturnsTheButtonMinusOne) {
     const app::MessageBoxCall previous = app::SetMessageBoxCall(&RecordBox);
+    // Texts reach the box byte for byte: trailing blanks, line breaks, and
+    // characters a format or a menu would read as commands.
     const struct {
+        const char* text;
+        const char* caption;
         UINT style;
         int answer;
         int result;
     } cases[] = {
-        {0x40, IDOK, 0},
-        {MB_OKCANCEL | MB_ICONWARNING, IDCANCEL, 1},
-        {MB_YESNO, IDNO, 6},
-        {0x40, 0, -1},  // the call failed
+        {"设置保存成功!  ", "提示", 0x40, IDOK, 0},
+        {"设置保存失败:\r\n%s %d &X", "提示 ", MB_OKCANCEL | MB_ICONWARNING, IDCANCEL, 1},
+        {"", "", MB_YESNO, IDNO, 6},
+        {"设置保存成功!  ", "提示", 0x40, 0, -1},  // the call failed
     };
     for (const auto& c : cases) {
         g_shown.clear();
         g_answer = c.answer;
-        const std::string text = "设置保存成功!  ", caption = "提示";
-        EXPECT_EQ(app::ShowMessageBox(HWND(0x1234), text, c.style, caption), c.result);
+        EXPECT_EQ(app::ShowMessageBox(HWND(0x1234), c.text, c.style, c.caption), c.result);
         ASSERT_EQ(g_shown.size(), 1u);
         EXPECT_EQ(g_shown[0].owner, HWND(0x1234));
-        EXPECT_EQ(g_shown[0].text, "设置保存成功!  ");
-        EXPECT_EQ(g_shown[0].caption, "提示");
+        EXPECT_EQ(g_shown[0].text, c.text);
+        EXPECT_EQ(g_shown[0].caption, c.caption);
         EXPECT_EQ(g_shown[0].style, c.style);
         EXPECT_EQ(g_shown[0].language, 0);
-        EXPECT_EQ(text, "设置保存成功!  ") << "the text is not modified";
     }
     app::SetMessageBoxCall(previous);
 }
@@ -574,28 +576,56 @@ TEST_F(SettingsTest, ClosingWithoutSavingLeavesEverythingAsItWas) {
     }
 }
 
+// A thread timer started with the first save: the time against which the
+// automatic release is ordered.
+std::optional<std::chrono::steady_clock::time_point> g_referenceTick;
+
+void CALLBACK ReferenceTick(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (!g_referenceTick) g_referenceTick = std::chrono::steady_clock::now();
+}
+
+// The first save starts a count of 1000 ms; saving the same interval 600 ms
+// later must not restart it. Kept, the release comes before a reference timer
+// of 1300 ms started with the first save; restarted, it would come at 1600 ms.
 TEST_F(SettingsTest, SavingTheSameIntervalTwiceKeepsTheCount) {
-    using Clock = std::chrono::steady_clock;
-    const std::string config = NewConfig();
-    WriteIni(config, {"关闭", "60", "关闭"});
-    app::SettingsWindow first(main, config);
-    ASSERT_TRUE(first.Create(main.Hwnd()));
-    SetBox(first, kAuto, true);
-    first.SetText(kInterval, "1");
-    const Clock::time_point start = Clock::now();
-    Click(first, kSave);  // the count starts here
-    ASSERT_EQ(AutoPeriod(), 1000);
+    bool told = false;
+    for (int attempt = 0; attempt < 3 && !told; ++attempt) {
+        processes.releases.clear();
+        g_referenceTick.reset();
+        main.SetTimerPeriod(app::main_names::kAutoTimer, 0);
+        const std::string config = NewConfig();
+        WriteIni(config, {"关闭", "60", "关闭"});
+        app::SettingsWindow first(main, config);
+        ASSERT_TRUE(first.Create(main.Hwnd()));
+        SetBox(first, kAuto, true);
+        first.SetText(kInterval, "1");
+        Click(first, kSave);  // the count starts here
+        const auto start = std::chrono::steady_clock::now();
+        const UINT_PTR reference = SetTimer(nullptr, 0, 1300, ReferenceTick);
+        ASSERT_EQ(AutoPeriod(), 1000);
 
-    Pump(600ms);
-    ASSERT_TRUE(processes.releases.empty()) << "too slow a machine to tell";
-    app::SettingsWindow second(main, config);  // opening applies the same period
-    ASSERT_TRUE(second.Create(main.Hwnd()));
-    Click(second, kSave);
-    ASSERT_EQ(AutoPeriod(), 1000);
-
-    ASSERT_TRUE(PumpUntil([&] { return !processes.releases.empty(); }, 5s));
-    // A restarted count would tick 1000 ms after the second save, at 1600 ms or later.
-    EXPECT_LT(processes.releases.front() - start, 1400ms);
+        Pump(600ms);
+        // A machine that stalled past the first release cannot tell: again.
+        told = processes.releases.empty() && !g_referenceTick;
+        if (told) {
+            app::SettingsWindow second(main, config);  // opening applies the same period
+            ASSERT_TRUE(second.Create(main.Hwnd()));
+            Click(second, kSave);
+            ASSERT_EQ(AutoPeriod(), 1000);
+            ASSERT_TRUE(PumpUntil(
+                [&] { return !processes.releases.empty() && g_referenceTick.has_value(); }, 10s));
+            using std::chrono::duration_cast, std::chrono::milliseconds;
+            EXPECT_LT(processes.releases.front(), *g_referenceTick)
+                << "the second save restarted the count: the release came "
+                << duration_cast<milliseconds>(processes.releases.front() - start).count()
+                << " ms after the first save, the reference "
+                << duration_cast<milliseconds>(*g_referenceTick - start).count() << " ms";
+        }
+        KillTimer(nullptr, reference);
+        main.SetTimerPeriod(app::main_names::kAutoTimer, 0);
+    }
+    EXPECT_TRUE(told) << "every attempt saw the release before the second save";
 }
 
 // --- Failures to store, reported instead of the confirmation. ---
@@ -847,21 +877,39 @@ struct ModalProbe {
     HWND settings = nullptr, owner = nullptr;
     bool mainEnabled = true, screenshot = false;
     COLORREF editCorner = CLR_INVALID;
+    bool done = false;
+    // A window that never shows fails the test instead of holding it in its
+    // modal loop until ctest's time-out.
+    std::chrono::steady_clock::time_point giveUp;
 };
 ModalProbe g_probe;
 
-BOOL CALLBACK FindVisibleSettings(HWND h, LPARAM) {
-    if (IsWindowVisible(h) && testing_support::TextOf(h) == "释放设置") {
+BOOL CALLBACK FindSettings(HWND h, LPARAM visibleOnly) {
+    if ((IsWindowVisible(h) || !visibleOnly) && testing_support::TextOf(h) == "释放设置") {
         g_probe.settings = h;
         return FALSE;
     }
     return TRUE;
 }
 
-void CALLBACK ProbeModal(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    EnumThreadWindows(GetCurrentThreadId(), FindVisibleSettings, 0);
-    if (!g_probe.settings) return;
+// Ends the modal loop of whatever settings window the thread has, shown or not.
+void GiveUpProbe() {
+    ADD_FAILURE() << "no settings window was shown in time";
+    g_probe.done = true;
+    g_probe.settings = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindSettings, FALSE);
+    if (g_probe.settings) PostMessageA(g_probe.settings, WM_CLOSE, 0, 0);
+}
+
+// Runs inside the settings window's modal loop until it has seen the window.
+void CALLBACK ProbeModal(HWND, UINT, UINT_PTR, DWORD) {
+    if (g_probe.done) return;
+    EnumThreadWindows(GetCurrentThreadId(), FindSettings, TRUE);
+    if (!g_probe.settings) {
+        if (std::chrono::steady_clock::now() > g_probe.giveUp) GiveUpProbe();
+        return;
+    }
+    g_probe.done = true;
     g_probe.owner = GetWindow(g_probe.settings, GW_OWNER);
     g_probe.mainEnabled = IsWindowEnabled(g_probe.main);
     RedrawWindow(g_probe.settings, nullptr, nullptr,
@@ -884,7 +932,8 @@ TEST_F(SettingsTest, TheGearButtonOpensTheWindowModally) {
     const std::string bytes = hadFile ? FileBytes(beside) : "";
     g_probe = {};
     g_probe.main = main.Hwnd();
-    const UINT_PTR timer = SetTimer(nullptr, 0, 400, ProbeModal);
+    g_probe.giveUp = std::chrono::steady_clock::now() + 30s;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, ProbeModal);
     HWND gear = main.Control(app::main_names::kSettings);
     SendMessageA(gear, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 8));
     SendMessageA(gear, WM_LBUTTONUP, 0, MAKELPARAM(8, 8));  // returns once it is closed

@@ -1,6 +1,7 @@
 // Window-toolkit services and forms, on real windows under Wine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
@@ -10,6 +11,7 @@
 #include "tests/support/test_support.h"
 #include "toolkit/form.h"
 #include "toolkit/services.h"
+#include "win/handles.h"
 
 namespace {
 
@@ -296,36 +298,55 @@ TEST_F(FormFixture, TimerPeriodRules) {
     form.SetTimerPeriod("t1", 30);
     EXPECT_EQ(form.TimerPeriod("t1"), 30);
     ASSERT_TRUE(PumpUntil([&] { return form.ticks.size() >= 2; }, 5s));
-    form.SetTimerPeriod("t1", 0);
-    const size_t stopped = form.ticks.size();
-    Pump(200ms);
-    EXPECT_EQ(form.ticks.size(), stopped);
     for (const auto& t : form.ticks) EXPECT_EQ(t, "t1");
+    form.SetTimerPeriod("t1", 0);
+    // A second timer of the same period ticks three times: a stopped one none.
+    form.ticks.clear();
+    form.SetTimerPeriod("t2", 30);
+    ASSERT_TRUE(PumpUntil([&] { return form.ticks.size() >= 3; }, 5s));
+    form.SetTimerPeriod("t2", 0);
+    EXPECT_EQ(std::count(form.ticks.begin(), form.ticks.end(), "t1"), 0) << "t1 was stopped";
 }
 
-// Measured against each other in one run: the same period again must not
-// restart the count, another period must.
+// Setting a running timer's period again must not restart its count; another
+// period must. Told apart by order against a second timer started part-way,
+// which ticks between the two outcomes, not by a time limit.
 TEST_F(FormFixture, SamePeriodKeepsTheCountAnotherRestartsIt) {
-    auto firstTickAfter = [&](int again) {
-        form.ticks.clear();
-        const auto start = std::chrono::steady_clock::now();
-        form.SetTimerPeriod("t2", 600);
-        Pump(400ms);
-        form.SetTimerPeriod("t2", again);
-        PumpUntil([&] { return !form.ticks.empty(); }, 5s);
-        form.SetTimerPeriod("t2", 0);
-        return std::chrono::steady_clock::now() - start;
+    const struct {
+        const char* what;
+        int again;          // t1's period set again 500 ms into its first 1000 ms
+        const char* first;  // the timer that ticks first afterwards
+    } cases[] = {
+        {"the same period keeps the count: t1 at 1000 ms, t2 at 1250 ms", 1000, "t1"},
+        {"another period restarts it: t2 at 1250 ms, t1 at 1501 ms", 1001, "t2"},
     };
-    const auto same = firstTickAfter(600);
-    const auto other = firstTickAfter(700);
-    EXPECT_LT(same, other - 300ms);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool told = false;
+        for (int attempt = 0; attempt < 3 && !told; ++attempt) {
+            form.ticks.clear();
+            form.SetTimerPeriod("t1", 1000);
+            Pump(500ms);
+            // A machine that stalled past the first tick cannot tell: try again.
+            told = form.ticks.empty();
+            if (told) {
+                form.SetTimerPeriod("t1", c.again);
+                form.SetTimerPeriod("t2", 750);
+                ASSERT_TRUE(PumpUntil([&] { return !form.ticks.empty(); }, 10s));
+                EXPECT_EQ(form.ticks.front(), c.first);
+            }
+            form.SetTimerPeriod("t1", 0);
+            form.SetTimerPeriod("t2", 0);
+        }
+        EXPECT_TRUE(told) << "every attempt saw a tick before the period was set again";
+    }
 }
 
 TEST_F(FormFixture, ClicksAndFocusRaiseEvents) {
     SendMessageA(form.Control("button"), BM_CLICK, 0, 0);
     SendMessageA(form.Control("check"), BM_CLICK, 0, 0);
     SetFocus(form.Control("edit"));
-    Pump(50ms);
+    PumpUntil([&] { return !form.focus.empty(); }, 5s);
     EXPECT_EQ(form.clicks, (std::vector<std::string>{"button", "check"}));
     EXPECT_TRUE(form.Checked("check"));
     EXPECT_EQ(form.focus, std::vector<std::string>{"edit"});
@@ -373,9 +394,16 @@ TEST_F(FormFixture, BalloonShowsAndHidesAutomaticallyOrNot) {
     EXPECT_TRUE(form.BalloonVisible());
     EXPECT_TRUE(PumpUntil([&] { return !form.BalloonVisible(); },
                           std::chrono::milliseconds(tk::kBalloonMilliseconds * 3)));
+    // A balloon that stays, and another form's automatic one shown after it:
+    // once that one has gone by itself, the first must still be there.
     form.ShowBalloon({200, 200}, "推荐10秒以上", tk::BalloonHide::Never);
-    Pump(std::chrono::milliseconds(tk::kBalloonMilliseconds + 500));
+    Probe reference{Definition()};
+    ASSERT_TRUE(reference.Create());
+    reference.ShowBalloon({300, 300}, "开启开机启动", tk::BalloonHide::Automatic);
+    ASSERT_TRUE(PumpUntil([&] { return !reference.BalloonVisible(); },
+                          std::chrono::milliseconds(tk::kBalloonMilliseconds * 3)));
     EXPECT_TRUE(form.BalloonVisible()) << "the earlier automatic hiding no longer applies";
+    reference.Destroy();
     HWND balloon = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), FindVisibleTooltip, reinterpret_cast<LPARAM>(&balloon));
     ASSERT_TRUE(balloon);
@@ -397,14 +425,13 @@ TEST_F(FormFixture, DestroyingTheObjectRemovesItsTrayIcon) {
 
 // Counts dark pixels of the percentage label's text in the window as drawn.
 int DarkPixelsIn(HWND hwnd, const RECT& r) {
-    HDC dc = GetDC(hwnd);
+    const win::WindowDc dc(hwnd);
     int dark = 0;
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) {
-            const COLORREF c = GetPixel(dc, x, y);
+            const COLORREF c = GetPixel(dc.get(), x, y);
             if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 200) ++dark;
         }
-    ReleaseDC(hwnd, dc);
     return dark;
 }
 
@@ -431,19 +458,27 @@ TEST_F(FormFixture, OnlyANewLabelTextRepaints) {
     EXPECT_EQ(form.Text("label"), "外存 ");
 }
 
+// True once the form and every control have painted what was invalidated.
+bool Painted(HWND form) {
+    if (GetUpdateRect(form, nullptr, FALSE)) return false;
+    for (HWND c = GetWindow(form, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (GetUpdateRect(c, nullptr, FALSE)) return false;
+    return true;
+}
+
 TEST_F(FormFixture, LabelOverTheBarIsDrawnAgainAfterTheBarRepaints) {
     SetForegroundWindow(form.Hwnd());
-    Pump(200ms);
+    ASSERT_TRUE(PumpUntil([&] { return Painted(form.Hwnd()); }, 5s));
     const RECT text{95, 62, 145, 82};  // the label's text area, over the bar
     // Position 0 leaves the trough empty and light, so dark pixels are text.
     EXPECT_GT(DarkPixelsIn(form.Hwnd(), text), 10) << "the label text is visible over the bar";
     for (int pos : {10000, 30000}) {
         form.SetPosition("bar", pos);
         UpdateWindow(form.Control("bar"));
-        Pump(50ms);
+        ASSERT_TRUE(PumpUntil([&] { return Painted(form.Hwnd()); }, 5s));
         form.SetPosition("bar", 0);
         UpdateWindow(form.Control("bar"));
-        Pump(100ms);
+        ASSERT_TRUE(PumpUntil([&] { return Painted(form.Hwnd()); }, 5s));
         EXPECT_GT(DarkPixelsIn(form.Hwnd(), text), 10) << "after the bar went to " << pos;
     }
     testing_support::SaveScreenshot(form.Hwnd(), "toolkit_form.png");

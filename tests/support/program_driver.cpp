@@ -5,6 +5,8 @@
 #include <sstream>
 #include <thread>
 
+#include "win/registry.h"
+
 namespace testing_support {
 namespace {
 
@@ -55,16 +57,6 @@ BOOL CALLBACK CollectChild(HWND h, LPARAM lp) {
     return TRUE;
 }
 
-struct RegKey {
-    HKEY h = nullptr;
-    RegKey() = default;
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-    ~RegKey() {
-        if (h) RegCloseKey(h);
-    }
-};
-
 // This environment with windir replaced or removed, as CreateProcessA takes it.
 std::string EnvironmentWith(const std::optional<std::string>& windir) {
     std::string block;
@@ -89,9 +81,8 @@ void RunHost(const std::wstring& commandLine) {
     if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
                         nullptr, &si, &pi))
         return;
-    WaitForSingleObject(pi.hProcess, 10000);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    const win::Handle process(pi.hProcess), thread(pi.hThread);
+    WaitForSingleObject(process.get(), 10000);
 }
 
 // The host's name for a Windows path, empty where there is no host below.
@@ -266,8 +257,7 @@ void ProgramDriver::ChooseAndSave(HWND settings, std::optional<bool> autoOn,
         }
     }
     // Posted: the save shows a modal box and returns only once it is closed.
-    if (HWND save = OnlyChild(settings, "Button", "保存设置"))
-        PostMessageA(save, BM_CLICK, 0, 0);
+    if (HWND save = OnlyChild(settings, "Button", "保存设置")) PostMessageA(save, BM_CLICK, 0, 0);
 }
 
 std::optional<BoxView> ProgramDriver::AnswerBox(std::chrono::milliseconds limit) {
@@ -288,29 +278,26 @@ long ProgramDriver::GdiObjects() const {
 }
 
 std::optional<std::string> RunValue() {
-    RegKey k;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_QUERY_VALUE, &k.h) != ERROR_SUCCESS)
-        return std::nullopt;
+    const win::RegKey k = win::OpenRegKey(HKEY_LOCAL_MACHINE, kRunKey, KEY_QUERY_VALUE);
+    if (!k) return std::nullopt;
     char data[4096] = {};
     DWORD size = sizeof data - 1, type = 0;
-    if (RegQueryValueExA(k.h, kRunName, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) !=
+    if (RegQueryValueExA(k.get(), kRunName, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) !=
         ERROR_SUCCESS)
         return std::nullopt;
     return std::string(data);
 }
 
 bool SetRunValue(const std::string& data) {
-    RegKey k;
-    return RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                           &k.h, nullptr) == ERROR_SUCCESS &&
-           RegSetValueExA(k.h, kRunName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+    const win::RegKey k = win::CreateRegKey(HKEY_LOCAL_MACHINE, kRunKey, KEY_SET_VALUE);
+    return k &&
+           RegSetValueExA(k.get(), kRunName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                           DWORD(data.size() + 1)) == ERROR_SUCCESS;
 }
 
 void DeleteRunValue() {
-    RegKey k;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE, &k.h) == ERROR_SUCCESS)
-        RegDeleteValueA(k.h, kRunName);
+    if (const win::RegKey k = win::OpenRegKey(HKEY_LOCAL_MACHINE, kRunKey, KEY_SET_VALUE))
+        RegDeleteValueA(k.get(), kRunName);
 }
 
 std::optional<std::string> IniValue(const std::string& file, const char* key) {
@@ -350,12 +337,9 @@ std::vector<std::string> Listing(const std::string& dir) {
 
 bool CanCreateIn(const std::string& dir) {
     const std::string probe = dir + "\\probe." + std::to_string(GetTickCount());
-    HANDLE f = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(f);
-    DeleteFileA(probe.c_str());
-    return true;
+    const win::Handle f(CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    return bool(f);  // deleted when closed
 }
 
 UnwritableFolder::UnwritableFolder(std::string dir) : dir_(std::move(dir)) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "toolkit/form.h"
+#include "win/handles.h"
 
 namespace testing_support {
 
@@ -111,28 +112,25 @@ bool SaveScreenshot(HWND hwnd, const std::string& fileName) {
     if (hwnd) GetWindowRect(hwnd, &r);
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return false;
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    SelectObject(mem, old);
-    bool ok = false;
+    const win::WindowDc screen(nullptr);
+    win::Bitmap shot(CreateCompatibleBitmap(screen.get(), w, h));
+    {
+        const win::Dc mem(CreateCompatibleDC(screen.get()));
+        const win::SelectedObject keep(mem.get(), shot.get());
+        BitBlt(mem.get(), 0, 0, w, h, screen.get(), r.left, r.top, SRCCOPY);
+    }
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartupInput input;
-    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok) {
-        {
-            Gdiplus::Bitmap image(bmp, nullptr);
-            CLSID png;
-            const std::string path = OutputDir() + "\\" + fileName;
-            std::wstring wpath(path.begin(), path.end());
-            ok = PngEncoder(png) && image.Save(wpath.c_str(), &png, nullptr) == Gdiplus::Ok;
-        }
-        Gdiplus::GdiplusShutdown(token);
+    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return false;
+    bool ok = false;
+    {
+        Gdiplus::Bitmap image(shot.get(), nullptr);
+        CLSID png;
+        const std::string path = OutputDir() + "\\" + fileName;
+        std::wstring wpath(path.begin(), path.end());
+        ok = PngEncoder(png) && image.Save(wpath.c_str(), &png, nullptr) == Gdiplus::Ok;
     }
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
+    Gdiplus::GdiplusShutdown(token);
     return ok;
 }
 
