@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include "tests/support/test_support.h"
+#include "toolkit/form.h"
 
 namespace {
 
@@ -56,6 +57,36 @@ bool Painted(HWND hwnd) {
     for (const Child& c : ChildrenOf(hwnd))
         if (GetUpdateRect(c.hwnd, nullptr, FALSE)) return false;
     return true;
+}
+
+struct PopupSearch {
+    DWORD pid;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindPopupMenuOf(HWND h, LPARAM lp) {
+    auto* s = reinterpret_cast<PopupSearch*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    char cls[16] = {};
+    GetClassNameA(h, cls, sizeof cls);
+    if (pid != s->pid || std::string(cls) != "#32768" || !IsWindowVisible(h)) return TRUE;
+    s->found = h;
+    return FALSE;
+}
+
+// A right click on the program's notification-area icon; the popup menu it
+// shows, or null when none appeared.
+HWND RightClickTrayIcon(HWND main, DWORD pid) {
+    PostMessageA(main, tk::kTrayMessage, 1, WM_RBUTTONUP);
+    PopupSearch search{pid};
+    PumpUntil(
+        [&] {
+            EnumWindows(FindPopupMenuOf, reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr;
+        },
+        10s);
+    return search.found;
 }
 
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -155,6 +186,39 @@ TEST_F(Program, ShowsFiguresReleasesAndEndsOnClose) {
 
     PostMessageA(main_, WM_CLOSE, 0, 0);
     ASSERT_EQ(WaitForSingleObject(pi_.hProcess, 10000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(pi_.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+}
+
+// The real program hidden to the notification area and worked from its icon's
+// menu: each item chosen by its access key, as a user types it.
+TEST_F(Program, TheTrayMenuReleasesRestoresAndExits) {
+    ShowWindow(main_, SW_MINIMIZE);
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(main_); }, 10s)) << "hidden when minimized";
+
+    HWND menu = RightClickTrayIcon(main_, pi_.dwProcessId);
+    ASSERT_TRUE(menu) << "the right click shows the menu";
+    testing_support::SaveScreenshot(nullptr, "e2e_tray_menu.png");
+    PostMessageA(menu, WM_CHAR, 'G', 0);  // 立即优化 (&G)
+    auto reported = [&] {
+        for (const Child& c : ChildrenOf(main_))
+            if (c.text.rfind("本次共释放 ", 0) == 0) return true;
+        return false;
+    };
+    EXPECT_TRUE(PumpUntil(reported, 20s)) << "the release ran while hidden";
+    EXPECT_FALSE(IsWindowVisible(main_));
+
+    menu = RightClickTrayIcon(main_, pi_.dwProcessId);
+    ASSERT_TRUE(menu);
+    PostMessageA(menu, WM_CHAR, 'O', 0);  // 显示主界面 (&O)
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(main_) && !IsIconic(main_); }, 10s))
+        << "the window is shown again";
+
+    menu = RightClickTrayIcon(main_, pi_.dwProcessId);
+    ASSERT_TRUE(menu);
+    PostMessageA(menu, WM_CHAR, 'X', 0);  // 退出 (&X)
+    ASSERT_EQ(WaitForSingleObject(pi_.hProcess, 10000), WAIT_OBJECT_0) << "the program ends";
     DWORD code = 1;
     GetExitCodeProcess(pi_.hProcess, &code);
     EXPECT_EQ(code, 0u);
