@@ -436,6 +436,9 @@ std::function<void(HWND)> Key(char key) {
 
 TEST_F(MainWindowTest, TheTrayMenuShowsItsItemsAtTheMouseAndEscClosesIt) {
     ShowWindow(window.Hwnd(), SW_MINIMIZE);
+    // Where the whole menu fits below and right of the mouse; at a screen
+    // edge the system moves it.
+    SetCursorPos(400, 300);
     ASSERT_EQ(system.icons.size(), 1u);
     for (UINT mouse : {UINT(WM_RBUTTONUP), UINT(WM_CONTEXTMENU)}) {
         SCOPED_TRACE(mouse);
