@@ -366,6 +366,8 @@ void Form::CreateControls() {
                          : def.align == Align::Right ? ES_RIGHT
                                                      : ES_LEFT;
                 if (def.numberOnly) style |= ES_NUMBER;
+                if (def.multiLine)
+                    style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL;
                 break;
             case Kind::Progress:
                 cls = PROGRESS_CLASSA;
@@ -654,6 +656,39 @@ void Form::SetTrayIcon(std::span<const unsigned char> icoBytes, const std::strin
     trayIcon_ = std::move(icon);
 }
 
+namespace {
+// Copies at most `size` - 1 bytes of `text` into `out`, never half of a
+// double-byte character.
+void CopyCut(const std::string& text, char* out, size_t size) {
+    size_t n = 0;
+    while (n < text.size()) {
+        const size_t step = IsDBCSLeadByte(BYTE(text[n])) ? 2 : 1;
+        if (n + step > size - 1) break;
+        n += step;
+    }
+    n = std::min(n, text.size());
+    memcpy(out, text.data(), n);
+    out[n] = '\0';
+}
+}  // namespace
+
+bool Form::ShowTrayBalloon(const std::string& title, const std::string& text) {
+    if (!hwnd_ || !trayAdded_) return false;
+    NOTIFYICONDATAA nid{};
+    nid.cbSize = NOTIFYICONDATAA_V2_SIZE;
+    nid.hWnd = hwnd_;
+    nid.uID = kTrayId;
+    nid.uFlags = NIF_INFO;
+    nid.dwInfoFlags = NIIF_INFO;
+    CopyCut(text, nid.szInfo, sizeof nid.szInfo);
+    CopyCut(title, nid.szInfoTitle, sizeof nid.szInfoTitle);
+    return System().NotifyIcon(NIM_MODIFY, nid);
+}
+
+bool PostToForm(HWND form, WPARAM code, LPARAM value) {
+    return form && PostMessageA(form, kPostedMessage, code, value) != FALSE;
+}
+
 void Form::PaintBackground(HDC dc, const RECT& client) {
     Brush b(CreateSolidBrush(spec_.background));
     FillRect(dc, &client, b.get());
@@ -792,6 +827,9 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             }
             break;
         }
+        case kPostedMessage:
+            OnPosted(wp, lp);
+            return 0;
         case kTrayMessage: {
             int action = 0;
             switch (LOWORD(lp)) {
