@@ -65,6 +65,7 @@ TEST_F(ReleaseEndToEnd, EveryAreaChosenInTheAdvancedWindowIsReleasedOrNamedAsSki
     ASSERT_TRUE(settings);
     HWND more = OnlyChild(settings, "Button", "高级设置...");
     ASSERT_TRUE(more) << "the settings window has its advanced button";
+    SaveScreenshot(settings, "settings_window_with_advanced_button.png");
     PostMessageA(more, BM_CLICK, 0, 0);  // the advanced window is modal
     HWND advanced = p.WaitWindow("高级设置");
     ASSERT_TRUE(advanced);
