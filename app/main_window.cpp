@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "app/advanced_settings.h"
 #include "app/memory.h"
+#include "app/release_engine.h"
 #include "app/settings_window.h"
 #include "app/skin_setup.h"
 #include "assets/pictures.h"
@@ -22,6 +24,10 @@ constexpr char kReleasing[] = "正在释放内存...";
 constexpr char kButtonIdle[] = "一键释放";
 constexpr char kButtonAfter[] = "一键释放.";
 constexpr char kButtonBusy[] = "正在释放...";
+constexpr char kReportTitle[] = "Vantorel";
+
+// Codes the release worker posts to the window.
+constexpr WPARAM kReleaseDone = 1;
 
 tk::ControlSpec Label(std::string name, int x, int y, int w, int h, std::string text,
                       COLORREF colour, tk::Align align, int height = 14) {
@@ -71,24 +77,30 @@ tk::FormSpec MainWindowForm() {
 
 MainWindow::MainWindow() : tk::Form(MainWindowForm()) {}
 
+// The worker goes before the window's state it reports into.
+MainWindow::~MainWindow() { StopRelease(); }
+
 void MainWindow::OnCreated() {
     SkinMainWindow(Hwnd());
     SetCaption("Vantorel 1.0.0");
     SetMainWindowHelp(Hwnd(), [this] { ShowReleaseHelp(); });
     configPath_ = tk::RunDirectory() + "\\Config.ini";
+    choices_ = LoadReleaseChoices(configPath_);
     SetTimerPeriod(kRefreshTimer, 1000);
     SetTimerPeriod(kAdviceTimer, 1010);
 }
 
 void MainWindow::OnTimer(const std::string& timer) {
-    if (timer == kRefreshTimer)
+    if (timer == kRefreshTimer) {
+        // Should the worker's message ever be lost, its figures still come in.
+        if (releaseRunning_) CollectReport();
         RefreshMemoryDisplay();
-    else if (timer == kAdviceTimer)
+    } else if (timer == kAdviceTimer)
         ShowStatusAdvice();
     else if (timer == kCountdownTimer)
         CountdownTick();
     else if (timer == kAutoTimer)
-        StartRelease();
+        StartRelease(ReleaseTrigger::Interval);
 }
 
 void MainWindow::OnClicked(const std::string& control) {
@@ -139,25 +151,65 @@ void MainWindow::ShowStatusAdvice() {
     SetTimerPeriod(kAdviceTimer, 0);
 }
 
-void MainWindow::StartRelease() {
-    ReleaseWorkingSets();
-    SetTimerPeriod(kCountdownTimer, 50);
+void MainWindow::StartRelease(ReleaseTrigger trigger) {
     SetTextColour(kStatus, kWhite);
     SetText(kStatus, kReleasing);
     SetText(kRelease, kButtonBusy);
     SetDisabled(kRelease, true);
+    if (!engine_) {
+        // The worker knows the window only as the address of its message.
+        engine_ = std::make_unique<ReleaseEngine>(
+            [window = Hwnd()] { tk::PostToForm(window, kReleaseDone); });
+    }
+    engine_->Request(trigger, choices_);
+    releaseRunning_ = true;
+}
+
+void MainWindow::OnPosted(WPARAM code, LPARAM) {
+    if (code == kReleaseDone) CollectReport();
+}
+
+void MainWindow::CollectReport() {
+    if (!engine_) return;
+    std::optional<ReleaseReport> report = engine_->TakeReport();
+    if (!report) return;
+    StoreFigures(*report);
+    lastReport_ = std::move(report);
+    releaseRunning_ = engine_->Busy();
+    // A countdown under way goes on undisturbed: the same period again.
+    SetTimerPeriod(kCountdownTimer, 50);
 }
 
 void MainWindow::CountdownTick() {
     SetTimerPeriod(kRefreshTimer, 0);
     SetPosition(kBar, Position(kBar) - 1);
     if (Position(kBar) != 0) return;
+    // A release asked for during the countdown is still running: the bar
+    // waits at 0 for its figures, which are the ones reported.
+    if (releaseRunning_) CollectReport();
+    if (releaseRunning_) return;
     SetPosition(kBar, Figures().lastMemoryLoad);
     SetText(kStatus, "本次共释放 " + FreedText(FreedMegabytes()) + " MB 内存!");
     SetText(kRelease, kButtonAfter);
     SetDisabled(kRelease, false);
     SetTimerPeriod(kCountdownTimer, 0);
     SetTimerPeriod(kRefreshTimer, 1000);
+    ShowReleaseReport();
+}
+
+void MainWindow::ShowReleaseReport() {
+    if (!lastReport_) return;
+    const std::string text = ReportText(*lastReport_);
+    // In the notification area when the program lives there; otherwise over
+    // the release button, where the user just looked.
+    if (ShowTrayBalloon(kReportTitle, text)) return;
+    RECT button{};
+    GetWindowRect(Control(kRelease), &button);
+    ShowBalloon({(button.left + button.right) / 2, button.top}, text, tk::BalloonHide::Automatic);
+}
+
+void MainWindow::StopRelease() {
+    if (engine_) engine_->Stop();
 }
 
 void MainWindow::ShowReleaseHelp() {

@@ -1,7 +1,10 @@
 #pragma once
 // The startup window: memory load, totals, status line and the one-click release.
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "app/release.h"
 #include "toolkit/form.h"
 
 namespace app {
@@ -38,13 +41,17 @@ inline constexpr char kTrayTip[] = "Vantorel";
 
 tk::FormSpec MainWindowForm();
 
+class ReleaseEngine;
+
 class MainWindow : public tk::Form {
   public:
     MainWindow();
+    ~MainWindow() override;
 
     void RefreshMemoryDisplay();
     void ShowStatusAdvice();
-    void StartRelease();
+    // Hands a release to the worker, or joins the one under way.
+    void StartRelease(ReleaseTrigger trigger = ReleaseTrigger::Button);
     void CountdownTick();
     void ShowReleaseHelp();
     void ShowMainWindow();
@@ -52,6 +59,15 @@ class MainWindow : public tk::Form {
 
     // Run directory + "\\Config.ini", set at creation.
     const std::string& ConfigPath() const { return configPath_; }
+
+    // What a release frees and spares: read at creation, replaced by a save
+    // of the advanced settings.
+    const ReleaseChoices& Choices() const { return choices_; }
+    void SetReleaseChoices(const ReleaseChoices& choices) { choices_ = choices; }
+    // From the request until its figures are in.
+    bool ReleaseRunning() const { return releaseRunning_; }
+    // The latest release's figures, once they are in.
+    const std::optional<ReleaseReport>& LastReport() const { return lastReport_; }
 
   protected:
     void OnCreated() override;
@@ -62,9 +78,20 @@ class MainWindow : public tk::Form {
     void OnMenuItem(UINT id) override;
     void OnFirstActivated() override;
     void OnWillDestroy() override;
+    void OnPosted(WPARAM code, LPARAM value) override;
 
   private:
+    // Takes the worker's figures when they are in; the countdown then runs.
+    void CollectReport();
+    void ShowReleaseReport();
+    // Waits for the release's current step at most.
+    void StopRelease();
+
     std::string configPath_;
+    ReleaseChoices choices_;
+    std::unique_ptr<ReleaseEngine> engine_;
+    bool releaseRunning_ = false;
+    std::optional<ReleaseReport> lastReport_;
 };
 
 // "57 %", "1,234 KB": the display texts of a sample.

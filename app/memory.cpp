@@ -4,11 +4,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/release.h"
+
 namespace app {
 namespace {
-
-constexpr DWORD kFullAccess = 0x1F0FFF;
-constexpr DWORD kInitialIds = 1024;
 
 ProcessApi& RealProcesses() {
     static ProcessApi real;
@@ -32,6 +31,44 @@ void ProcessApi::GlobalMemoryStatus(MEMORYSTATUSEX& status) {
     status.dwLength = sizeof status;
     ::GlobalMemoryStatusEx(&status);
 }
+BOOL ProcessApi::OpenProcessToken(HANDLE process, DWORD access, HANDLE* token) {
+    return ::OpenProcessToken(process, access, token);
+}
+BOOL ProcessApi::LookupPrivilegeValue(const char* name, LUID* luid) {
+    return ::LookupPrivilegeValueA(nullptr, name, luid);
+}
+BOOL ProcessApi::AdjustTokenPrivileges(HANDLE token, TOKEN_PRIVILEGES& enable) {
+    return ::AdjustTokenPrivileges(token, FALSE, &enable, sizeof enable, nullptr, nullptr);
+}
+BOOL ProcessApi::SetSystemFileCacheSize(SIZE_T minimum, SIZE_T maximum, DWORD flags) {
+    return ::SetSystemFileCacheSize(minimum, maximum, flags);
+}
+LONG ProcessApi::NtSetSystemInformation(ULONG infoClass, void* info, ULONG length) {
+    using SetInformation = LONG(NTAPI*)(ULONG, void*, ULONG);
+    // ntdll is in every process, loaded from the system folder: looked up,
+    // never loaded by name. An exported routine is reached through its
+    // address, which GetProcAddress hands out untyped.
+    static const SetInformation set = [] {
+        HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+        FARPROC found = ntdll ? GetProcAddress(ntdll, "NtSetSystemInformation") : nullptr;
+        return reinterpret_cast<SetInformation>(reinterpret_cast<void*>(found));
+    }();
+    return set ? set(infoClass, info, length) : kStatusNotImplemented;
+}
+bool ProcessApi::ProcessImagePath(HANDLE process, std::string& path) {
+    char name[MAX_PATH * 2] = {};
+    DWORD size = DWORD(sizeof name);
+    if (::QueryFullProcessImageNameA(process, 0, name, &size)) {
+        path.assign(name, size);
+        return true;
+    }
+    // Some processes answer only in the kernel's device form; the file name
+    // at its end is the same.
+    const DWORD n = ::GetProcessImageFileNameA(process, name, DWORD(sizeof name));
+    if (n == 0) return false;
+    path.assign(name, n);
+    return true;
+}
 
 ProcessApi& Processes() { return g_processes ? *g_processes : RealProcesses(); }
 
@@ -53,35 +90,9 @@ MEMORYSTATUSEX SampleMemory() {
 }
 
 void ReleaseWorkingSets() {
-    ProcessApi& api = Processes();
-    // A full buffer may mean more processes than it holds: grow until not full.
-    std::vector<DWORD> ids(kInitialIds, 0);
-    DWORD returned = 0;
-    for (;;) {
-        returned = 0;
-        const DWORD bytes = DWORD(ids.size() * sizeof(DWORD));
-        if (!api.EnumProcesses(ids.data(), bytes, &returned)) {
-            returned = 0;
-            break;
-        }
-        if (returned < bytes) break;
-        ids.assign(ids.size() * 2, 0);
-    }
-
-    const MEMORYSTATUSEX before = SampleMemory();
-    const int64_t usedBefore = int64_t(before.ullTotalPhys) - int64_t(before.ullAvailPhys);
-
-    const DWORD count = returned / sizeof(DWORD);
-    for (DWORD i = 0; i < count; ++i) {
-        HANDLE process = api.OpenProcess(kFullAccess, FALSE, ids[i]);
-        api.SetProcessWorkingSetSize(process, SIZE_T(-1), SIZE_T(-1));
-        api.CloseHandle(process);
-    }
-
-    const MEMORYSTATUSEX after = SampleMemory();
-    ReleaseFigures& f = Figures();
-    f.usedBeforeRelease = usedBefore;
-    f.afterReleaseStatus = after;
+    Privileges privileges;
+    const std::atomic<bool> never{false};
+    StoreFigures(RunRelease(ReleaseChoices{}, privileges, never));
 }
 
 double FreedMegabytes() {

@@ -9,6 +9,8 @@
 
 namespace app {
 
+inline constexpr LONG kStatusNotImplemented = LONG(0xC0000002);
+
 // The process and memory calls of a release, overridable so that tests can
 // see what the program asked the system to do.
 class ProcessApi {
@@ -20,6 +22,20 @@ class ProcessApi {
     virtual BOOL CloseHandle(HANDLE handle);
     // Fills a zeroed record; 64-bit figures, not capped at 2 GB.
     virtual void GlobalMemoryStatus(MEMORYSTATUSEX& status);
+
+    // The calls of the other memory areas and of the exclusions. A failing
+    // call leaves its reason in the thread's last error (or its NTSTATUS).
+    virtual BOOL OpenProcessToken(HANDLE process, DWORD access, HANDLE* token);
+    virtual BOOL LookupPrivilegeValue(const char* name, LUID* luid);
+    virtual BOOL AdjustTokenPrivileges(HANDLE token, TOKEN_PRIVILEGES& enable);
+    // Reached through kernel32 at run time: older systems lack it (then
+    // ERROR_CALL_NOT_IMPLEMENTED).
+    virtual BOOL SetSystemFileCacheSize(SIZE_T minimum, SIZE_T maximum, DWORD flags);
+    // ntdll's NtSetSystemInformation; STATUS_NOT_IMPLEMENTED when ntdll has none.
+    virtual LONG NtSetSystemInformation(ULONG infoClass, void* info, ULONG length);
+    // Full path of a process's image, in the system code page; false when it
+    // cannot be read.
+    virtual bool ProcessImagePath(HANDLE process, std::string& path);
 };
 
 ProcessApi& Processes();

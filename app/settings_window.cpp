@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/advanced_settings.h"
 #include "app/message_box.h"
 #include "app/skin_setup.h"
 #include "toolkit/services.h"
@@ -15,8 +16,10 @@ using namespace settings_names;
 constexpr char kStartupTip[] = "开启开机启动会对系统的开机时间造成微小的增加,请酌情开启!";
 constexpr char kIntervalTip[] = "推荐10秒以上,过高的释放频率会加重系统负担!";
 
-std::string FailureText(const std::string& configPath, const std::vector<std::string>& iniKeys,
-                        bool runValue) {
+}  // namespace
+
+std::string SaveFailureText(const std::string& configPath, const std::vector<std::string>& iniKeys,
+                            bool runValue) {
     std::string text = "设置保存失败! 以下设置未能保存:";
     if (!iniKeys.empty()) {
         text += "\r\n配置文件 " + configPath + " 中的 ";
@@ -25,8 +28,6 @@ std::string FailureText(const std::string& configPath, const std::vector<std::st
     if (runValue) text += std::string("\r\n注册表自启动项 HKEY_LOCAL_MACHINE\\") + kRunValuePath;
     return text;
 }
-
-}  // namespace
 
 tk::FormSpec SettingsWindowForm() {
     tk::FormSpec f;
@@ -53,6 +54,8 @@ tk::FormSpec SettingsWindowForm() {
         interval,
         {kStartup, tk::Kind::CheckBox, 48, 112, 96, 16, "开机自启动"},
         {kSave, tk::Kind::PushButton, 149, 160, 96, 40, "保存设置"},
+        // Small, at the lower left: the window stays as it was, with one way on.
+        {kAdvanced, tk::Kind::PushButton, 12, 190, 84, 22, "高级设置..."},
     };
     return f;
 }
@@ -144,7 +147,7 @@ bool SettingsWindow::SaveSettings() {
     }
 
     if (!iniFailed.empty() || runFailed) {
-        ShowMessageBox(Hwnd(), FailureText(configPath_, iniFailed, runFailed),
+        ShowMessageBox(Hwnd(), SaveFailureText(configPath_, iniFailed, runFailed),
                        MB_OK | MB_ICONWARNING, kSavedCaption);
         return false;
     }
@@ -161,6 +164,9 @@ void SettingsWindow::OnClicked(const std::string& control) {
             main_.ShowBalloon(tk::MousePosition(), kStartupTip, tk::BalloonHide::Automatic);
     } else if (control == kSave) {
         SaveSettings();
+    } else if (control == kAdvanced) {
+        AdvancedWindow advanced(main_, configPath_);
+        advanced.LoadModal(*this);
     }
 }
 

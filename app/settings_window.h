@@ -2,6 +2,7 @@
 // The settings window: automatic release and its interval, start with the
 // system. Stored in Config.ini and the machine's Run key.
 #include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "toolkit/form.h"
@@ -15,6 +16,7 @@ inline const std::string kIntervalLabel = "透明标签1";
 inline const std::string kInterval = "编辑框1";
 inline const std::string kStartup = "选择框_自启";
 inline const std::string kSave = "按钮_保存";
+inline const std::string kAdvanced = "按钮_高级";
 }  // namespace settings_names
 
 // Where the settings live.
@@ -30,6 +32,11 @@ inline constexpr char kSavedText[] = "设置保存成功!  ";
 inline constexpr char kSavedCaption[] = "提示";
 
 tk::FormSpec SettingsWindowForm();
+
+// The warning after a save that could not store everything: the INI keys not
+// written to `configPath`, and the Run value when it was not written.
+std::string SaveFailureText(const std::string& configPath, const std::vector<std::string>& iniKeys,
+                            bool runValue);
 
 // Timer period for an interval text in seconds: its leading integer times
 // 1000, within what the timer takes (0 to USER_TIMER_MAXIMUM).

@@ -90,6 +90,8 @@ void SkinSettingsWindow(HWND settings) {
     engine->SkinWindow(settings, o);
 }
 
+void SkinAdvancedWindow(HWND advanced) { SkinSettingsWindow(advanced); }
+
 bool SkinMessageBoxDialog(HWND dialog, std::function<void()> activated) {
     if (!skin::SkinEngine::Instance() || !dialog) return false;
     if (GetPropA(dialog, skin::kPropPreviousProc)) return false;

@@ -30,6 +30,8 @@ void SkinMainWindow(HWND main);
 void SetMainWindowHelp(HWND main, std::function<void()> help);
 // The settings window's frame, with the background picture at its top right.
 void SkinSettingsWindow(HWND settings);
+// The advanced settings window: framed like the settings window.
+void SkinAdvancedWindow(HWND advanced);
 
 // Takes a message box's dialog over unless it is skinned already;
 // `activated` runs once, when the dialog is first activated. False when

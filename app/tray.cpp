@@ -25,7 +25,7 @@ void MainWindow::OnMenuItem(UINT id) {
             ShowMainWindow();
             break;
         case kMenuReleaseNow:
-            StartRelease();
+            StartRelease(ReleaseTrigger::TrayCommand);
             break;
         case kMenuUpdatePage:
             tk::System().OpenWebAddress(kUpdatePage);
@@ -38,7 +38,12 @@ void MainWindow::OnMenuItem(UINT id) {
 
 void MainWindow::OnFirstActivated() { EnsureShortcut(); }
 
-void MainWindow::OnWillDestroy() { SetTrayIcon({}, {}); }
+void MainWindow::OnWillDestroy() {
+    // A release under way ends after its current step; nothing it would
+    // report is waited for.
+    StopRelease();
+    SetTrayIcon({}, {});
+}
 
 void MainWindow::ShowMainWindow() {
     SetVisible(true);

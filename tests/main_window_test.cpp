@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -25,10 +26,11 @@ class SteeredMemory : public app::ProcessApi {
   public:
     DWORD load = 57;
     unsigned long long total = 8ull << 30;
-    unsigned long long avail = 3ull << 30;
+    // Trimmed on the release's worker, read by the window.
+    std::atomic<unsigned long long> avail = 3ull << 30;
     // Available memory reported after each trim, in turn.
     std::vector<unsigned long long> availAfterTrim;
-    int releases = 0;
+    std::atomic<int> releases = 0;
 
     BOOL EnumProcesses(DWORD* ids, DWORD, DWORD* returned) override {
         ids[0] = 4;
@@ -59,6 +61,20 @@ class MainWindowTest : public ::testing::Test {
     void TearDown() override {
         window.Destroy();
         app::SetProcesses(previous_);
+    }
+    // Lets the release worker's figures in, and nothing else of the queue
+    // (no timer tick); false when they did not come.
+    bool TakeFigures() {
+        for (int waited = 0; waited < 10000; waited += 5) {
+            MSG msg;
+            if (PeekMessageA(&msg, window.Hwnd(), tk::kPostedMessage, tk::kPostedMessage,
+                             PM_REMOVE)) {
+                DispatchMessageA(&msg);
+                return true;
+            }
+            Sleep(5);
+        }
+        return false;
     }
     // Runs countdown ticks by hand until the report shows; returns how many.
     int TicksUntilReport() {
@@ -251,6 +267,7 @@ TEST_F(MainWindowTest, ReleaseCountsDownFromTheLoadAndReports) {
     EXPECT_EQ(window.TextColour(kStatus), 0xFFFFFFu);
     EXPECT_EQ(window.Text(kRelease), "正在释放...");
     EXPECT_TRUE(window.Disabled(kRelease));
+    ASSERT_TRUE(TakeFigures());
     EXPECT_EQ(window.TimerPeriod(kCountdownTimer), 50);
 
     window.CountdownTick();
@@ -269,6 +286,7 @@ TEST_F(MainWindowTest, ZeroLoadFinishesOnTheFirstTick) {
     memory.load = 0;
     window.RefreshMemoryDisplay();
     window.StartRelease();
+    ASSERT_TRUE(TakeFigures());
     EXPECT_EQ(TicksUntilReport(), 1);
     EXPECT_EQ(window.Text(kStatus).rfind("本次共释放 ", 0), 0u);
 }
@@ -279,9 +297,11 @@ TEST_F(MainWindowTest, ReleaseDuringCountdownGoesOnAndReportsTheNewerFigures) {
     memory.availAfterTrim = {(1ull << 30) + (100ull << 20), (1ull << 30) + (250ull << 20)};
     window.RefreshMemoryDisplay();
     window.StartRelease();
+    ASSERT_TRUE(TakeFigures());
     for (int i = 0; i < 10; ++i) window.CountdownTick();
     ASSERT_EQ(window.Position(kBar), 20);
     window.StartRelease();  // from the tray menu or the automatic timer
+    ASSERT_TRUE(TakeFigures());
     EXPECT_EQ(window.Position(kBar), 20) << "the countdown goes on from the bar";
     EXPECT_EQ(TicksUntilReport(), 20);
     EXPECT_EQ(window.Text(kStatus), "本次共释放 150 MB 内存!");
@@ -296,7 +316,7 @@ TEST_F(MainWindowTest, TimersDriveTheWindow) {
         testing_support::PumpUntil([&] { return window.TimerPeriod(kAdviceTimer) == 0; }, 5s));
     EXPECT_EQ(window.Text(kStatus), "内存占用率一般,请及时优化内存!");
     SendMessageA(window.Control(kRelease), BM_CLICK, 0, 0);
-    EXPECT_EQ(memory.releases, 1);
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return memory.releases == 1; }, 10s));
     ASSERT_TRUE(testing_support::PumpUntil([&] { return !window.Disabled(kRelease); }, 10s));
     EXPECT_EQ(window.Text(kRelease), "一键释放.");
     testing_support::SaveScreenshot(window.Hwnd(), "main_window_after_release.png");
@@ -330,6 +350,7 @@ TEST_F(MainWindowTest, MinimizeHidesToOneTrayIconThatExitRemoves) {
 TEST_F(MainWindowTest, MenuItemsReleaseAndOpenTheUpdatePage) {
     ShowWindow(window.Hwnd(), SW_MINIMIZE);
     SendMessageA(window.Hwnd(), WM_COMMAND, app::kMenuReleaseNow, 0);
+    ASSERT_TRUE(TakeFigures());
     EXPECT_EQ(memory.releases, 1) << "a full release runs while hidden";
     EXPECT_EQ(window.TimerPeriod(kCountdownTimer), 50);
     SendMessageA(window.Hwnd(), WM_COMMAND, app::kMenuUpdatePage, 0);

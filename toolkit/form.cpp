@@ -83,7 +83,10 @@ ControlWindow ControlWindowOf(const ControlSpec& def) {
             // instead, where no frame painter reaches it.
             return {"Edit",
                     kChild | ES_AUTOHSCROLL | WS_TABSTOP | align |
-                        (def.numberOnly ? DWORD(ES_NUMBER) : 0),
+                        (def.numberOnly ? DWORD(ES_NUMBER) : 0) |
+                        (def.multiLine
+                             ? DWORD(ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL)
+                             : 0),
                     WS_EX_CLIENTEDGE};
         }
         case Kind::Progress:
@@ -712,6 +715,39 @@ void Form::SetTrayIcon(std::span<const unsigned char> icoBytes, const std::strin
     trayIcon_ = std::move(icon);
 }
 
+namespace {
+// Copies at most `size` - 1 bytes of `text` into `out`, never half of a
+// double-byte character.
+void CopyCut(const std::string& text, char* out, size_t size) {
+    size_t n = 0;
+    while (n < text.size()) {
+        const size_t step = IsDBCSLeadByte(BYTE(text[n])) ? 2 : 1;
+        if (n + step > size - 1) break;
+        n += step;
+    }
+    n = std::min(n, text.size());
+    memcpy(out, text.data(), n);
+    out[n] = '\0';
+}
+}  // namespace
+
+bool Form::ShowTrayBalloon(const std::string& title, const std::string& text) {
+    if (!hwnd_ || !trayAdded_) return false;
+    NOTIFYICONDATAA nid{};
+    nid.cbSize = NOTIFYICONDATAA_V2_SIZE;
+    nid.hWnd = hwnd_;
+    nid.uID = kTrayId;
+    nid.uFlags = NIF_INFO;
+    nid.dwInfoFlags = NIIF_INFO;
+    CopyCut(text, nid.szInfo, sizeof nid.szInfo);
+    CopyCut(title, nid.szInfoTitle, sizeof nid.szInfoTitle);
+    return System().NotifyIcon(NIM_MODIFY, nid);
+}
+
+bool PostToForm(HWND form, WPARAM code, LPARAM value) {
+    return form && PostMessageA(form, kPostedMessage, code, value) != FALSE;
+}
+
 void Form::PaintBackground(HDC dc, const RECT& client) {
     win::Brush b(CreateSolidBrush(spec_.background));
     FillRect(dc, &client, b.get());
@@ -768,6 +804,9 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             return OnControlColour(msg, wp, lp);
         case kTrayMessage:
             return OnTrayMessage(lp);
+        case kPostedMessage:
+            OnPosted(wp, lp);
+            return 0;
         case WM_LBUTTONDOWN:
             HideBalloon();
             return Chain(msg, wp, lp);

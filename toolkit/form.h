@@ -34,6 +34,7 @@ struct ControlSpec {
     COLORREF background = CLR_NONE;  // edit background
     Align align = Align::Left;
     bool numberOnly = false;                   // edit: digits only
+    bool multiLine = false;                    // edit: lines, with a vertical scroll bar
     int rangeMax = 100;                        // progress bar: 0..rangeMax
     std::span<const unsigned char> picture{};  // picture button: PNG bytes
 };
@@ -65,6 +66,13 @@ inline constexpr UINT kTrayMessage = WM_APP + 0x51;
 // the process holds through win/handles.h (GetGuiResources reports nothing
 // under Wine), so that a program outside can watch for leaks.
 inline constexpr char kGdiObjectsMessage[] = "VantorelGdiObjects";
+
+// Another thread tells a form something by posting this message to it
+// (PostToForm): the form raises OnPosted with the code and value on its own
+// thread.
+inline constexpr UINT kPostedMessage = WM_APP + 0x52;
+// Safe from any thread; false when the form is gone.
+bool PostToForm(HWND form, WPARAM code, LPARAM value = 0);
 
 // Balloon-tip hiding; an automatic balloon goes after kBalloonMilliseconds.
 enum class BalloonHide { Automatic, Never };
@@ -125,6 +133,10 @@ class Form {
     // Notification-area icon: first call adds, later calls replace, empty
     // bytes remove. The tip is cut to 62 characters.
     void SetTrayIcon(std::span<const unsigned char> icoBytes, const std::string& tip);
+    bool TrayIconShown() const { return trayAdded_; }
+    // The notification-area icon's own balloon, hiding by the system's rule;
+    // false when there is no icon. Texts are cut to what the icon takes.
+    bool ShowTrayBalloon(const std::string& title, const std::string& text);
 
   protected:
     virtual void OnCreated() {}
@@ -136,6 +148,7 @@ class Form {
     virtual void OnClicked(const std::string& /*control*/) {}
     virtual void OnGotFocus(const std::string& /*control*/) {}
     virtual void OnMenuItem(UINT /*id*/) {}
+    virtual void OnPosted(WPARAM /*code*/, LPARAM /*value*/) {}
     // Paints the client background; the default fills with the form's colour.
     virtual void PaintBackground(HDC dc, const RECT& client);
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "win/com.h"
@@ -85,6 +86,138 @@ bool Services::IniWrite(const std::string& file, const std::string& section, con
                         const std::string& value) {
     return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) !=
            FALSE;
+}
+
+namespace {
+
+std::string Trimmed(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    const auto last = s.find_last_not_of(" \t\r\n");
+    return s.substr(first, last - first + 1);
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+    return lstrcmpiA(a.c_str(), b.c_str()) == 0;
+}
+
+// "[name]" -> name; empty when the line is no section header.
+std::optional<std::string> SectionOf(const std::string& line) {
+    const std::string t = Trimmed(line);
+    if (t.empty() || t[0] != '[') return std::nullopt;
+    const auto close = t.find(']');
+    return Trimmed(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+}
+
+std::optional<std::string> KeyOf(const std::string& line) {
+    const std::string t = Trimmed(line);
+    if (t.empty() || t[0] == ';') return std::nullopt;
+    const auto eq = t.find('=');
+    if (eq == std::string::npos) return std::nullopt;
+    return Trimmed(t.substr(0, eq));
+}
+
+// The file's text with the section's keys set; every other line as it was.
+std::string WithSection(const std::string& text, const std::string& section,
+                        const std::vector<std::pair<std::string, std::string>>& values) {
+    std::vector<std::string> lines;  // each with its own line end
+    for (size_t at = 0; at < text.size();) {
+        const auto end = text.find('\n', at);
+        const size_t next = end == std::string::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(at, next - at));
+        at = next;
+    }
+    size_t begin = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (auto name = SectionOf(lines[i]); name && SameName(*name, section)) {
+            begin = i;
+            break;
+        }
+    if (begin == lines.size()) {
+        std::string out = text;
+        if (!out.empty() && out.back() != '\n') out += "\r\n";
+        out += "[" + section + "]\r\n";
+        for (const auto& [key, value] : values) out += key + "=" + value + "\r\n";
+        return out;
+    }
+    size_t end = begin + 1;
+    while (end < lines.size() && !SectionOf(lines[end])) ++end;
+    size_t insertAt = end;  // after the section's last line that is not blank
+    while (insertAt > begin + 1 && Trimmed(lines[insertAt - 1]).empty()) --insertAt;
+    std::vector<std::string> added;
+    for (const auto& [key, value] : values) {
+        bool replaced = false;
+        for (size_t i = begin + 1; i < end && !replaced; ++i) {
+            auto k = KeyOf(lines[i]);
+            if (!k || !SameName(*k, key)) continue;
+            const bool crlf = lines[i].size() >= 2 && lines[i].ends_with("\r\n");
+            const bool lf = !crlf && lines[i].ends_with("\n");
+            lines[i] = key + "=" + value + (crlf ? "\r\n" : lf ? "\n" : "");
+            replaced = true;
+        }
+        if (!replaced) added.push_back(key + "=" + value + "\r\n");
+    }
+    if (!added.empty() && insertAt > 0 && !lines[insertAt - 1].ends_with("\n"))
+        lines[insertAt - 1] += "\r\n";
+    lines.insert(lines.begin() + std::ptrdiff_t(insertAt), added.begin(), added.end());
+    std::string out;
+    for (const auto& l : lines) out += l;
+    return out;
+}
+
+bool StartsWithBom(const std::string& text) {
+    return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
+           text.starts_with("\xEF\xBB\xBF");
+}
+
+}  // namespace
+
+bool Services::IniWriteSection(const std::string& file, const std::string& section,
+                               const std::vector<std::pair<std::string, std::string>>& values) {
+    std::string text;
+    const DWORD attributes = GetFileAttributesA(file.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return false;
+        // Opened for writing as well: a file another program holds is left alone.
+        win::Handle f(CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!f) return false;
+        LARGE_INTEGER size{};
+        if (!GetFileSizeEx(f.get(), &size) || size.QuadPart > 64 * 1024 * 1024) return false;
+        text.resize(size_t(size.QuadPart));
+        DWORD got = 0;
+        if (!text.empty() && (!ReadFile(f.get(), text.data(), DWORD(text.size()), &got, nullptr) ||
+                              got != text.size()))
+            return false;
+    } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return false;
+    }
+    // A Unicode file is the profile functions' to write: they keep its encoding.
+    if (StartsWithBom(text)) {
+        bool all = true;
+        for (const auto& [key, value] : values) all = IniWrite(file, section, key, value) && all;
+        return all;
+    }
+
+    const std::string updated = WithSection(text, section, values);
+    const auto slash = file.find_last_of("\\/");
+    const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash);
+    char temp[MAX_PATH] = {};
+    if (!GetTempFileNameA(folder.c_str(), "ini", 0, temp)) return false;
+    bool written = false;
+    {
+        win::Handle out(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD put = 0;
+        written = out &&
+                  WriteFile(out.get(), updated.data(), DWORD(updated.size()), &put, nullptr) &&
+                  put == updated.size() && FlushFileBuffers(out.get());
+    }
+    if (written &&
+        MoveFileExA(temp, file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    DeleteFileA(temp);
+    return false;
 }
 
 bool Services::IniReadable(const std::string& file) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tk {
 
@@ -29,6 +31,14 @@ class Services {
                                 const std::string& key);
     virtual bool IniWrite(const std::string& file, const std::string& section,
                           const std::string& key, const std::string& value);
+    // Writes `values` as keys of `section` in one go: only those keys' lines
+    // change (a missing key is added at the end of the section, a missing
+    // section at the end of the file) and every other byte stays. The new
+    // text is written beside the file and then replaces it, so a failure
+    // leaves the old file whole. False when nothing was written (a read-only,
+    // locked or unreadable file, a folder that takes no new file).
+    virtual bool IniWriteSection(const std::string& file, const std::string& section,
+                                 const std::vector<std::pair<std::string, std::string>>& values);
     // False when something is at `file` that cannot be read as a file (a
     // directory, a file another program holds locked): its values are then
     // unknown rather than missing. A missing file is readable (all empty).

@@ -24,6 +24,7 @@ class FakeSystem : public tk::Services {
     std::set<std::pair<HWND, UINT>> icons;
     std::vector<DWORD> iconCalls;
     std::string lastTip;
+    std::string lastBalloon;  // the icon's last balloon text
 
     std::string ShortcutTarget(const std::string& name) override {
         for (const auto& [n, t] : shortcuts)
@@ -52,7 +53,8 @@ class FakeSystem : public tk::Services {
             case NIM_DELETE:
                 return icons.erase(key) == 1;
         }
-        lastTip = data.szTip;
+        if (data.uFlags & NIF_TIP) lastTip = data.szTip;
+        if (data.uFlags & NIF_INFO) lastBalloon = data.szInfo;
         return true;
     }
 

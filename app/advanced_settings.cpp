@@ -1,0 +1,157 @@
+#include "app/advanced_settings.h"
+
+#include <utility>
+
+#include "app/main_window.h"
+#include "app/message_box.h"
+#include "app/settings_window.h"
+#include "app/skin_setup.h"
+#include "toolkit/services.h"
+
+namespace app {
+namespace {
+
+using namespace advanced_names;
+
+// Enough for a long list, and never more than the profile functions read back.
+constexpr int kExcludedLimit = 8000;
+
+std::string Trim(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+std::string JoinNames(const std::vector<std::string>& names, const std::string& separator) {
+    std::string out;
+    for (size_t i = 0; i < names.size(); ++i) out += (i ? separator : "") + names[i];
+    return out;
+}
+
+}  // namespace
+
+std::string advanced_names::AreaBox(MemoryArea area) {
+    return std::string("选择框_") + AreaName(area);
+}
+
+std::vector<std::string> SplitProgramNames(const std::string& text) {
+    std::vector<std::string> names;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        const bool end = i == text.size();
+        if (!end && IsDBCSLeadByte(BYTE(text[i]))) {
+            ++i;  // a trail byte is never a separator
+            continue;
+        }
+        if (!end && text[i] != '\r' && text[i] != '\n' && text[i] != kExcludedSeparator) continue;
+        const std::string name = Trim(text.substr(start, std::min(i, text.size()) - start));
+        start = i + 1;
+        if (name.empty()) continue;
+        bool repeated = false;
+        for (const auto& n : names) repeated = repeated || lstrcmpiA(n.c_str(), name.c_str()) == 0;
+        if (!repeated) names.push_back(name);
+    }
+    return names;
+}
+
+ReleaseChoices LoadReleaseChoices(const std::string& configPath) {
+    tk::Services& sys = tk::System();
+    ReleaseChoices choices;
+    for (MemoryArea area : kMemoryAreas) {
+        const std::string value = sys.IniRead(configPath, kAdvancedSection, AreaName(area));
+        if (value == kOn)
+            choices.areas[size_t(area)] = true;
+        else if (value == kOff)
+            choices.areas[size_t(area)] = false;
+    }
+    choices.excluded = SplitProgramNames(sys.IniRead(configPath, kAdvancedSection, kKeyExcluded));
+    return choices;
+}
+
+bool SaveReleaseChoices(const std::string& configPath, const ReleaseChoices& choices) {
+    std::vector<std::pair<std::string, std::string>> values;
+    for (MemoryArea area : kMemoryAreas)
+        values.emplace_back(AreaName(area), choices.Chosen(area) ? kOn : kOff);
+    values.emplace_back(kKeyExcluded,
+                        JoinNames(choices.excluded, std::string(1, kExcludedSeparator)));
+    return tk::System().IniWriteSection(configPath, kAdvancedSection, values);
+}
+
+tk::FormSpec AdvancedWindowForm() {
+    tk::FormSpec f;
+    f.x = 50;
+    f.y = 50;
+    f.w = 395;
+    f.h = 330;
+    f.minimizeBox = false;
+    f.inTaskbar = true;
+    f.escCloses = true;
+    f.centred = true;
+    tk::ControlSpec areas{kAreasLabel, tk::Kind::Label, 32, 36, 320, 20, "释放时清理的内存区域:"};
+    f.controls.push_back(areas);
+    int y = 58;
+    for (MemoryArea area : kMemoryAreas) {
+        f.controls.push_back({AreaBox(area), tk::Kind::CheckBox, 48, y, 200, 20, AreaName(area)});
+        y += 22;
+    }
+    tk::ControlSpec label{kExcludedLabel,
+                          tk::Kind::Label,
+                          32,
+                          172,
+                          340,
+                          20,
+                          "不释放以下程序 (每行一个程序名, 如 game.exe):"};
+    f.controls.push_back(label);
+    tk::ControlSpec list{kExcluded, tk::Kind::Edit, 48, 194, 300, 72, ""};
+    list.colour = 0x000000;
+    list.background = 0xFFFFFF;
+    list.multiLine = true;
+    f.controls.push_back(list);
+    f.controls.push_back({kSave, tk::Kind::PushButton, 149, 278, 96, 40, "保存设置"});
+    return f;
+}
+
+AdvancedWindow::AdvancedWindow(MainWindow& main, std::string configPath)
+    : tk::Form(AdvancedWindowForm()), main_(main), configPath_(std::move(configPath)) {}
+
+void AdvancedWindow::OnCreated() {
+    SkinAdvancedWindow(Hwnd());
+    SetCaption("高级设置");
+    SendMessageA(Control(kExcluded), EM_SETLIMITTEXT, kExcludedLimit, 0);
+    LoadChoices();
+}
+
+void AdvancedWindow::LoadChoices() {
+    const ReleaseChoices choices = LoadReleaseChoices(configPath_);
+    for (MemoryArea area : kMemoryAreas) SetChecked(AreaBox(area), choices.Chosen(area));
+    SetText(kExcluded, JoinNames(choices.excluded, "\r\n"));
+}
+
+ReleaseChoices AdvancedWindow::Shown() const {
+    ReleaseChoices choices;
+    for (MemoryArea area : kMemoryAreas) choices.areas[size_t(area)] = Checked(AreaBox(area));
+    choices.excluded = SplitProgramNames(Text(kExcluded));
+    return choices;
+}
+
+bool AdvancedWindow::SaveChoices() {
+    const ReleaseChoices choices = Shown();
+    if (!SaveReleaseChoices(configPath_, choices)) {
+        std::vector<std::string> keys;
+        for (MemoryArea area : kMemoryAreas) keys.push_back(AreaName(area));
+        keys.push_back(kKeyExcluded);
+        ShowMessageBox(Hwnd(), SaveFailureText(configPath_, keys, false), MB_OK | MB_ICONWARNING,
+                       kSavedCaption);
+        return false;
+    }
+    main_.SetReleaseChoices(choices);
+    ShowMessageBox(Hwnd(), kSavedText, MB_OK | MB_ICONINFORMATION, kSavedCaption);
+    Destroy();
+    return true;
+}
+
+void AdvancedWindow::OnClicked(const std::string& control) {
+    if (control == kSave) SaveChoices();
+}
+
+}  // namespace app

@@ -1,0 +1,61 @@
+#pragma once
+// The advanced settings: which memory areas a release frees and the programs
+// it leaves alone. Kept in Config.ini in a section of their own, beside the
+// settings window's section, which they never touch.
+#include <string>
+#include <vector>
+
+#include "app/release.h"
+#include "toolkit/form.h"
+
+namespace app {
+
+inline constexpr char kAdvancedSection[] = "高级";
+// One key per area, named as the area ("进程工作集" ...), "开启" or "关闭".
+// The excluded programs, in one value, separated by "|" (no file name holds one).
+inline constexpr char kKeyExcluded[] = "排除程序";
+inline constexpr char kExcludedSeparator = '|';
+
+namespace advanced_names {
+inline const std::string kAreasLabel = "标签_区域";
+inline const std::string kExcludedLabel = "标签_排除";
+inline const std::string kExcluded = "编辑框_排除";
+inline const std::string kSave = "按钮_保存";
+// The area check boxes are named "选择框_" + the area's name.
+std::string AreaBox(MemoryArea area);
+}  // namespace advanced_names
+
+// Program names from text: one a line (or a "|" between two), blanks around
+// them dropped, empty ones and repeats (whatever the case) left out.
+std::vector<std::string> SplitProgramNames(const std::string& text);
+
+// Missing or unusable values give the defaults: the working sets on, every
+// other area off, no program excluded.
+ReleaseChoices LoadReleaseChoices(const std::string& configPath);
+// Every key of the section at once; false when Config.ini was not written.
+bool SaveReleaseChoices(const std::string& configPath, const ReleaseChoices& choices);
+
+tk::FormSpec AdvancedWindowForm();
+
+class MainWindow;
+
+class AdvancedWindow : public tk::Form {
+  public:
+    AdvancedWindow(MainWindow& main, std::string configPath);
+
+    void LoadChoices();
+    // Stores, hands the choices to the main window, confirms and closes; when
+    // Config.ini could not be written, says so and stays open.
+    bool SaveChoices();
+    ReleaseChoices Shown() const;
+
+  protected:
+    void OnCreated() override;
+    void OnClicked(const std::string& control) override;
+
+  private:
+    MainWindow& main_;
+    std::string configPath_;
+};
+
+}  // namespace app

@@ -1,0 +1,268 @@
+#include "app/release.h"
+
+#include <algorithm>
+
+#include "app/memory.h"
+
+namespace app {
+namespace {
+
+constexpr DWORD kFullAccess = 0x1F0FFF;
+constexpr DWORD kInitialIds = 1024;
+
+constexpr char kQuotaPrivilege[] = "SeIncreaseQuotaPrivilege";
+constexpr char kProfilePrivilege[] = "SeProfileSingleProcessPrivilege";
+
+// NtSetSystemInformation's memory-list class and its commands.
+constexpr ULONG kSystemMemoryListInformation = 80;
+constexpr int kMemoryFlushModifiedList = 3;
+constexpr int kMemoryPurgeStandbyList = 4;
+constexpr int kMemoryPurgeLowPriorityStandbyList = 5;
+
+constexpr LONG kStatusAccessDenied = LONG(0xC0000022);
+constexpr LONG kStatusPrivilegeNotHeld = LONG(0xC0000061);
+
+// A handle the seam gave out goes back through the seam.
+class SeamHandle {
+  public:
+    SeamHandle(ProcessApi& api, HANDLE h) : api_(api), h_(h) {}
+    ~SeamHandle() {
+        if (h_) api_.CloseHandle(h_);
+    }
+    SeamHandle(const SeamHandle&) = delete;
+    SeamHandle& operator=(const SeamHandle&) = delete;
+
+  private:
+    ProcessApi& api_;
+    HANDLE h_;
+};
+
+std::wstring UpperWide(const std::string& text) {
+    if (text.empty()) return {};
+    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring wide(size_t(std::max(n, 0)), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), n);
+    CharUpperBuffW(wide.data(), DWORD(wide.size()));
+    return wide;
+}
+
+std::string FileNameOf(const std::string& path) {
+    // A double-byte character's trail byte may be a backslash: walk the
+    // characters, not the bytes.
+    size_t start = 0;
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (IsDBCSLeadByte(BYTE(path[i]))) {
+            ++i;
+            continue;
+        }
+        if (path[i] == '\\' || path[i] == '/') start = i + 1;
+    }
+    return path.substr(start);
+}
+
+std::vector<DWORD> ProcessIds(ProcessApi& api) {
+    // A full buffer may mean more processes than it holds: grow until not full.
+    std::vector<DWORD> ids(kInitialIds, 0);
+    for (;;) {
+        DWORD returned = 0;
+        const DWORD bytes = DWORD(ids.size() * sizeof(DWORD));
+        if (!api.EnumProcesses(ids.data(), bytes, &returned)) return {};
+        if (returned < bytes) {
+            ids.resize(returned / sizeof(DWORD));
+            return ids;
+        }
+        ids.assign(ids.size() * 2, 0);
+    }
+}
+
+void TrimWorkingSets(ProcessApi& api, const std::vector<DWORD>& ids,
+                     const std::vector<std::string>& excluded, ReleaseReport& report,
+                     const std::atomic<bool>& stop) {
+    for (DWORD pid : ids) {
+        if (stop.load()) {
+            report.stopped = true;
+            return;
+        }
+        HANDLE process = api.OpenProcess(kFullAccess, FALSE, pid);
+        std::string path;
+        if (process && !excluded.empty() && api.ProcessImagePath(process, path) &&
+            IsExcluded(path, excluded)) {
+            ++report.excluded;
+            api.CloseHandle(process);
+            continue;
+        }
+        // A process that cannot be opened is asked all the same: the calls
+        // fail on the null handle and the loop goes on.
+        const BOOL trimmed = api.SetProcessWorkingSetSize(process, SIZE_T(-1), SIZE_T(-1));
+        api.CloseHandle(process);
+        if (process && trimmed)
+            ++report.trimmed;
+        else
+            ++report.inaccessible;
+    }
+}
+
+AreaOutcome FlushFileCache(ProcessApi& api, Privileges& privileges) {
+    const AreaOutcome allowed = privileges.Enable(kQuotaPrivilege);
+    if (allowed != AreaOutcome::Done) return allowed;
+    SetLastError(ERROR_SUCCESS);
+    if (api.SetSystemFileCacheSize(SIZE_T(-1), SIZE_T(-1), 0)) return AreaOutcome::Done;
+    const DWORD error = GetLastError();
+    return error == ERROR_PRIVILEGE_NOT_HELD || error == ERROR_ACCESS_DENIED
+               ? AreaOutcome::NeedsAdmin
+               : AreaOutcome::Unsupported;
+}
+
+AreaOutcome MemoryListCommand(ProcessApi& api, Privileges& privileges, int command) {
+    const AreaOutcome allowed = privileges.Enable(kProfilePrivilege);
+    if (allowed != AreaOutcome::Done) return allowed;
+    const LONG status =
+        api.NtSetSystemInformation(kSystemMemoryListInformation, &command, sizeof command);
+    if (status >= 0) return AreaOutcome::Done;
+    return status == kStatusPrivilegeNotHeld || status == kStatusAccessDenied
+               ? AreaOutcome::NeedsAdmin
+               : AreaOutcome::Unsupported;
+}
+
+AreaOutcome RunArea(MemoryArea area, ProcessApi& api, Privileges& privileges) {
+    switch (area) {
+        case MemoryArea::FileCache:
+            return FlushFileCache(api, privileges);
+        case MemoryArea::ModifiedList:
+            return MemoryListCommand(api, privileges, kMemoryFlushModifiedList);
+        case MemoryArea::StandbyList:
+            return MemoryListCommand(api, privileges, kMemoryPurgeStandbyList);
+        case MemoryArea::LowPriorityStandbyList:
+            return MemoryListCommand(api, privileges, kMemoryPurgeLowPriorityStandbyList);
+        case MemoryArea::WorkingSets:
+            break;
+    }
+    return AreaOutcome::Done;
+}
+
+}  // namespace
+
+const char* AreaName(MemoryArea area) {
+    switch (area) {
+        case MemoryArea::WorkingSets:
+            return "进程工作集";
+        case MemoryArea::FileCache:
+            return "系统文件缓存";
+        case MemoryArea::ModifiedList:
+            return "已修改页面列表";
+        case MemoryArea::StandbyList:
+            return "备用列表";
+        case MemoryArea::LowPriorityStandbyList:
+            return "低优先级备用列表";
+    }
+    return "";
+}
+
+const char* SkipReason(AreaOutcome outcome) {
+    switch (outcome) {
+        case AreaOutcome::NeedsAdmin:
+            return "需要管理员权限";
+        case AreaOutcome::Unsupported:
+            return "此系统不支持";
+        case AreaOutcome::Done:
+            break;
+    }
+    return "";
+}
+
+AreaOutcome Privileges::Enable(const char* name) {
+    for (const Known& k : known_)
+        if (k.name == name) return k.outcome;
+
+    ProcessApi& api = Processes();
+    AreaOutcome outcome = AreaOutcome::NeedsAdmin;
+    HANDLE token = nullptr;
+    if (api.OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
+        SeamHandle owner(api, token);
+        TOKEN_PRIVILEGES enable{};
+        enable.PrivilegeCount = 1;
+        enable.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+        if (!api.LookupPrivilegeValue(name, &enable.Privileges[0].Luid)) {
+            outcome = AreaOutcome::Unsupported;
+        } else {
+            SetLastError(ERROR_SUCCESS);
+            // TRUE alone does not mean enabled: a privilege the token lacks
+            // is reported only through the last error.
+            if (api.AdjustTokenPrivileges(token, enable) &&
+                GetLastError() != ERROR_NOT_ALL_ASSIGNED)
+                outcome = AreaOutcome::Done;
+        }
+    }
+    known_.push_back({name, outcome});
+    return outcome;
+}
+
+bool IsExcluded(const std::string& imagePath, const std::vector<std::string>& excluded) {
+    const std::wstring name = UpperWide(FileNameOf(imagePath));
+    if (name.empty()) return false;
+    return std::any_of(excluded.begin(), excluded.end(),
+                       [&](const std::string& e) { return UpperWide(FileNameOf(e)) == name; });
+}
+
+ReleaseReport RunRelease(const ReleaseChoices& choices, Privileges& privileges,
+                         const std::atomic<bool>& stop) {
+    ProcessApi& api = Processes();
+    const auto started = std::chrono::steady_clock::now();
+    ReleaseReport report;
+    const std::vector<DWORD> ids =
+        choices.Chosen(MemoryArea::WorkingSets) ? ProcessIds(api) : std::vector<DWORD>{};
+
+    // Each step's figure is the move of available memory between the samples
+    // on either side of it; one sample closes a step and opens the next.
+    report.before = SampleMemory();
+    MEMORYSTATUSEX last = report.before;
+    for (MemoryArea area : kMemoryAreas) {
+        if (!choices.Chosen(area)) continue;
+        if (stop.load()) {
+            report.stopped = true;
+            break;
+        }
+        AreaResult result{area, AreaOutcome::Done, 0};
+        if (area == MemoryArea::WorkingSets)
+            TrimWorkingSets(api, ids, choices.excluded, report, stop);
+        else
+            result.outcome = RunArea(area, api, privileges);
+        if (result.outcome == AreaOutcome::Done) {
+            const MEMORYSTATUSEX now = SampleMemory();
+            result.freedBytes = int64_t(now.ullAvailPhys) - int64_t(last.ullAvailPhys);
+            last = now;
+        }
+        report.areas.push_back(result);
+        if (report.stopped) break;
+    }
+    report.after = last;
+    report.duration = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    return report;
+}
+
+void StoreFigures(const ReleaseReport& report) {
+    ReleaseFigures& f = Figures();
+    f.usedBeforeRelease = int64_t(report.before.ullTotalPhys) - int64_t(report.before.ullAvailPhys);
+    f.afterReleaseStatus = report.after;
+}
+
+std::string ReportText(const ReleaseReport& report) {
+    const double freed =
+        (double(int64_t(report.before.ullTotalPhys) - int64_t(report.before.ullAvailPhys)) -
+         (double(report.after.ullTotalPhys) - double(report.after.ullAvailPhys))) /
+        1048576.0;
+    std::string text = "本次共释放 " + FreedText(freed) + " MB 内存!";
+    for (const AreaResult& a : report.areas) {
+        text += "\r\n";
+        text += AreaName(a.area);
+        text += ": ";
+        if (a.outcome == AreaOutcome::Done)
+            text += FreedText(double(a.freedBytes) / 1048576.0) + " MB";
+        else
+            text += SkipReason(a.outcome);
+    }
+    return text;
+}
+
+}  // namespace app

@@ -1,0 +1,97 @@
+#pragma once
+// What one release does: the memory areas the user chose, in their order,
+// with the privileges each needs, sparing the programs the user excluded,
+// and the figures of each step. Draws nothing and knows no window; every
+// system call goes through the process seam of memory.h.
+#include <windows.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// In the order a release runs them: the modified list is written out before
+// the standby lists are purged.
+enum class MemoryArea { WorkingSets, FileCache, ModifiedList, StandbyList, LowPriorityStandbyList };
+inline constexpr size_t kMemoryAreaCount = 5;
+inline constexpr std::array<MemoryArea, kMemoryAreaCount> kMemoryAreas = {
+    MemoryArea::WorkingSets, MemoryArea::FileCache, MemoryArea::ModifiedList,
+    MemoryArea::StandbyList, MemoryArea::LowPriorityStandbyList};
+
+// The area's name as the user reads it.
+const char* AreaName(MemoryArea area);
+
+enum class AreaOutcome {
+    Done,
+    NeedsAdmin,   // not elevated, or the privilege is not held
+    Unsupported,  // the system refuses the call
+};
+// "需要管理员权限", "此系统不支持"; empty for Done.
+const char* SkipReason(AreaOutcome outcome);
+
+// What started a release.
+enum class ReleaseTrigger { Button, TrayCommand, Interval, LoadThreshold, CommitThreshold, Hotkey };
+
+struct ReleaseChoices {
+    // By MemoryArea: the working sets only, unless the user chose more.
+    std::array<bool, kMemoryAreaCount> areas{true, false, false, false, false};
+    // Program file names ("game.exe") whose working sets are never trimmed.
+    std::vector<std::string> excluded;
+
+    bool Chosen(MemoryArea a) const { return areas[size_t(a)]; }
+    bool operator==(const ReleaseChoices&) const = default;
+};
+
+struct AreaResult {
+    MemoryArea area;
+    AreaOutcome outcome;
+    // Rise of available physical memory across the step; 0 unless done.
+    int64_t freedBytes = 0;
+};
+
+struct ReleaseReport {
+    ReleaseTrigger trigger = ReleaseTrigger::Button;
+    int joinedRequests = 0;  // requests that arrived while it ran
+    MEMORYSTATUSEX before{}, after{};
+    std::vector<AreaResult> areas;  // the chosen ones, in the order they ran
+    int trimmed = 0, excluded = 0, inaccessible = 0;
+    std::chrono::milliseconds duration{0};
+    bool stopped = false;  // the program ended during it: not every step ran
+};
+
+// The privileges the areas need, enabled in the process token the first
+// time one is needed; each is asked of the system once.
+class Privileges {
+  public:
+    // Done when held and now enabled.
+    AreaOutcome Enable(const char* name);
+
+  private:
+    struct Known {
+        std::string name;
+        AreaOutcome outcome;
+    };
+    std::vector<Known> known_;
+};
+
+// True when the image path's file name is one of `excluded`, whatever the
+// case (compared as the system compares file names).
+bool IsExcluded(const std::string& imagePath, const std::vector<std::string>& excluded);
+
+// Runs every chosen area in order. `stop` is looked at between processes
+// and between areas: once set, the rest is left undone.
+ReleaseReport RunRelease(const ReleaseChoices& choices, Privileges& privileges,
+                         const std::atomic<bool>& stop);
+
+// Keeps the report's before and after figures as the latest release's.
+void StoreFigures(const ReleaseReport& report);
+
+// The tray balloon after a release: each area with its megabytes or the
+// reason it was skipped.
+std::string ReportText(const ReleaseReport& report);
+
+}  // namespace app

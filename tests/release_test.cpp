@@ -1,0 +1,320 @@
+// The release's memory areas, privileges and exclusions through the process
+// seam, and its worker: one release at a time, off the caller's thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+#include "app/release.h"
+#include "app/release_engine.h"
+#include "tests/support/fake_processes.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using app::AreaOutcome;
+using app::MemoryArea;
+using testing_support::FakeProcesses;
+using Token = FakeProcesses::Token;
+
+constexpr char kQuota[] = "SeIncreaseQuotaPrivilege";
+constexpr char kProfile[] = "SeProfileSingleProcessPrivilege";
+constexpr unsigned long long kMb = 1ull << 20;
+
+app::ReleaseChoices Only(MemoryArea area) {
+    app::ReleaseChoices c;
+    c.areas = {};
+    c.areas[size_t(area)] = true;
+    return c;
+}
+
+app::ReleaseChoices Every() {
+    app::ReleaseChoices c;
+    c.areas.fill(true);
+    return c;
+}
+
+app::ReleaseReport RunOnce(const app::ReleaseChoices& choices) {
+    app::Privileges privileges;
+    const std::atomic<bool> never{false};
+    return app::RunRelease(choices, privileges, never);
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Each area other than the working sets, with each way its call can go.
+TEST(ReleaseAreas, EachAreaSucceedsOrIsSkippedWithItsReasonAndNeverCountedAsFreed) {
+    enum class Play {
+        Success,
+        PrivilegeNotAssigned,
+        AdjustFails,
+        TokenFails,
+        SystemRefuses,
+        CallPrivilegeNotHeld
+    };
+    const struct Area {
+        MemoryArea area;
+        const char* privilege;
+        const char* call;
+    } areas[] = {
+        {MemoryArea::FileCache, kQuota, "cache"},
+        {MemoryArea::ModifiedList, kProfile, "list 3"},
+        {MemoryArea::StandbyList, kProfile, "list 4"},
+        {MemoryArea::LowPriorityStandbyList, kProfile, "list 5"},
+    };
+    const struct Case {
+        const char* what;
+        Play play;
+        AreaOutcome outcome;
+        bool called;  // the area's own call was made
+    } cases[] = {
+        {"success", Play::Success, AreaOutcome::Done, true},
+        {"TRUE with ERROR_NOT_ALL_ASSIGNED", Play::PrivilegeNotAssigned, AreaOutcome::NeedsAdmin,
+         false},
+        {"AdjustTokenPrivileges fails", Play::AdjustFails, AreaOutcome::NeedsAdmin, false},
+        {"the token cannot be opened", Play::TokenFails, AreaOutcome::NeedsAdmin, false},
+        {"the system refuses the call", Play::SystemRefuses, AreaOutcome::Unsupported, true},
+        {"the call says the privilege is not held", Play::CallPrivilegeNotHeld,
+         AreaOutcome::NeedsAdmin, true},
+    };
+    for (const Area& a : areas) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(app::AreaName(a.area)) + ": " + c.what);
+            FakeProcesses fake;
+            fake.availStep = 10 * kMb;
+            switch (c.play) {
+                case Play::PrivilegeNotAssigned:
+                    fake.privileges[a.privilege] = Token::NotAllAssigned;
+                    break;
+                case Play::AdjustFails:
+                    fake.privileges[a.privilege] = Token::AdjustFails;
+                    break;
+                case Play::TokenFails:
+                    fake.privileges[a.privilege] = Token::OpenFails;
+                    break;
+                case Play::SystemRefuses:
+                    // As Wine answers SetSystemFileCacheSize.
+                    fake.cacheResult = FALSE;
+                    fake.cacheError = ERROR_CALL_NOT_IMPLEMENTED;
+                    fake.listStatus = LONG(0xC0000003);  // STATUS_INVALID_INFO_CLASS
+                    break;
+                case Play::CallPrivilegeNotHeld:
+                    fake.cacheResult = FALSE;
+                    fake.cacheError = ERROR_PRIVILEGE_NOT_HELD;
+                    fake.listStatus = LONG(0xC0000061);  // STATUS_PRIVILEGE_NOT_HELD
+                    break;
+                case Play::Success:
+                    break;
+            }
+            const app::ReleaseReport r = RunOnce(Only(a.area));
+            ASSERT_EQ(r.areas.size(), 1u);
+            EXPECT_EQ(r.areas[0].area, a.area);
+            EXPECT_EQ(r.areas[0].outcome, c.outcome);
+            EXPECT_EQ(fake.Count(a.call), c.called ? 1 : 0);
+            EXPECT_EQ(
+                fake.Count("cache with other arguments") + fake.Count("list with other arguments"),
+                0);
+            EXPECT_EQ(fake.openTokens, 0) << "the token handle is closed";
+            const std::string text = app::ReportText(r);
+            if (c.outcome == AreaOutcome::Done) {
+                EXPECT_EQ(r.areas[0].freedBytes, int64_t(10 * kMb));
+                EXPECT_TRUE(Contains(text, std::string(app::AreaName(a.area)) + ": 10 MB")) << text;
+            } else {
+                EXPECT_EQ(r.areas[0].freedBytes, 0);
+                EXPECT_EQ(fake.samples, 1) << "a skipped step takes no figure";
+                EXPECT_TRUE(Contains(
+                    text, std::string(app::AreaName(a.area)) + ": " + app::SkipReason(c.outcome)))
+                    << text;
+                EXPECT_FALSE(Contains(text, " MB\r\n") || text.ends_with(" MB")) << text;
+            }
+        }
+    }
+}
+
+TEST(ReleaseAreas, SkipReasonsAreTheProgramsTexts) {
+    EXPECT_STREQ(app::SkipReason(AreaOutcome::NeedsAdmin), "需要管理员权限");
+    EXPECT_STREQ(app::SkipReason(AreaOutcome::Unsupported), "此系统不支持");
+}
+
+TEST(ReleaseAreas, AllAreasRunInOrderAndOneFailureStopsNoOther) {
+    FakeProcesses fake;
+    fake.processes = {{4, "a.exe"}, {8, "b.exe"}};
+    fake.cacheResult = FALSE;
+    fake.cacheError = ERROR_CALL_NOT_IMPLEMENTED;
+    fake.privileges[kProfile] = Token::Held;
+    fake.availStep = 5 * kMb;
+    const app::ReleaseReport r = RunOnce(Every());
+    EXPECT_EQ(fake.Calls(),
+              (std::vector<std::string>{
+                  "enum", "trim 4", "trim 8", "adjust SeIncreaseQuotaPrivilege", "cache",
+                  "adjust SeProfileSingleProcessPrivilege", "list 3", "list 4", "list 5"}));
+    ASSERT_EQ(r.areas.size(), 5u);
+    const AreaOutcome expected[] = {AreaOutcome::Done, AreaOutcome::Unsupported, AreaOutcome::Done,
+                                    AreaOutcome::Done, AreaOutcome::Done};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(r.areas[i].area, app::kMemoryAreas[i]);
+        EXPECT_EQ(r.areas[i].outcome, expected[i]) << i;
+        EXPECT_EQ(r.areas[i].freedBytes, expected[i] == AreaOutcome::Done ? int64_t(5 * kMb) : 0);
+    }
+    // The total covers the whole release: before the first step to after the last.
+    EXPECT_EQ(r.after.ullAvailPhys - r.before.ullAvailPhys, 20 * kMb);
+    app::StoreFigures(r);
+    EXPECT_DOUBLE_EQ(app::FreedMegabytes(), 20.0);
+    EXPECT_EQ(app::ReportText(r),
+              "本次共释放 20 MB 内存!\r\n进程工作集: 5 MB\r\n系统文件缓存: 此系统不支持\r\n"
+              "已修改页面列表: 5 MB\r\n备用列表: 5 MB\r\n低优先级备用列表: 5 MB");
+}
+
+TEST(ReleaseAreas, PrivilegesAreEnabledOnceAndNotAskedAgain) {
+    FakeProcesses fake;
+    fake.privileges[kQuota] = Token::NotAllAssigned;
+    app::Privileges privileges;
+    const std::atomic<bool> never{false};
+    for (int i = 0; i < 3; ++i) {
+        const app::ReleaseReport r = app::RunRelease(Every(), privileges, never);
+        EXPECT_EQ(r.areas[1].outcome, AreaOutcome::NeedsAdmin);
+        EXPECT_EQ(r.areas[4].outcome, AreaOutcome::Done);
+    }
+    EXPECT_EQ(fake.Count("adjust SeIncreaseQuotaPrivilege"), 1);
+    EXPECT_EQ(fake.Count("adjust SeProfileSingleProcessPrivilege"), 1);
+    EXPECT_EQ(fake.Count("cache"), 0) << "not held: never asked";
+    EXPECT_EQ(fake.Count("list 4"), 3);
+}
+
+TEST(ReleaseAreas, NothingButTheWorkingSetsByDefault) {
+    FakeProcesses fake;
+    fake.processes = {{4, "a.exe"}};
+    const app::ReleaseReport r = RunOnce(app::ReleaseChoices{});
+    EXPECT_EQ(fake.Calls(), (std::vector<std::string>{"enum", "trim 4"}));
+    ASSERT_EQ(r.areas.size(), 1u);
+    EXPECT_EQ(r.areas[0].area, MemoryArea::WorkingSets);
+}
+
+TEST(ReleaseExclusions, AnExcludedNameIsNeverTrimmedWhateverItsCase) {
+    const struct Case {
+        const char* image;
+        const char* excluded;
+        bool spared;
+    } cases[] = {
+        {"C:\\Games\\game.exe", "game.exe", true},
+        {"C:\\Games\\GAME.EXE", "game.exe", true},
+        {"C:\\Games\\Game.Exe", "GAME.exe", true},
+        {"\\Device\\HarddiskVolume2\\Games\\game.exe", "game.exe", true},
+        {"C:\\游戏\\游戏.exe", "游戏.EXE", true},
+        {"C:\\Games\\game.exe", "C:\\Other\\GAME.exe", true},  // a path: its file name counts
+        {"C:\\Games\\mygame.exe", "game.exe", false},
+        {"C:\\game.exe\\run.exe", "game.exe", false},
+        {"C:\\Games\\game.exe", "game", false},
+        // A trail byte that reads as "\" is part of its character, not a folder.
+        {"C:\\x\\\xD5\x5C.exe", "\xD5\x5C.exe", true},
+        {"C:\\x\\\xD5\x5C.exe", "\xD6\x5C.exe", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.image) + " / " + c.excluded);
+        FakeProcesses fake;
+        fake.processes = {{4, "C:\\Windows\\explorer.exe"}, {8, c.image}, {12, "C:\\x\\y.exe"}};
+        app::ReleaseChoices choices;
+        choices.excluded = {"other.exe", c.excluded};
+        const app::ReleaseReport r = RunOnce(choices);
+        const std::vector<DWORD> trimmed =
+            c.spared ? std::vector<DWORD>{4, 12} : std::vector<DWORD>{4, 8, 12};
+        EXPECT_EQ(fake.trimmedPids, trimmed);
+        EXPECT_EQ(r.excluded, c.spared ? 1 : 0);
+        EXPECT_EQ(r.trimmed, c.spared ? 2 : 3);
+    }
+}
+
+TEST(ReleaseExclusions, UnreadableNamesAndUnopenableProcessesDoNotStopTheRelease) {
+    FakeProcesses fake;
+    fake.processes = {{4, ""},  // its name cannot be read: trimmed all the same
+                      {8, "C:\\game.exe", false},
+                      {12, "C:\\GAME.EXE"},
+                      {16, "C:\\a.exe"},
+                      {20, ""}};
+    app::ReleaseChoices choices = Every();
+    choices.excluded = {"game.exe"};
+    const app::ReleaseReport r = RunOnce(choices);
+    EXPECT_EQ(fake.trimmedPids, (std::vector<DWORD>{4, 16, 20}));
+    EXPECT_EQ(r.trimmed, 3);
+    EXPECT_EQ(r.excluded, 1);
+    EXPECT_EQ(r.inaccessible, 1);
+    EXPECT_EQ(r.areas.size(), 5u) << "every area ran";
+}
+
+// The worker: a fake whose trims wait for the test, and a callback counter.
+class Engine : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fake.processes = {};
+        for (DWORD pid = 1; pid <= 20; ++pid) fake.processes.push_back({pid * 4, "p.exe"});
+    }
+    bool WaitReport(std::chrono::milliseconds limit = 10s) {
+        return testing_support::PumpUntil([&] { return finished.load() > 0; }, limit);
+    }
+    FakeProcesses fake;
+    std::atomic<int> finished{0};
+};
+
+TEST_F(Engine, TheReleaseRunsOffTheCallersThreadAndReportsOnce) {
+    app::ReleaseEngine engine([&] { ++finished; });
+    EXPECT_TRUE(engine.Request(app::ReleaseTrigger::TrayCommand, app::ReleaseChoices{}));
+    ASSERT_TRUE(WaitReport());
+    std::optional<app::ReleaseReport> r = engine.TakeReport();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->trigger, app::ReleaseTrigger::TrayCommand);
+    EXPECT_EQ(r->trimmed, 20);
+    EXPECT_FALSE(engine.TakeReport()) << "a report is taken once";
+    EXPECT_FALSE(engine.Busy());
+    std::lock_guard g(fake.lock);
+    ASSERT_EQ(fake.trimThreads.size(), 20u);
+    for (DWORD t : fake.trimThreads) EXPECT_NE(t, GetCurrentThreadId());
+}
+
+TEST_F(Engine, RequestsDuringAReleaseJoinItInsteadOfRunningAgain) {
+    fake.trimTime = 20ms;
+    app::ReleaseEngine engine([&] { ++finished; });
+    EXPECT_TRUE(engine.Request(app::ReleaseTrigger::Button, app::ReleaseChoices{}));
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return fake.Trims() > 0; }, 10s));
+    EXPECT_TRUE(engine.Busy());
+    EXPECT_FALSE(engine.Request(app::ReleaseTrigger::TrayCommand, app::ReleaseChoices{}));
+    EXPECT_FALSE(engine.Request(app::ReleaseTrigger::Interval, Every()));
+    ASSERT_TRUE(WaitReport());
+    testing_support::Pump(200ms);
+    EXPECT_EQ(finished.load(), 1);
+    EXPECT_EQ(fake.Count("enum"), 1) << "one release, not two or three";
+    EXPECT_EQ(fake.Trims(), 20u);
+    const auto r = engine.TakeReport();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->joinedRequests, 2);
+    EXPECT_EQ(r->trigger, app::ReleaseTrigger::Button);
+    // Once it is over, the next request is a release of its own.
+    EXPECT_TRUE(engine.Request(app::ReleaseTrigger::Interval, app::ReleaseChoices{}));
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return finished.load() == 2; }, 10s));
+    EXPECT_EQ(fake.Count("enum"), 2);
+}
+
+TEST_F(Engine, StoppingMidReleaseWaitsForTheCurrentStepOnlyAndReportsNothing) {
+    fake.processes.clear();
+    for (DWORD pid = 1; pid <= 1000; ++pid) fake.processes.push_back({pid * 4, "p.exe"});
+    fake.trimTime = 10ms;  // the whole release would take ten seconds
+    auto engine = std::make_unique<app::ReleaseEngine>([&] { ++finished; });
+    engine->Request(app::ReleaseTrigger::Button, Every());
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return fake.Trims() >= 3; }, 10s));
+    const auto stopping = std::chrono::steady_clock::now();
+    engine.reset();
+    const auto waited = std::chrono::steady_clock::now() - stopping;
+    const size_t trims = fake.Trims();
+    EXPECT_LT(trims, 100u) << "the worker stopped between processes";
+    // Measured against the release it cut short, not a clock limit.
+    EXPECT_LT(waited, 1000 * fake.trimTime / 10);
+    testing_support::Pump(100ms);
+    EXPECT_EQ(fake.Trims(), trims) << "nothing runs after the worker ended";
+    EXPECT_EQ(fake.Count("cache"), 0) << "the areas after it were left undone";
+    EXPECT_EQ(finished.load(), 0);
+}
+
+}  // namespace
