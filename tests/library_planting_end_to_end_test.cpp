@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/program_driver.h"
+#include "tests/support/program_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -130,7 +131,10 @@ class PlantedLibrary : public ::testing::TestWithParam<const char*> {
         base_ = MakeTempDir("vantorel planted ");
         ASSERT_FALSE(base_.empty());
     }
-    void TearDown() override { RemoveTree(base_); }
+    void TearDown() override {
+        RemoveTree(base_);
+        DeleteFileA(DesktopShortcut().c_str());  // made by the program's first activation
+    }
 
     // A folder holding the library planted under `name`; its marker's path.
     std::string Plant(const std::string& folder, const std::string& name) {
@@ -167,7 +171,7 @@ TEST_P(PlantedLibrary, IsLoadedByAnOrdinaryImportButNeverByTheProgram) {
     ASSERT_TRUE(started) << "the main window appears";
     EXPECT_TRUE(WaitFor([&] { return FiguresShown(program.Main()); }, 15s))
         << "the memory figures are shown";
-    // The settings window's edit is drawn through msimg32.
+    // The settings window's edit is drawn through msimg32 (TransparentBlt).
     HWND settings = program.OpenSettings();
     ASSERT_TRUE(settings) << "the settings window opens";
     EXPECT_TRUE(OnlyChild(settings, "Edit")) << "the settings window shows its controls";
