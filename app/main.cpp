@@ -10,7 +10,9 @@ namespace {
 // every static initialiser: from here on a library loaded by name comes from
 // the system folder only, never from the program's folder or the current one.
 // The system libraries that Windows does not always take from its own folder
-// (GDI+, msimg32, the common controls) are bound late, so they load after this.
+// (GDI+, msimg32, the common controls; shlwapi too, so as not to depend on one
+// version's list) are bound late (cmake/system_libraries.cmake), so they load
+// after this.
 void NTAPI LimitLibrarySearch(PVOID, DWORD reason, PVOID) {
     if (reason != DLL_PROCESS_ATTACH) return;
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
