@@ -4,6 +4,28 @@
 #include "app/skin_setup.h"
 #include "toolkit/form.h"
 
+namespace {
+
+// The first code of the process, run by the loader before the C runtime and
+// every static initialiser: from here on a library loaded by name comes from
+// the system folder only, never from the program's folder or the current one.
+// The system libraries that Windows does not always take from its own folder
+// (GDI+, msimg32, the common controls; shlwapi too, so as not to depend on one
+// version's list) are bound late (cmake/system_libraries.cmake), so they load
+// after this.
+void NTAPI LimitLibrarySearch(PVOID, DWORD reason, PVOID) {
+    if (reason != DLL_PROCESS_ATTACH) return;
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    SetDllDirectoryA("");
+}
+
+}  // namespace
+
+// Listed in the program's thread-local-storage directory, whose callbacks the
+// loader runs before the entry point.
+extern "C" __attribute__((section(".CRT$XLB"), used))
+const PIMAGE_TLS_CALLBACK vantorelLimitLibrarySearch = LimitLibrarySearch;
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // The skin outlives every window: made first, ended last.
     app::SkinSession skin;
