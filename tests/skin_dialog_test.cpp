@@ -139,7 +139,9 @@ class TestDialog {
     TestDialog(const TestDialog&) = delete;
     TestDialog& operator=(const TestDialog&) = delete;
 
-    skin::WindowSkinRecord* Record() const { return skin::Record(skin::FindWindowSlot(hwnd)); }
+    skin::SkinnedDialog* Record() const {
+        return dynamic_cast<skin::SkinnedDialog*>(skin::Record(skin::FindWindowSlot(hwnd)));
+    }
     int Alpha() const {
         BYTE alpha = 0;
         DWORD flags = 0;
@@ -187,7 +189,7 @@ std::vector<COLORREF> Capture(HDC dc, int left, int top, int right, int bottom) 
 }
 
 COLORREF BufferPixel(const TestDialog& d, int x, int y) {
-    skin::WindowSkinRecord* r = d.Record();
+    skin::SkinnedDialog* r = d.Record();
     return r && r->BackgroundDC.get() ? GetPixel(r->BackgroundDC.get(), x, y) : CLR_INVALID;
 }
 
@@ -232,14 +234,28 @@ class Dialogs : public ::testing::Test {
 
 // --- Taking the dialog over. ---
 
+BOOL CALLBACK CountTooltips(HWND hwnd, LPARAM lp) {
+    char name[64] = {};
+    if (GetClassNameA(hwnd, name, sizeof name) && lstrcmpiA(name, TOOLTIPS_CLASSA) == 0)
+        ++*reinterpret_cast<int*>(lp);
+    return TRUE;
+}
+
+int ThreadTooltips() {
+    int n = 0;
+    EnumThreadWindows(GetCurrentThreadId(), CountTooltips, reinterpret_cast<LPARAM>(&n));
+    return n;
+}
+
 TEST_F(Dialogs, SkinningGivesTheRecordRegionLayeredStyleAndProcedure) {
     TestDialog d;
     ASSERT_TRUE(d.hwnd);
     const LONG_PTR original = GetWindowLongPtrA(d.hwnd, GWLP_WNDPROC);
     SetWindowLongPtrA(d.hwnd, GWL_STYLE, GetWindowLongPtrA(d.hwnd, GWL_STYLE) & ~WS_SYSMENU);
+    const int tooltips = ThreadTooltips();
     skin::SkinMessageBox(d.hwnd);
 
-    skin::WindowSkinRecord* r = d.Record();
+    skin::SkinnedDialog* r = d.Record();
     ASSERT_TRUE(r);
     const int slot = skin::FindWindowSlot(d.hwnd);
     const struct {
@@ -247,15 +263,8 @@ TEST_F(Dialogs, SkinningGivesTheRecordRegionLayeredStyleAndProcedure) {
         int value, expected;
     } fields[] = {
         {"CaptionHeight", r->CaptionHeight, 25},
-        {"ShowHelpButton", r->ShowHelpButton, 0},
-        {"ShowMenuButton", r->ShowMenuButton, 0},
-        {"HasMinimizeBox", r->HasMinimizeBox, 0},
-        {"HasMaximizeBox", r->HasMaximizeBox, 0},
-        {"ShowCloseButton", r->ShowCloseButton, 1},
         {"FrameEnabled", r->FrameEnabled, 1},
         {"ShowTitle", r->ShowTitle, 1},
-        {"Resizable", r->Resizable, 0},
-        {"CaptionGloss", r->CaptionGloss, 0},
         {"TitleBold", r->TitleBold, 0},
         {"TitleColour", int(r->TitleColour), 0xFFFFFF},
         {"TitleHaloColour", int(r->TitleHaloColour), 0x808080},
@@ -275,7 +284,7 @@ TEST_F(Dialogs, SkinningGivesTheRecordRegionLayeredStyleAndProcedure) {
 
     ASSERT_EQ(r->ButtonCount(), 1);
     const skin::CaptionButton& b = *r->Button(1);
-    EXPECT_EQ(b.kind, skin::kCaptionClose);
+    EXPECT_EQ(b.kind, skin::CaptionButtonKind::Close);
     EXPECT_EQ(b.width, 38);
     EXPECT_EQ(b.height, 18);
     EXPECT_EQ(b.tooltip, "关闭");
@@ -285,7 +294,7 @@ TEST_F(Dialogs, SkinningGivesTheRecordRegionLayeredStyleAndProcedure) {
     EXPECT_EQ(b.top, 0.f);
     EXPECT_EQ(b.rectWidth, 36.f);
     EXPECT_EQ(b.rectHeight, 22.f);
-    EXPECT_FALSE(r->Tooltip.TooltipWindow()) << "the dialog's close button has no tooltip";
+    EXPECT_EQ(ThreadTooltips(), tooltips) << "the dialog's close button has no tooltip";
 
     // Its button and its text are skinned as on any skinned window; the
     // button is drawn by the dialog from then on.
@@ -494,7 +503,7 @@ TEST_F(Dialogs, PaintLeavesBackgroundBorderIconAndTitleInTheBackBuffer) {
     ASSERT_TRUE(d.hwnd);
     ShowFaded(d);
     testing_support::SaveScreenshot(d.hwnd, "skin_dialog_painted.png");
-    skin::WindowSkinRecord* r = d.Record();
+    skin::SkinnedDialog* r = d.Record();
     ASSERT_TRUE(r && r->BackgroundDC.get());
     EXPECT_EQ(GetPropA(d.hwnd, skin::kPropBackBuffer), r->BackgroundDC.bitmap());
 
@@ -701,7 +710,7 @@ struct Ink {
 // Draws the text onto a transparent canvas and sorts its pixels: dark ink,
 // and light glow (white, partly transparent) around it.
 Ink DrawGlow(const std::string& text, gp::StringAlignment align, gp::StringAlignment line,
-             skin::Opt<std::string> family = {}, skin::Opt<float> size = {}, int w = 160,
+             std::optional<std::string> family = {}, std::optional<float> size = {}, int w = 160,
              int h = 40, gfx::GfxBitmap* keep = nullptr) {
     gfx::GfxBitmap canvas;
     Ink ink;

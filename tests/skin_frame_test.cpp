@@ -39,7 +39,7 @@ class Frame : public ::testing::Test {
         if (IsWindow(hwnd)) DestroyWindow(hwnd);
         skin::Globals().BaseColour = savedBase_;
     }
-    skin::WindowSkinRecord& rec() { return *skin::Record(skin::FindWindowSlot(hwnd)); }
+    skin::SkinnedFrame& rec() { return *skin::FrameOf(hwnd); }
     RECT ButtonRect(int i) {
         const skin::CaptionButton& b = *rec().Button(i);
         const int x = int(b.left) - 1, y = rec().StripY + 1;
@@ -89,7 +89,8 @@ class Frame : public ::testing::Test {
 
 TEST(CaptionGeometry, ButtonsAndStripFollowTheClientWidth) {
     struct Button {
-        int kind, left, width;
+        skin::CaptionButtonKind kind;
+        int left, width;
     };
     const struct {
         const char* what;
@@ -105,17 +106,17 @@ TEST(CaptionGeometry, ButtonsAndStripFollowTheClientWidth) {
          true,
          95,
          401,
-         {{skin::kCaptionHelp, 403, 26},
-          {skin::kCaptionMinimize, 430, 26},
-          {skin::kCaptionClose, 457, 40}}},
-        {"settings window", 395, 0, false, 41, 355, {{skin::kCaptionClose, 357, 40}}},
+         {{skin::CaptionButtonKind::Help, 403, 26},
+          {skin::CaptionButtonKind::Minimize, 430, 26},
+          {skin::CaptionButtonKind::Close, 457, 40}}},
+        {"settings window", 395, 0, false, 41, 355, {{skin::CaptionButtonKind::Close, 357, 40}}},
         {"help and close",
          300,
          0,
          true,
          68,
          233,
-         {{skin::kCaptionHelp, 235, 26}, {skin::kCaptionClose, 262, 40}}},
+         {{skin::CaptionButtonKind::Help, 235, 26}, {skin::CaptionButtonKind::Close, 262, 40}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,7 +124,7 @@ TEST(CaptionGeometry, ButtonsAndStripFollowTheClientWidth) {
         ASSERT_TRUE(hwnd);
         Engine().SkinWindow(hwnd, MainLikeOptions(c.help));
         ASSERT_TRUE(RecordFor(hwnd));
-        skin::WindowSkinRecord& r = *RecordFor(hwnd);
+        skin::SkinnedFrame& r = *RecordFor(hwnd);
         EXPECT_EQ(r.StripWidth, c.stripWidth);
         EXPECT_EQ(r.StripX, c.stripX);
         EXPECT_EQ(r.StripY, 0);

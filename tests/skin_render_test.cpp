@@ -179,10 +179,10 @@ TEST_F(Render, PicturesAreLaidOutByModeAtTheirPixelSize) {
         skin::SkinWindowOptions o;
         o.frameEnabled = 0;
         HWND hwnd = Skinned(W, H, o);
-        skin::WindowSkinRecord& r = *RecordFor(hwnd);
+        skin::SkinnedFrame& r = *RecordFor(hwnd);
         // Laid straight into the record: the placement alone is under test.
         r.OwnBackgroundImage = picture;
-        r.OwnBackgroundMode = c.mode;
+        r.OwnBackgroundMode = skin::BackgroundLayout(c.mode);
         r.OwnBaseColour = kBase;
         Engine().RenderWindow(skin::FindWindowSlot(hwnd), false);
         for (const Probe& p : c.probes)
@@ -194,7 +194,7 @@ TEST_F(Render, PicturesAreLaidOutByModeAtTheirPixelSize) {
 
 TEST_F(Render, TheProcessPictureServesWindowsWithoutTheirOwn) {
     skin::Globals().BackgroundImage = QuadrantPicture();
-    skin::Globals().BackgroundMode = 3;
+    skin::Globals().BackgroundMode = skin::BackgroundLayout::Stretched;
     skin::SkinWindowOptions o;
     o.frameEnabled = 0;
     HWND hwnd = Skinned(200, 100, o);
@@ -206,7 +206,7 @@ TEST_F(Render, ShowingPaintsTheWindowFromTheBackBufferAndKeepsTheBufferMirrored)
     HWND hwnd = Skinned(300, 200, MainLikeOptions(false));
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     UpdateWindow(hwnd);
-    skin::WindowSkinRecord& r = *RecordFor(hwnd);
+    skin::SkinnedFrame& r = *RecordFor(hwnd);
     EXPECT_EQ(GetPropA(hwnd, skin::kPropBackBuffer), r.BackgroundDC.bitmap());
     EXPECT_EQ(GetPropA(hwnd, skin::kPropOriginalBitmap), r.BackgroundDC.original());
     EXPECT_EQ(r.Dirty, 0);

@@ -20,6 +20,7 @@
 #include "gfx/gfx.h"
 #include "skin/controls/primitives.h"
 #include "skin/skin_engine.h"
+#include "skin/skinned_frame.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/test_support.h"
 #include "tests/skin_controls_support.h"
@@ -47,10 +48,10 @@ class SessionEnvironment : public ::testing::Environment {
 };
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new SessionEnvironment);
 
-skin::WindowSkinRecord* RecordOf(HWND hwnd) { return skin::Record(skin::FindWindowSlot(hwnd)); }
+skin::SkinnedFrame* RecordOf(HWND hwnd) { return skin::FrameOf(hwnd); }
 
 COLORREF BufferPixel(HWND hwnd, int x, int y) {
-    skin::WindowSkinRecord* r = RecordOf(hwnd);
+    skin::SkinnedFrame* r = RecordOf(hwnd);
     return r && r->BackgroundDC.get() ? GetPixel(r->BackgroundDC.get(), x, y) : CLR_INVALID;
 }
 
@@ -99,7 +100,7 @@ TEST_F(SkinnedApp, BothWindowsCarryTheirFrames) {
         const char* what;
         HWND hwnd;
         std::string title;
-        std::vector<int> kinds;
+        std::vector<skin::CaptionButtonKind> kinds;
         std::vector<std::string> tips;
         int stripWidth;
         bool help, ownPicture;
@@ -107,22 +108,30 @@ TEST_F(SkinnedApp, BothWindowsCarryTheirFrames) {
         {"main",
          main.Hwnd(),
          "Vantorel 1.0.0",
-         {skin::kCaptionHelp, skin::kCaptionMinimize, skin::kCaptionClose},
+         {skin::CaptionButtonKind::Help, skin::CaptionButtonKind::Minimize,
+          skin::CaptionButtonKind::Close},
          {"帮助", "最小化", "关闭"},
          95,
          true,
          false},
-        {"settings", settings.Hwnd(), "释放设置", {skin::kCaptionClose}, {"关闭"}, 41, false, true},
+        {"settings",
+         settings.Hwnd(),
+         "释放设置",
+         {skin::CaptionButtonKind::Close},
+         {"关闭"},
+         41,
+         false,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        skin::WindowSkinRecord* r = RecordOf(c.hwnd);
+        skin::SkinnedFrame* r = RecordOf(c.hwnd);
         ASSERT_TRUE(r) << "skinned at creation";
         EXPECT_EQ(testing_support::TextOf(c.hwnd), c.title);
         EXPECT_EQ(r->CaptionHeight, 110);
         EXPECT_EQ(r->Resizable, 0);
         EXPECT_EQ(r->ShowTitle, 1);
-        std::vector<int> kinds;
+        std::vector<skin::CaptionButtonKind> kinds;
         std::vector<std::string> tips;
         for (const auto& b : r->CaptionButtons) {
             kinds.push_back(b.kind);
@@ -135,7 +144,7 @@ TEST_F(SkinnedApp, BothWindowsCarryTheirFrames) {
         EXPECT_EQ(bool(r->HelpHandler), c.help);
         EXPECT_EQ(!r->OwnBackgroundImage.empty(), c.ownPicture);
         if (c.ownPicture) {
-            EXPECT_EQ(r->OwnBackgroundMode, 1);
+            EXPECT_EQ(r->OwnBackgroundMode, skin::BackgroundLayout(1));
         }
         win::Region region(CreateRectRgn(0, 0, 0, 0));
         ASSERT_NE(GetWindowRgn(c.hwnd, region.get()), ERROR);
@@ -145,7 +154,7 @@ TEST_F(SkinnedApp, BothWindowsCarryTheirFrames) {
         ClientToScreen(c.hwnd, &inside);
         EXPECT_EQ(SendMessageA(c.hwnd, WM_NCHITTEST, 0, MAKELPARAM(inside.x, inside.y)), HTCLIENT);
     }
-    EXPECT_EQ(skin::Globals().BackgroundMode, 3);
+    EXPECT_EQ(skin::Globals().BackgroundMode, skin::BackgroundLayout(3));
     EXPECT_EQ(skin::ControlSettings().AccentColour, 0xF8D976u);
     EXPECT_EQ(skin::ControlSettings().TransparentEdits, 1);
     EXPECT_EQ(skin::ControlSettings().EditAlpha, 0);
@@ -184,7 +193,7 @@ TEST_F(SkinnedApp, TheMainBackgroundIsThePictureStretched) {
 TEST_F(SkinnedApp, TheSettingsPictureLiesTopRightWithItsEdgesFaded) {
     app::SettingsWindow settings(main, Config());
     ASSERT_TRUE(settings.Create(main.Hwnd()));
-    skin::WindowSkinRecord& r = *RecordOf(settings.Hwnd());
+    skin::SkinnedFrame& r = *RecordOf(settings.Hwnd());
     gfx::GfxBitmap faded;
     ASSERT_TRUE(faded.CreateFromBytes(r.OwnBackgroundImage));
     const int w = int(faded.GetImageWidth());
@@ -327,7 +336,7 @@ COLORREF Accent() { return skin::ControlSettings().AccentColour; }
 
 TEST_F(SkinnedApp, TheReleaseButtonIsASkinnedPushButtonThatKeepsTheProgramsTexts) {
     HWND button = main.Control(app::main_names::kRelease);
-    skin::WindowSkinRecord* r = RecordOf(main.Hwnd());
+    skin::SkinnedFrame* r = RecordOf(main.Hwnd());
     ASSERT_TRUE(r);
     const int index = r->Buttons.IndexOf(button);
     ASSERT_GE(index, 1);
