@@ -41,6 +41,7 @@ constexpr LRESULT kPassedOn = 0x5A;  // the test dialog's answer to a caption pr
 // What reached the dialog's own procedure underneath the skin.
 struct DialogSeen {
     int closes = 0;
+    bool destroyOnClose = false;
     int captionPresses = 0;
     std::vector<int> commands;
 };
@@ -53,6 +54,7 @@ INT_PTR CALLBACK TestDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
             return TRUE;
         case WM_CLOSE:
             if (seen) ++seen->closes;
+            if (seen && seen->destroyOnClose) DestroyWindow(dlg);
             return TRUE;
         case WM_NCLBUTTONDOWN:
             // Counted, and kept from starting the system's move loop; the
@@ -476,24 +478,38 @@ TEST_F(Dialogs, ASecondDialogAfterTheFirstFadesInAgain) {
     }
 }
 
-TEST_F(Dialogs, DestroyedMidFadeLeavesNoTimerBehind) {
-    UINT_PTR timerId = 0;
+// The close area destroys the box while the box's own procedure is still
+// handling the click: the record is freed once that call returns, not before
+// and not never.
+TEST_F(Dialogs, ClosedFromItsOwnCloseAreaMidFadeItIsFreedOnceTheClickReturns) {
+    const int windows = skin::WindowCount();
+    const long live = win::gdi_count::Live();
     {
         TestDialog d;
         ASSERT_TRUE(d.hwnd);
+        d.seen.destroyOnClose = true;
         skin::SkinMessageBox(d.hwnd);
         ShowWindow(d.hwnd, SW_SHOWNOACTIVATE);
         UpdateWindow(d.hwnd);
-        ASSERT_EQ(d.Record()->DialogFadeStarted, 1);
-        timerId = reinterpret_cast<UINT_PTR>(d.hwnd);
+        ASSERT_TRUE(d.Record()->DialogFadeStarted);
+        ASSERT_LT(d.Alpha(), 250) << "still fading in";
+        RECT r{};
+        GetWindowRect(d.hwnd, &r);
+        const LPARAM at = MAKELPARAM(r.right - 20, r.top + 12);
+        ASSERT_EQ(SendMessageA(d.hwnd, WM_NCHITTEST, 0, at), HTCLOSE);
+        SendMessageA(d.hwnd, WM_NCMOUSEMOVE, HTCLOSE, at);
+        EXPECT_EQ(SendMessageA(d.hwnd, WM_NCLBUTTONUP, HTCLOSE, at), 0);
+        EXPECT_FALSE(IsWindow(d.hwnd));
+        EXPECT_EQ(d.seen.closes, 1);
     }
-    // Any WM_TIMER of the fade that was still queued must find no window.
-    MSG msg;
-    int timers = 0;
-    testing_support::Pump(200ms);
-    while (PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE))
-        timers += msg.wParam == timerId;
-    EXPECT_EQ(timers, 0);
+    EXPECT_EQ(skin::WindowCount(), windows);
+    EXPECT_EQ(win::gdi_count::Live(), live) << "the back buffer went with the record";
+    // The next box starts its own fade from the beginning.
+    TestDialog next;
+    ASSERT_TRUE(next.hwnd);
+    skin::SkinMessageBox(next.hwnd);
+    EXPECT_FALSE(next.Record()->DialogFadeStarted);
+    EXPECT_EQ(next.Record()->DialogFadeStep, 0);
 }
 
 // --- Painting. ---

@@ -232,25 +232,44 @@ TEST_F(SkinnedApp, CaptionButtonsOfTheMainWindow) {
 
 // Messages the move loop sends, seen from outside it.
 int g_enteredMove = 0;
+// The move loop, driven from inside by a timer: the mouse goes 30, 20
+// further, then the button is let go (again at each tick until the loop has
+// ended). A loop that never ends is cancelled after a while instead of
+// holding the test until ctest's timeout.
+struct MoveDrive {
+    HWND window = nullptr;
+    std::chrono::steady_clock::time_point start;
+    bool moved = false;
+    bool ended = false;
+    bool cancelled = false;
+};
+MoveDrive g_drive;
 LRESULT CALLBACK WatchMove(int code, WPARAM wp, LPARAM lp) {
     const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
     if (code == HC_ACTION && m->message == WM_ENTERSIZEMOVE) ++g_enteredMove;
+    if (code == HC_ACTION && m->message == WM_EXITSIZEMOVE) g_drive.ended = true;
     return CallNextHookEx(nullptr, code, wp, lp);
 }
-// Inside the move loop: the mouse goes 30, 20 further, then the button is let go.
-HWND g_moving = nullptr;
-void CALLBACK MoveMouse(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
+void CALLBACK DriveMove(HWND, UINT, UINT_PTR, DWORD) {
+    const auto since = std::chrono::steady_clock::now() - g_drive.start;
+    if (g_drive.ended) return;
     POINT p;
     GetCursorPos(&p);
-    SetCursorPos(p.x + 30, p.y + 20);
-}
-void CALLBACK LetGo(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    POINT p;
-    GetCursorPos(&p);
-    ScreenToClient(g_moving, &p);
-    PostMessageA(g_moving, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    if (!g_drive.moved) {
+        if (since < 150ms) return;
+        g_drive.moved = true;
+        SetCursorPos(p.x + 30, p.y + 20);
+        return;
+    }
+    if (since > 30s && !g_drive.cancelled) {
+        g_drive.cancelled = true;
+        SendMessageA(g_drive.window, WM_CANCELMODE, 0, 0);
+        PostMessageA(g_drive.window, WM_KEYDOWN, VK_ESCAPE, 0);
+        return;
+    }
+    if (since < 400ms) return;
+    ScreenToClient(g_drive.window, &p);
+    PostMessageA(g_drive.window, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
     ReleaseCapture();
 }
 
@@ -266,12 +285,13 @@ TEST_F(SkinnedApp, APressOnTheClientAreaDragsTheWindow) {
     SetCursorPos(screen.x, screen.y);
     Pump(50ms);
     g_enteredMove = 0;
-    g_moving = hwnd;
+    g_drive = MoveDrive{hwnd, std::chrono::steady_clock::now()};
     HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, WatchMove, nullptr, GetCurrentThreadId());
-    SetTimer(nullptr, 0, 150, MoveMouse);
-    SetTimer(nullptr, 0, 400, LetGo);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, DriveMove);
     SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+    KillTimer(nullptr, timer);
     UnhookWindowsHookEx(hook);
+    EXPECT_FALSE(g_drive.cancelled) << "the move loop did not end when the button was let go";
     EXPECT_EQ(g_enteredMove, 1) << "the system's move loop ran";
     RECT after;
     GetWindowRect(hwnd, &after);
