@@ -232,45 +232,37 @@ TEST_F(SkinnedApp, CaptionButtonsOfTheMainWindow) {
 
 // Messages the move loop sends, seen from outside it.
 int g_enteredMove = 0;
-// The move loop, driven from inside by a timer: the mouse goes 30, 20
-// further, then the button is let go (again at each tick until the loop has
-// ended). A loop that never ends is cancelled after a while instead of
-// holding the test until ctest's timeout.
-struct MoveDrive {
-    HWND window = nullptr;
-    std::chrono::steady_clock::time_point start;
-    bool moved = false;
-    bool ended = false;
-    bool cancelled = false;
-};
-MoveDrive g_drive;
 LRESULT CALLBACK WatchMove(int code, WPARAM wp, LPARAM lp) {
     const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
     if (code == HC_ACTION && m->message == WM_ENTERSIZEMOVE) ++g_enteredMove;
-    if (code == HC_ACTION && m->message == WM_EXITSIZEMOVE) g_drive.ended = true;
     return CallNextHookEx(nullptr, code, wp, lp);
 }
-void CALLBACK DriveMove(HWND, UINT, UINT_PTR, DWORD) {
-    const auto since = std::chrono::steady_clock::now() - g_drive.start;
-    if (g_drive.ended) return;
+// Inside the move loop: the mouse goes 30, 20 further, then the button is let go.
+HWND g_moving = nullptr;
+void CALLBACK MoveMouse(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
     POINT p;
     GetCursorPos(&p);
-    if (!g_drive.moved) {
-        if (since < 150ms) return;
-        g_drive.moved = true;
-        SetCursorPos(p.x + 30, p.y + 20);
-        return;
-    }
-    if (since > 30s && !g_drive.cancelled) {
-        g_drive.cancelled = true;
-        SendMessageA(g_drive.window, WM_CANCELMODE, 0, 0);
-        PostMessageA(g_drive.window, WM_KEYDOWN, VK_ESCAPE, 0);
-        return;
-    }
-    if (since < 400ms) return;
-    ScreenToClient(g_drive.window, &p);
-    PostMessageA(g_drive.window, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    SetCursorPos(p.x + 30, p.y + 20);
+}
+void CALLBACK LetGo(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(g_moving, &p);
+    PostMessageA(g_moving, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
     ReleaseCapture();
+}
+
+// A move loop that does not end when the button is let go is cancelled after
+// a while, instead of holding the test until ctest's timeout. One shot, late:
+// a timer ticking inside the loop changes where Wine's loop ends.
+bool g_moveCancelled = false;
+void CALLBACK CancelStuckMove(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    g_moveCancelled = true;
+    SendMessageA(g_moving, WM_CANCELMODE, 0, 0);
+    PostMessageA(g_moving, WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
 TEST_F(SkinnedApp, APressOnTheClientAreaDragsTheWindow) {
@@ -285,13 +277,16 @@ TEST_F(SkinnedApp, APressOnTheClientAreaDragsTheWindow) {
     SetCursorPos(screen.x, screen.y);
     Pump(50ms);
     g_enteredMove = 0;
-    g_drive = MoveDrive{hwnd, std::chrono::steady_clock::now()};
+    g_moving = hwnd;
     HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, WatchMove, nullptr, GetCurrentThreadId());
-    const UINT_PTR timer = SetTimer(nullptr, 0, 50, DriveMove);
+    g_moveCancelled = false;
+    SetTimer(nullptr, 0, 150, MoveMouse);
+    SetTimer(nullptr, 0, 400, LetGo);
+    const UINT_PTR watchdog = SetTimer(nullptr, 0, 30000, CancelStuckMove);
     SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
-    KillTimer(nullptr, timer);
+    KillTimer(nullptr, watchdog);
     UnhookWindowsHookEx(hook);
-    EXPECT_FALSE(g_drive.cancelled) << "the move loop did not end when the button was let go";
+    EXPECT_FALSE(g_moveCancelled) << "the move loop did not end when the button was let go";
     EXPECT_EQ(g_enteredMove, 1) << "the system's move loop ran";
     RECT after;
     GetWindowRect(hwnd, &after);
@@ -364,8 +359,11 @@ TEST_F(SkinnedApp, TheReleaseButtonIsASkinnedPushButtonThatKeepsTheProgramsTexts
     RECT box{};
     GetClientRect(button, &box);
     InvalidateRect(button, nullptr, TRUE);
-    Pump(50ms);
-    EXPECT_LE(ChannelDistance(ControlPixel(button, 0, 0), BackgroundBehind(button, 0, 0)), 3)
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return ChannelDistance(ControlPixel(button, 0, 0), BackgroundBehind(button, 0, 0)) <= 3;
+        },
+        5s))
         << "the rounded corner shows the skin";
     const COLORREF plainTop = ControlPixel(button, box.right / 2, 0);
     SendMessageA(button, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
@@ -408,14 +406,13 @@ TEST_F(SkinnedApp, ThePercentageIsDrawnAgainOverEveryPaintOfTheBar) {
         SCOPED_TRACE(position);
         SendMessageA(bar, PBM_SETPOS, WPARAM(position), 0);
         UpdateWindow(bar);
-        Pump(50ms);
-        EXPECT_GT(DarkPixelsUnder(label), 20) << "the label's text over the new bar";
+        EXPECT_TRUE(PumpUntil([&] { return DarkPixelsUnder(label) > 20; }, 5s))
+            << "the label's text over the new bar";
         // The bar's own paint covers the text; the label comes back after it.
         RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         RECT dirty{};
         EXPECT_TRUE(GetUpdateRect(label, &dirty, FALSE));
-        Pump(50ms);
-        EXPECT_GT(DarkPixelsUnder(label), 20);
+        EXPECT_TRUE(PumpUntil([&] { return DarkPixelsUnder(label) > 20; }, 5s));
     }
     // The filled part ends where the formula says: 20 % of 336 is 67 pixels,
     // its rounded rectangle reaching x = 65, well left of the label.
@@ -467,10 +464,14 @@ TEST_F(SkinnedApp, TheSettingsCheckBoxesShowTheirStateAfterClicksKeysAndMessages
         RECT client{};
         GetClientRect(box, &client);
         const int top = (client.bottom - 13) / 2;
+        // Waits for the look, with a limit: the repaint comes from the loop.
         auto shows = [&](bool checked) {
-            Pump(60ms);
-            const COLORREF c = ControlPixel(box, p.x, top + p.y);
-            return ChannelDistance(c, checked ? p.on : p.off) <= 6;
+            return PumpUntil(
+                [&] {
+                    const COLORREF c = ControlPixel(box, p.x, top + p.y);
+                    return ChannelDistance(c, checked ? p.on : p.off) <= 6;
+                },
+                5s);
         };
         ASSERT_FALSE(settings.Checked(name)) << "a new Config.ini: both off";
         EXPECT_TRUE(shows(false));
@@ -516,9 +517,12 @@ TEST_F(SkinnedApp, TheIntervalEditTakesDigitsShowsTheSkinAndLooksDisabledWhileAu
     GetWindowRect(edit, &box);
     const int mid = (box.right - box.left) / 2;
     auto frameIs = [&](COLORREF colour, int alpha) {
-        Pump(50ms);
-        return ChannelDistance(ControlPixel(edit, mid, 0),
-                               Blend(colour, alpha, BackgroundBehind(edit, mid, 0))) <= 6;
+        return PumpUntil(
+            [&] {
+                return ChannelDistance(ControlPixel(edit, mid, 0),
+                                       Blend(colour, alpha, BackgroundBehind(edit, mid, 0))) <= 6;
+            },
+            5s);
     };
 
     ASSERT_TRUE(settings.Disabled(app::settings_names::kInterval));
@@ -531,8 +535,8 @@ TEST_F(SkinnedApp, TheIntervalEditTakesDigitsShowsTheSkinAndLooksDisabledWhileAu
     SendMessageA(autoBox, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
     SendMessageA(autoBox, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
     ASSERT_FALSE(settings.Disabled(app::settings_names::kInterval));
-    Pump(50ms);
-    EXPECT_LT(DarkestText(edit), 100) << "black text once it is on";
+    EXPECT_TRUE(PumpUntil([&] { return DarkestText(edit) < 100; }, 5s))
+        << "black text once it is on";
 
     // The client area beside the centred text is the skin seen through.
     RECT client{};
