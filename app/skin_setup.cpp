@@ -3,6 +3,7 @@
 #include "app/self_trim.h"
 #include "assets/pictures.h"
 #include "gfx/session.h"
+#include "skin/colours.h"
 #include "skin/controls/primitives.h"
 #include "skin/dialog.h"
 #include "skin/skin_engine.h"
@@ -12,8 +13,8 @@ namespace {
 
 constexpr int kCaptionHeight = 110;
 constexpr COLORREF kAccent = 0xF8D976;
-constexpr int kStretched = 3;
-constexpr int kTopRightFaded = 1;
+constexpr int kStretched = int(skin::BackgroundLayout::Stretched);
+constexpr int kTopRightFaded = int(skin::BackgroundLayout::TopRightFaded);
 
 // The program icon, else the default one. Loaded unshared, so that the engine
 // may destroy it at the end.
@@ -35,13 +36,14 @@ struct SkinSession::Engine {
 
 SkinSession::SkinSession() : engine_(std::make_unique<Engine>()) {
     skin::SkinGlobals& g = skin::Globals();
+    // Opened after the engine exists; the engine closes it when it goes.
     g.GdiplusToken = gfx::StartGdiplus();
     g.AppIcon = win::Icon(LoadAppIcon());
-    g.FirstSizePending = 1;
+    g.FirstSizePending = true;
     skin::ControlSkinSettings& c = skin::ControlSettings();
     c.ControlsSkinEnabled = 1;
     c.EditAlpha = 160;
-    c.AccentColour = 0x00DDCA22;
+    c.AccentColour = skin::kDefaultAccent;
     c.TrackbarOption = 1;
     // Each deactivation of the program empties its own working set.
     engine_->engine.SetDeactivationRoutine(&RunSelfTrim);

@@ -5,9 +5,11 @@
 // its first paint.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "gfx/graphics.h"
+#include "skin/glow_text.h"
 #include "skin/records.h"
 #include "win/handles.h"
 
@@ -18,6 +20,41 @@ inline constexpr int kDialogFadeSteps = 5;
 inline constexpr int kDialogFadeAlphaStep = 50;
 inline constexpr UINT kDialogFadeMilliseconds = 40;
 inline constexpr int kDialogCaptionHeight = 25;
+
+// A skinned message box: its record, and the object DialogFrameProc
+// dispatches its messages to.
+class SkinnedDialog final : public WindowSkinRecord {
+  public:
+    explicit SkinnedDialog(HWND dialog) : WindowSkinRecord(dialog) {}
+    LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) override;
+
+    bool DialogCloseHot = false;     // the mouse is over the close area
+    bool DialogFadeStarted = false;  // the fade-in began at the first paint
+    int DialogFadeStep = 0;          // fade steps taken, 0..kDialogFadeSteps
+    Handler DialogActivated;         // run once, at the dialog's first WM_ACTIVATE
+
+    // The close button at the top right of the window rectangle.
+    void LayoutDialogButton();
+    // Everything of the window into the back buffer; false when there is
+    // nothing to draw on.
+    bool Render();
+    // Renders and copies the whole window to the screen.
+    void Paint();
+    void PaintCloseButton(int button, gfx::GfxGraphics& graphics, bool noCopy, bool hot);
+    // HTCLOSE over the close area, HTCAPTION anywhere else.
+    LRESULT HitTest(POINT screen) const;
+
+  private:
+    void OnActivate();
+    void OnSize();
+    void OnPaint();
+    void OnFadeTick();
+    void OnNcPaint();
+    // True when the mouse is over the close area (the message is consumed).
+    bool OnNcMouseMove(WPARAM hit);
+    void SetCloseHot(bool hot);
+    HBRUSH OnControlColour(HDC dc, HWND control);
+};
 
 // Gives the dialog a record, a rounded region, a layered style at alpha 0 and
 // DialogFrameProc. `activated` runs once, at the dialog's first WM_ACTIVATE.
@@ -38,14 +75,6 @@ void PaintDialogCloseButton(int slot, int button, gfx::GfxGraphics& graphics, bo
 // HTCLOSE over the close area, HTCAPTION anywhere else; `position` is packed
 // signed 16-bit screen coordinates.
 LRESULT HitTestDialog(HWND dialog, LPARAM position);
-
-// Text with a soft glow around it, drawn at (rect.X, rect.Y); the glow is the
-// text shrunk by `factor` and stretched back. Family "宋体" and size 13 when
-// absent.
-void GlowText(gfx::GfxGraphics& graphics, const std::string& text, const Gdiplus::RectF& rect,
-              COLORREF textColour, COLORREF glowColour, int factor, Opt<std::string> family,
-              Opt<int> style, Opt<float> size, Gdiplus::StringAlignment alignment,
-              Gdiplus::StringAlignment lineAlignment);
 
 // The dialog's window DC with every visible direct child cut out of its
 // clipping region (rectangles relative to the window rectangle).

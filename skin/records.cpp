@@ -1,6 +1,12 @@
 #include "skin/records.h"
 
+#include <windowsx.h>
+
 #include <utility>
+
+#include "skin/colours.h"
+#include "skin/controls/primitives.h"
+#include "skin/controls/subclass.h"
 
 namespace skin {
 namespace {
@@ -8,6 +14,12 @@ namespace {
 std::vector<std::unique_ptr<WindowSkinRecord>>& WindowList() {
     static std::vector<std::unique_ptr<WindowSkinRecord>> list;
     return list;
+}
+
+// Records forgotten while one of their calls ran, until it returns.
+std::vector<std::unique_ptr<WindowSkinRecord>>& Detached() {
+    static std::vector<std::unique_ptr<WindowSkinRecord>> detached;
+    return detached;
 }
 
 void SetSlotProperty(HWND hwnd, const char* tag, int slot) {
@@ -47,8 +59,68 @@ SkinGlobals& Globals() {
 }
 
 ControlSkinSettings& ControlSettings() {
-    static ControlSkinSettings settings;
+    static ControlSkinSettings settings = [] {
+        ControlSkinSettings s;
+        s.AccentColour = kDefaultAccent;
+        return s;
+    }();
     return settings;
+}
+
+WindowSkinRecord::WindowSkinRecord(HWND window)
+    : Window(window), TitleColour(kWhite), TitleHaloColour(kGrey) {}
+
+POINT PointOf(LPARAM position) { return {GET_X_LPARAM(position), GET_Y_LPARAM(position)}; }
+
+LRESULT WindowSkinRecord::Chain(UINT msg, WPARAM wp, LPARAM lp) const {
+    return CallPrevious(Window, msg, wp, lp);
+}
+
+LRESULT WindowSkinRecord::OnNcDestroy(UINT msg, WPARAM wp, LPARAM lp) {
+    HWND hwnd = Window;
+    auto previous = reinterpret_cast<WNDPROC>(GetPropA(hwnd, kPropPreviousProc));
+    ForgetWindow(hwnd);
+    const LRESULT result =
+        previous ? CallWindowProcA(previous, hwnd, msg, wp, lp) : DefWindowProcA(hwnd, msg, wp, lp);
+    RemovePropA(hwnd, kPropPreviousProc);
+    RemovePropA(hwnd, kPropSlot);
+    return result;
+}
+
+HBRUSH WindowSkinRecord::SeeThroughBrush(HDC dc, HWND control, std::optional<int> washAlpha) {
+    ControlBrush made = MakeBackgroundBrush(control, washAlpha);
+    if (!made.brush) return nullptr;
+    SetTextColor(dc, TextColourOf(control));
+    SetBkMode(dc, TRANSPARENT);
+    HBRUSH brush = made.brush.get();
+    // The record owns the pair; the properties only point at it.
+    SetPropA(control, kPropSeeThroughBitmap, made.bitmap.get());
+    SetPropA(control, kPropSeeThroughBrush, brush);
+    ControlBrushes[control] = std::move(made);
+    return brush;
+}
+
+KeepRecord::~KeepRecord() {
+    if (!record_ || --record_->calls_ > 0 || !record_->forgotten_) return;
+    auto& detached = Detached();
+    for (auto it = detached.begin(); it != detached.end(); ++it) {
+        if (it->get() == record_) {
+            detached.erase(it);
+            return;
+        }
+    }
+}
+
+LRESULT DispatchToRecord(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    WindowSkinRecord* record = RecordOfWindow(hwnd);
+    if (!record) return CallPrevious(hwnd, msg, wp, lp);
+    KeepRecord keep(record);
+    try {
+        return record->Handle(msg, wp, lp);
+    } catch (...) {
+        // Nothing may cross the window procedure; the message still goes on.
+    }
+    return CallPrevious(hwnd, msg, wp, lp);
 }
 
 int WindowCount() { return int(WindowList().size()); }
@@ -79,14 +151,9 @@ int SlotFromProperty(HWND hwnd) {
     return value >= 1 && value <= WindowCount() ? int(value) : 0;
 }
 
-WindowSkinRecord* LiveRecord(HWND hwnd, int& slot) {
-    slot = SlotFromProperty(hwnd);
-    WindowSkinRecord* rec = Record(slot);
-    if (rec && rec->Window != hwnd) {
-        slot = 0;
-        return nullptr;
-    }
-    return rec;
+WindowSkinRecord* RecordOfWindow(HWND hwnd) {
+    WindowSkinRecord* rec = Record(SlotFromProperty(hwnd));
+    return rec && rec->Window == hwnd ? rec : nullptr;
 }
 
 void BackBufferDc::Create() {
@@ -130,9 +197,10 @@ void ForgetWindow(HWND hwnd) {
         RemovePropA(hwnd, kPropOriginalBitmap);
         // A stale slot would name another window's record after renumbering.
         RemovePropA(hwnd, kPropSlot);
+        record->forgotten_ = true;
         // Every GDI object of the record, each freed once by its owner, and the
-        // tooltip window.
-        record.reset();
+        // tooltip window; later when a call of the record is still running.
+        if (record->calls_ > 0) Detached().push_back(std::move(record));
     }
     Renumber();
 }

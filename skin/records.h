@@ -1,23 +1,22 @@
 #pragma once
 // Process-wide state of the skin engine and the record of each skinned window.
-// A window's position in the window list (1-based) is its slot.
+// A window's position in the window list (1-based) is its slot. The record is
+// the window's object: a skinned frame (skinned_frame.h) or a skinned message
+// box (dialog.h) handles the window's messages as its own member functions.
 #include <windows.h>
 
-#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "skin/caption_buttons.h"
 #include "skin/controls/control_records.h"
 #include "skin/tooltip.h"
 #include "win/handles.h"
 
 namespace skin {
-
-using Bytes = std::vector<unsigned char>;
-// Called without arguments on the UI thread (help, menu and custom buttons).
-using Handler = std::function<void()>;
 
 // An optional argument: (value, present). Absent takes the operation's default.
 template <class T>
@@ -28,13 +27,23 @@ struct Opt {
     Opt(T v) : value(std::move(v)), present(true) {}  // NOLINT: implicit, as an argument
 };
 
+// How a background picture is laid out over the client area.
+enum class BackgroundLayout : int {
+    TopLeftFaded = 0,   // right and bottom edges faded into the base colour
+    TopRightFaded = 1,  // left and bottom edges faded
+    Centred = 2,
+    Stretched = 3,
+    Tiled = 4,  // side by side, every second copy mirrored
+};
+
 struct SkinGlobals {
     win::Icon AppIcon;  // drawn at the left of every skinned caption
+    // The session the start-up step opened; the engine closes it when it goes.
     ULONG_PTR GdiplusToken = 0;
     COLORREF BaseColour = 0;  // set from COLOR_BTNFACE when the engine is made
     Bytes BackgroundImage;    // processed, encoded
-    int BackgroundMode = 4;  // 0 top-left faded, 1 top-right faded, 2 centred, 3 stretched, 4 tiled
-    int FirstSizePending = 1;
+    BackgroundLayout BackgroundMode = BackgroundLayout::Tiled;
+    bool FirstSizePending = true;
 };
 
 struct ControlSkinSettings {
@@ -42,37 +51,14 @@ struct ControlSkinSettings {
     int EditAlpha = 160;
     int TransparentEdits = 0;
     int TrackbarOption = 1;
-    COLORREF AccentColour = 0x00DDCA22;
+    COLORREF AccentColour = 0;  // kDefaultAccent until the program sets it
 };
 
 SkinGlobals& Globals();
 ControlSkinSettings& ControlSettings();
 
-enum CaptionButtonKind : int {
-    kCaptionClose = 0,
-    kCaptionMaximize = 1,
-    kCaptionMinimize = 2,
-    kCaptionMenu = 3,
-    kCaptionHelp = 4,
-    kCaptionCustom = 5,
-};
-
-struct CaptionButton {
-    int width = 26;
-    int height = 18;
-    Bytes image;
-    Bytes alternateImage;  // maximize button: the restore picture
-    int kind = kCaptionCustom;
-    std::string tooltip;
-    Handler handler;  // custom buttons only
-    // Left, top, width, height in client coordinates (LayoutCaptionButtons).
-    float left = 0, top = 0, rectWidth = 0, rectHeight = 0;
-};
-
-struct FadeState {
-    int button = 0;  // 1-based caption button, 0: none
-    int step = 0;    // 0..8
-};
+// The position packed in a mouse message: signed 16-bit coordinates.
+POINT PointOf(LPARAM position);
 
 // The back buffer: a memory DC that keeps the bitmap it was made with, so it
 // can be put back before the DC goes. Each render selects a new bitmap in and
@@ -102,46 +88,39 @@ struct ControlBrush {
     win::Brush brush;
 };
 
-struct WindowSkinRecord {
+// What every skinned window has, frame or message box: the caption buttons,
+// the back buffer the controls copy their backgrounds from, and the records
+// of its skinned controls.
+class WindowSkinRecord {
+  public:
+    // The title starts white with a grey halo.
+    explicit WindowSkinRecord(HWND window = nullptr);
+    virtual ~WindowSkinRecord() = default;
+    WindowSkinRecord(const WindowSkinRecord&) = delete;
+    WindowSkinRecord& operator=(const WindowSkinRecord&) = delete;
+
+    // One message of the window; what is not consumed goes to Chain.
+    virtual LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) { return Chain(msg, wp, lp); }
+    // The procedure the window had before the skin ("Hw_hProc").
+    LRESULT Chain(UINT msg, WPARAM wp, LPARAM lp) const;
+    // The window went while one of the record's calls ran (ForgetWindow); the
+    // record lives on, detached, until that call returns.
+    bool Forgotten() const { return forgotten_; }
+
     HWND Window = nullptr;
     int CaptionHeight = 25;
-    int ShowHelpButton = 0;
-    int ShowMenuButton = 0;
-    int HasMinimizeBox = 0;
-    int HasMaximizeBox = 0;
-    int ShowCloseButton = 1;
-    int ShowTitle = 1;
-    int CaptionGloss = 0;
+    bool ShowTitle = true;
+    bool FrameEnabled = true;
     WNDPROC PreviousProc = nullptr;
-    Bytes OwnBackgroundImage;
-    int OwnBackgroundMode = 4;
-    COLORREF OwnBaseColour = 0;
     std::vector<CaptionButton> CaptionButtons;  // 0-based storage; slots use 1-based indexes
-    int StripX = 0, StripY = 0, StripWidth = 0, StripHeight = 22;
-    int Maximized = 0;
-    int Minimized = 0;
-    int Resizable = 1;
-    int FrameEnabled = 1;
-    COLORREF TitleColour = 0xFFFFFF;
-    COLORREF TitleHaloColour = 0x808080;
+    int StripX = 0, StripY = 0, StripWidth = 0, StripHeight = kStripHeight;
+    COLORREF TitleColour = 0;
+    COLORREF TitleHaloColour = 0;
     std::string TitleFont = "宋体";
     int TitleFontSize = 12;
-    int TitleBold = 1;
-    int LastHotButton = 0;
+    bool TitleBold = true;
     int HoverKind = 0;
     HWND HoverParent = nullptr;
-    Handler HelpHandler;
-    Handler MenuHandler;
-    TooltipObject Tooltip;
-    // Status bar (no window of this program has one).
-    int StatusBarHeight = 0;
-    RECT StatusBarRect{};
-    std::vector<int> StatusParts;
-    std::vector<RECT> StatusPartRects;
-    std::vector<std::string> StatusPartTexts;
-    COLORREF StatusTextColour = 0xFFFFFF;
-    std::string StatusFont = "宋体";
-    int StatusFontSize = 12;
     // Skinned controls by kind (1-based lists, filled by the control installers).
     ControlList<ButtonRecord> Buttons;
     ControlList<EditRecord> Edits;
@@ -154,37 +133,56 @@ struct WindowSkinRecord {
     ControlList<FilledControlRecord> FilledControls;
     ControlList<StaticTextRecord> StaticTexts;
     ControlList<PanelRecord> Panels;
-    int Dirty = 0;
+    bool Dirty = false;
     BackBufferDc BackgroundDC;
-    win::MemoryBitmapDc CaptionCacheDC;
-    win::MemoryBitmapDc StatusCacheDC;
     int HoverIndex = 0, MouseIndex = 0;
-    int ToolCount = 0;
-    int Skinned = 0;
-    struct DockedChild {
-        HWND window;
-        int top;
-    };
-    std::vector<DockedChild> DockedChildren;
-    int MouseInside = 0;
-    FadeState FadeIn;
-    FadeState FadeOut;
-    int AnimationTimerOn = 0;
+    bool Skinned = false;
     std::map<HWND, ControlBrush> ControlBrushes;
-
-    // --- Skinned message boxes only (skin/dialog.cpp) ---
-    int DialogCloseHot = 0;     // the mouse is over the close area
-    int DialogFadeStarted = 0;  // the fade-in began at the first paint
-    int DialogFadeStep = 0;     // fade steps taken, 0..5
-    Handler DialogActivated;    // run once, at the dialog's first WM_ACTIVATE
-    // --- end of the message-box fields ---
 
     int ButtonCount() const { return int(CaptionButtons.size()); }
     // 1-based; null outside 1..ButtonCount().
     CaptionButton* Button(int i) {
         return i >= 1 && i <= ButtonCount() ? &CaptionButtons[size_t(i - 1)] : nullptr;
     }
+    const CaptionButton* Button(int i) const {
+        return i >= 1 && i <= ButtonCount() ? &CaptionButtons[size_t(i - 1)] : nullptr;
+    }
+
+  protected:
+    // WM_NCDESTROY: the record is forgotten and the message chained; nothing
+    // of the record may be used after it.
+    LRESULT OnNcDestroy(UINT msg, WPARAM wp, LPARAM lp);
+    // Hands out the skin background behind a child control as its brush.
+    HBRUSH SeeThroughBrush(HDC dc, HWND control, std::optional<int> washAlpha);
+
+  private:
+    friend class KeepRecord;
+    friend void ForgetWindow(HWND hwnd);
+    int calls_ = 0;
+    bool forgotten_ = false;
 };
+
+// Keeps a record alive for a scope in which its window may be destroyed
+// (anything that runs other window procedures): ForgetWindow then detaches it,
+// and the last keeper frees it. The one place where a vanished window is
+// dealt with.
+class KeepRecord {
+  public:
+    explicit KeepRecord(WindowSkinRecord* record) : record_(record) {
+        if (record_) ++record_->calls_;
+    }
+    ~KeepRecord();
+    KeepRecord(const KeepRecord&) = delete;
+    KeepRecord& operator=(const KeepRecord&) = delete;
+
+  private:
+    WindowSkinRecord* record_;
+};
+
+// The window procedure of every skinned window: the record of the window's
+// slot handles the message, kept alive through it; a window without one
+// chains it.
+LRESULT DispatchToRecord(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 // The window list (1-based slots).
 int WindowCount();
@@ -196,14 +194,11 @@ int AppendRecord(std::unique_ptr<WindowSkinRecord> record);
 int FindWindowSlot(HWND hwnd);
 // The slot in the window's "Hw_lbID" property, 0 when missing or out of range.
 int SlotFromProperty(HWND hwnd);
-// The record of the window's "Hw_lbID" slot, null (and `slot` 0) unless it
-// is this window's: it is looked up again after anything that may have run
-// other window procedures, and so may have destroyed the window.
-WindowSkinRecord* LiveRecord(HWND hwnd, int& slot);
-// The caption animation timer of a window has the window handle as its id.
-inline UINT_PTR FadeTimerId(HWND hwnd) { return reinterpret_cast<UINT_PTR>(hwnd); }
-// Frees the window's record and everything it holds, removes its properties
-// and renumbers the windows after it.
+// The record of the window's "Hw_lbID" slot, null unless it is this window's.
+WindowSkinRecord* RecordOfWindow(HWND hwnd);
+// Frees the window's record and everything it holds (later, when a call of
+// the record is running), removes its properties and renumbers the windows
+// after it.
 void ForgetWindow(HWND hwnd);
 // End of program: frees every record still listed.
 void FreeAllRecords();

@@ -1,7 +1,9 @@
 #pragma once
 // The skin object: every operation of the engine, and the window procedure of
 // every skinned frame. Exactly one instance lives from start-up to the end of
-// the program; FrameProcEntry() reaches FrameProc of that instance.
+// the program; FrameProcEntry() reaches FrameProc of that instance. The
+// operations that take a slot hand the work to the frame in that slot
+// (skinned_frame.h), which does it for itself.
 #include <windows.h>
 
 #include <optional>
@@ -15,17 +17,17 @@
 namespace skin {
 
 struct SkinWindowOptions {
-    Opt<int> captionHeight;
-    Opt<int> frameEnabled;
-    Opt<int> resizable;
-    Opt<int> helpButton;
-    Opt<int> menuButton;
-    Opt<int> showTitle;
-    Opt<int> captionGloss;
-    Opt<int> statusBarHeight;
-    Opt<std::vector<int>> statusPartWidths;
-    Opt<Bytes> ownBackground;
-    Opt<int> ownBackgroundMode;
+    std::optional<int> captionHeight;
+    std::optional<bool> frameEnabled;
+    std::optional<bool> resizable;
+    std::optional<bool> helpButton;
+    std::optional<bool> menuButton;
+    std::optional<bool> showTitle;
+    std::optional<bool> captionGloss;
+    std::optional<int> statusBarHeight;
+    std::optional<std::vector<int>> statusPartWidths;
+    std::optional<Bytes> ownBackground;
+    std::optional<int> ownBackgroundMode;  // a BackgroundLayout code, 0-4
 };
 
 class SkinEngine {
@@ -33,7 +35,8 @@ class SkinEngine {
     // Takes BaseColour from the system and becomes the instance that skinned
     // frames reach.
     SkinEngine();
-    // Destroys AppIcon and closes the GDI+ session with the engine's token.
+    // Destroys AppIcon and closes the GDI+ session the start-up step opened:
+    // the engine is the session's one owner.
     ~SkinEngine();
     SkinEngine(const SkinEngine&) = delete;
     SkinEngine& operator=(const SkinEngine&) = delete;
@@ -43,9 +46,11 @@ class SkinEngine {
     static WNDPROC FrameProcEntry();
 
     int ResizeBorder = 3;
+    // The caption button under the mouse at the last hit test; one for all
+    // windows, since only one has the mouse at a time.
     int HotButton = 0;
 
-    // Frame procedure and caption buttons (frame_proc.cpp).
+    // Frame procedure and caption buttons (frame_proc.cpp, caption_buttons.cpp).
     LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     void OnCaptionButtonClick(int slot, int button);
     void LayoutCaptionButtons(int slot);
@@ -58,33 +63,38 @@ class SkinEngine {
     // Started on a new thread at each deactivation of the application.
     using ThreadRoutine = void (*)();
     void SetDeactivationRoutine(ThreadRoutine routine) { deactivationRoutine_ = routine; }
+    ThreadRoutine DeactivationRoutine() const { return deactivationRoutine_; }
 
-    // Skinning a window and its look (frame_skin.cpp).
+    // Skinning a window and its look (frame_skin.cpp, backgrounds.cpp).
     void SkinWindow(HWND hwnd, const SkinWindowOptions& options);
     int AddCaptionButton(HWND hwnd, std::span<const unsigned char> image,
                          const std::string& tooltip, Handler handler);
-    int SetTitleStyle(HWND hwnd, Opt<std::string> font, Opt<int> size, Opt<COLORREF> colour,
-                      Opt<COLORREF> halo, Opt<int> bold);
-    int SetWindowBackground(HWND hwnd, std::span<const unsigned char> bytes, Opt<int> mode);
+    int SetTitleStyle(HWND hwnd, std::optional<std::string> font, std::optional<int> size,
+                      std::optional<COLORREF> colour, std::optional<COLORREF> halo,
+                      std::optional<bool> bold);
+    int SetWindowBackground(HWND hwnd, std::span<const unsigned char> bytes,
+                            std::optional<int> mode);
     // accent: a colour, or -1 to take the base colour.
-    void SetBackground(Opt<std::string> fileName, std::span<const unsigned char> bytes,
-                       Opt<COLORREF> baseColour, Opt<long long> accent, Opt<int> mode);
-    int SetCaptionButtonImages(HWND hwnd, Opt<Bytes> minimize, Opt<Bytes> maximize,
-                               Opt<Bytes> restore, Opt<Bytes> close);
-    void SetControlOptions(int enable, Opt<int> alpha, Opt<int> trackbarOption);
+    void SetBackground(std::optional<std::string> fileName, std::span<const unsigned char> bytes,
+                       std::optional<COLORREF> baseColour, std::optional<long long> accent,
+                       std::optional<int> mode);
+    int SetCaptionButtonImages(HWND hwnd, std::optional<Bytes> minimize,
+                               std::optional<Bytes> maximize, std::optional<Bytes> restore,
+                               std::optional<Bytes> close);
+    void SetControlOptions(int enable, std::optional<int> alpha, std::optional<int> trackbarOption);
     void SetHelpHandler(HWND hwnd, Handler handler);
     void SetMenuHandler(HWND hwnd, Handler handler);
     COLORREF GetBaseColour() const;
     void SetControlTextColour(HWND control, COLORREF colour);
-    // Status bar (no window of this program has one).
+    // Status bar (status_bar.cpp; no window of this program has one).
     void SetStatusBar(int slot, int height, const std::vector<int>& widths);
     void LayoutStatusBar(int slot);
     void PaintStatusPart(int slot, gfx::GfxGraphics& graphics, bool noCopy, int part);
-    int SetStatusPart(HWND hwnd, int part, Opt<std::string> text);
-    int SetStatusBarStyle(HWND hwnd, Opt<COLORREF> textColour, Opt<std::string> font,
-                          Opt<int> size);
+    int SetStatusPart(HWND hwnd, int part, std::optional<std::string> text);
+    int SetStatusBarStyle(HWND hwnd, std::optional<COLORREF> textColour,
+                          std::optional<std::string> font, std::optional<int> size);
 
-    // Rendering and caption painting (render.cpp).
+    // Rendering and caption painting (render.cpp, caption_buttons.cpp).
     void RenderWindow(int slot, bool present);
     void PresentWindow(int slot, HDC paintDc);
     void PaintBackground(gfx::GfxGraphics& graphics, int slot);
@@ -92,7 +102,7 @@ class SkinEngine {
     // text: null for the window text.
     void PaintTitle(int slot, gfx::GfxGraphics& graphics, bool noCopy, const char* text);
     void PaintCaptionButton(int slot, int button, gfx::GfxGraphics& graphics, bool noCopy,
-                            Opt<int> pressed = {}, Opt<int> alpha = {});
+                            std::optional<int> pressed = {}, std::optional<int> alpha = {});
     void PaintButtonHighlight(gfx::GfxGraphics& graphics, int slot, int button, int alpha);
     void PaintButtonSeparators(int slot, int button, gfx::GfxGraphics& graphics);
     void RestoreCaptionArea(int slot, const RECT& rect);
@@ -112,10 +122,13 @@ class SkinEngine {
                           Opt<std::string> tooltip = {});
 
   private:
+    // Every visible skinned window rendered again and its controls repainted.
+    void RepaintVisibleWindows();
+
     ThreadRoutine deactivationRoutine_ = nullptr;
 };
 
-// Picture processing used by the background operations (frame_skin.cpp).
+// Picture processing used by the background operations (backgrounds.cpp).
 // Mean colour of a picture, 0xFF in the top byte; nullopt when it cannot be
 // decoded or has no pixels.
 std::optional<COLORREF> AverageColour(std::span<const unsigned char> bytes);
@@ -124,7 +137,14 @@ std::optional<COLORREF> AverageColour(std::span<const unsigned char> bytes);
 enum class FadeSide { Right, Left };
 Bytes FadeImageEdges(std::span<const unsigned char> bytes, COLORREF colour, FadeSide side);
 
-// Rendering helpers shared with the control theming (render.cpp).
+// Helpers shared with the message boxes and the control theming.
+// A bitmap of w x h for a back buffer, made through GDI+ so that it starts
+// transparent black; empty when the size is not positive (render.cpp).
+win::Bitmap MakeBufferBitmap(int w, int h);
+// The window's rounded region over `rect` (a client or window rectangle at
+// the origin); the system owns the region afterwards (render.cpp).
+void SetRoundRegion(HWND hwnd, const RECT& rect);
+// The rounded region over the client area, set again from scratch (render.cpp).
 void ApplyRoundRegion(HWND hwnd);
 void InvalidateSkinnedChildren(int slot);
 

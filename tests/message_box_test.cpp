@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_window.h"
@@ -457,6 +458,39 @@ TEST_F(MessageBoxes, TheBoxFadesInOnceAndStaysShownThroughFocusChanges) {
     for (size_t i = 1; i < run.alphas.size(); ++i)
         EXPECT_GT(run.alphas[i], run.alphas[i - 1]) << "the alpha never goes down";
     EXPECT_FALSE(run.midFadeShot.empty()) << "a screenshot of the box while it fades in";
+}
+
+// The dialog manager gives the default button BS_DEFPUSHBUTTON whenever the
+// focus or the default moves; a skinned button must stay owner-drawn, or
+// the system paints it over the skin.
+TEST_F(MessageBoxes, ItsButtonsStayOwnerDrawnWhileTheBoxIsShownAndTheFocusMoves) {
+    for (const UINT style :
+         {UINT(MB_OK | MB_ICONINFORMATION), UINT(MB_OKCANCEL | MB_ICONQUESTION)}) {
+        SCOPED_TRACE(style);
+        std::vector<std::pair<std::string, LONG_PTR>> types;  // when, the OK button's type bits
+        BoxRun run([&](BoxRun& r) {
+            if (r.Alpha() != 250) return false;
+            HWND ok = GetDlgItem(r.box, IDOK);
+            auto note = [&](const char* when) {
+                types.emplace_back(when, GetWindowLongPtrA(ok, GWL_STYLE) & BS_TYPEMASK);
+            };
+            note("shown");
+            SetFocus(ok);
+            note("focus set");
+            if (HWND cancel = GetDlgItem(r.box, IDCANCEL)) {
+                SendMessageA(r.box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(cancel), TRUE);
+                SendMessageA(r.box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(ok), TRUE);
+                note("focus away and back");
+            }
+            SendMessageA(r.box, DM_SETDEFID, IDOK, 0);
+            note("made the default");
+            Close(r.box, Way::OkButton);
+            return true;
+        });
+        EXPECT_EQ(RunBox(run, style), 0);
+        ASSERT_GE(types.size(), 3u);
+        for (const auto& [when, type] : types) EXPECT_EQ(type, BS_OWNERDRAW) << when;
+    }
 }
 
 TEST_F(MessageBoxes, ASecondBoxAfterTheFirstFadesInAgain) {

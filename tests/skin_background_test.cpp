@@ -152,7 +152,7 @@ class Background : public ::testing::Test {
 
   private:
     skin::Bytes saved_;
-    int savedMode_ = 4;
+    skin::BackgroundLayout savedMode_ = skin::BackgroundLayout::Tiled;
     COLORREF savedBase_ = 0;
 };
 
@@ -160,8 +160,8 @@ TEST_F(Background, AccentFollowsTheArgument) {
     const skin::Bytes picture = SolidPng(20, 20, 0xFF336699);
     const COLORREF mean = 0xFF000000u | RGB(0x33, 0x66, 0x99);
     const struct {
-        skin::Opt<COLORREF> base;
-        skin::Opt<long long> accent;
+        std::optional<COLORREF> base;
+        std::optional<long long> accent;
         COLORREF expectedBase, expectedAccent;
     } cases[] = {
         {{}, -1, mean, mean},
@@ -175,7 +175,7 @@ TEST_F(Background, AccentFollowsTheArgument) {
         engine.SetBackground({}, picture, c.base, c.accent, 3);
         EXPECT_EQ(skin::Globals().BaseColour, c.expectedBase);
         EXPECT_EQ(skin::ControlSettings().AccentColour, c.expectedAccent);
-        EXPECT_EQ(skin::Globals().BackgroundMode, 3);
+        EXPECT_EQ(skin::Globals().BackgroundMode, skin::BackgroundLayout(3));
         EXPECT_EQ(skin::Globals().BackgroundImage, picture) << "mode 3 keeps the bytes";
     }
 }
@@ -183,7 +183,7 @@ TEST_F(Background, AccentFollowsTheArgument) {
 TEST_F(Background, ModeSelectsTheStoredPicture) {
     const skin::Bytes picture = MakePng(100, 50, Pattern);
     engine.SetBackground({}, picture, {}, {}, {});
-    EXPECT_EQ(skin::Globals().BackgroundMode, 4) << "absent mode";
+    EXPECT_EQ(skin::Globals().BackgroundMode, skin::BackgroundLayout(4)) << "absent mode";
     EXPECT_EQ(skin::Globals().BackgroundImage, picture);
 
     engine.SetBackground({}, picture, 0x00000000u, {}, 0);
@@ -216,14 +216,14 @@ TEST_F(Background, FromAFileIsStoredAsPng) {
     EXPECT_EQ(stored[3], 'G');
     Decoded d(stored);
     EXPECT_EQ(d.bitmap.GetImageWidth(), 539u);
-    EXPECT_EQ(skin::Globals().BackgroundMode, 2);
+    EXPECT_EQ(skin::Globals().BackgroundMode, skin::BackgroundLayout(2));
 }
 
 TEST_F(Background, OnlyABaseColourClearsThePictureAndKeepsTheMode) {
     engine.SetBackground({}, SolidPng(10, 10, 0xFF102030), {}, {}, 2);
     engine.SetBackground({}, {}, 0x00445566u, -1, {});
     EXPECT_TRUE(skin::Globals().BackgroundImage.empty());
-    EXPECT_EQ(skin::Globals().BackgroundMode, 2);
+    EXPECT_EQ(skin::Globals().BackgroundMode, skin::BackgroundLayout(2));
     EXPECT_EQ(skin::Globals().BaseColour, 0x00445566u);
     EXPECT_EQ(skin::ControlSettings().AccentColour, 0x00445566u);
 }
@@ -235,7 +235,7 @@ TEST_F(Background, NothingGivenChangesOnlyTheAccent) {
     engine.SetBackground(std::string(), {}, {}, 0x00010203, 1);
     EXPECT_EQ(skin::Globals().BackgroundImage, picture);
     EXPECT_EQ(skin::Globals().BaseColour, base);
-    EXPECT_EQ(skin::Globals().BackgroundMode, 3);
+    EXPECT_EQ(skin::Globals().BackgroundMode, skin::BackgroundLayout(3));
     EXPECT_EQ(skin::ControlSettings().AccentColour, 0x00010203u);
 }
 
@@ -248,11 +248,11 @@ TEST_F(Background, APictureThatDoesNotDecodeKeepsThePreviousOne) {
         EXPECT_EQ(skin::Globals().BackgroundImage, picture) << mode;
         EXPECT_EQ(skin::Globals().BaseColour, base) << mode;
         EXPECT_EQ(skin::ControlSettings().AccentColour, base) << mode;
-        EXPECT_EQ(skin::Globals().BackgroundMode, 3) << mode;
+        EXPECT_EQ(skin::Globals().BackgroundMode, skin::BackgroundLayout(3)) << mode;
     }
     engine.SetBackground(std::string("C:\\no such folder\\none.png"), {}, {}, -1, 2);
     EXPECT_EQ(skin::Globals().BackgroundImage, picture);
-    EXPECT_EQ(skin::Globals().BackgroundMode, 3);
+    EXPECT_EQ(skin::Globals().BackgroundMode, skin::BackgroundLayout(3));
 }
 
 TEST_F(Background, NewBackgroundInvalidatesVisibleSkinnedWindowsAndTheirChildren) {
@@ -277,7 +277,7 @@ TEST_F(Background, NewBackgroundInvalidatesVisibleSkinnedWindowsAndTheirChildren
 TEST_F(Background, WindowBackground) {
     TestWindow w, plain;
     engine.SkinWindow(w.hwnd, {});
-    skin::WindowSkinRecord& r = *skin::Record(1);
+    skin::SkinnedFrame& r = *skin::FrameAt(1);
     const skin::Bytes picture = MakePng(100, 50, Pattern);
 
     EXPECT_EQ(engine.SetWindowBackground(plain.hwnd, picture, 1), 0);
@@ -286,7 +286,7 @@ TEST_F(Background, WindowBackground) {
     r.Dirty = 0;
     ASSERT_EQ(engine.SetWindowBackground(w.hwnd, picture, 1), 1);
     EXPECT_EQ(r.Dirty, 1);
-    EXPECT_EQ(r.OwnBackgroundMode, 1);
+    EXPECT_EQ(r.OwnBackgroundMode, skin::BackgroundLayout(1));
     const COLORREF mean = *skin::AverageColour(picture);
     EXPECT_EQ(r.OwnBaseColour, mean);
     Decoded faded(r.OwnBackgroundImage);
@@ -299,18 +299,18 @@ TEST_F(Background, WindowBackground) {
         EXPECT_EQ(engine.SetWindowBackground(w.hwnd, kGarbage, mode), 0) << mode;
         EXPECT_EQ(r.OwnBackgroundImage, before);
         EXPECT_EQ(r.OwnBaseColour, mean);
-        EXPECT_EQ(r.OwnBackgroundMode, 1);
+        EXPECT_EQ(r.OwnBackgroundMode, skin::BackgroundLayout(1));
         EXPECT_EQ(r.Dirty, 0);
     }
 
     // Mode absent: the window's mode stays.
     ASSERT_EQ(engine.SetWindowBackground(w.hwnd, SolidPng(8, 8, 0xFF0000FF), {}), 1);
-    EXPECT_EQ(r.OwnBackgroundMode, 1);
+    EXPECT_EQ(r.OwnBackgroundMode, skin::BackgroundLayout(1));
     EXPECT_EQ(r.OwnBaseColour, 0xFF000000u | RGB(0, 0, 0xFF));
 }
 
 TEST_F(Background, SkinningWithAnOwnPicture) {
-    skin::Globals().BackgroundMode = 2;
+    skin::Globals().BackgroundMode = skin::BackgroundLayout(2);
     TestWindow good, bad, inherits;
     skin::SkinWindowOptions o;
     o.ownBackground = MakePng(100, 50, Pattern);
@@ -320,17 +320,18 @@ TEST_F(Background, SkinningWithAnOwnPicture) {
     engine.SkinWindow(bad.hwnd, o);
     engine.SkinWindow(inherits.hwnd, {});
 
-    const skin::WindowSkinRecord& g = *skin::Record(skin::FindWindowSlot(good.hwnd));
-    EXPECT_EQ(g.OwnBackgroundMode, 0);
+    const skin::SkinnedFrame& g = *skin::FrameAt(skin::FindWindowSlot(good.hwnd));
+    EXPECT_EQ(g.OwnBackgroundMode, skin::BackgroundLayout(0));
     EXPECT_EQ(g.OwnBaseColour, *skin::AverageColour(MakePng(100, 50, Pattern)));
     Decoded d(g.OwnBackgroundImage);
     EXPECT_EQ(d.At(10, 5), Pattern(10, 5));
     EXPECT_FALSE(Near(d.At(99, 5), Pattern(99, 5), 10)) << "mode 0 fades the right edge";
 
-    const skin::WindowSkinRecord& b = *skin::Record(skin::FindWindowSlot(bad.hwnd));
+    const skin::SkinnedFrame& b = *skin::FrameAt(skin::FindWindowSlot(bad.hwnd));
     EXPECT_TRUE(b.OwnBackgroundImage.empty()) << "falls back to the common background";
     EXPECT_EQ(b.Skinned, 1);
-    EXPECT_EQ(skin::Record(skin::FindWindowSlot(inherits.hwnd))->OwnBackgroundMode, 2);
+    EXPECT_EQ(skin::FrameAt(skin::FindWindowSlot(inherits.hwnd))->OwnBackgroundMode,
+              skin::BackgroundLayout(2));
 }
 
 // ------------------------------------------------------------ caption pictures
@@ -344,7 +345,7 @@ TEST_F(Background, CaptionPicturesGoToTheButtonsOfTheirKind) {
     engine.SkinWindow(w.hwnd, o);
     engine.AddCaptionButton(w.hwnd, assets::ImgCaptionMenu, "自定义", nullptr);
     SetWindowLongPtrA(w.hwnd, GWL_STYLE, GetWindowLongPtrA(w.hwnd, GWL_STYLE) | WS_MAXIMIZEBOX);
-    skin::WindowSkinRecord& r = *skin::Record(1);
+    skin::SkinnedFrame& r = *skin::FrameAt(1);
     ASSERT_EQ(r.ButtonCount(), 4);  // custom, help, minimize, close
     const std::vector<skin::Bytes> before = [&] {
         std::vector<skin::Bytes> images;
@@ -373,11 +374,11 @@ TEST_F(Background, CaptionPicturesGoToTheButtonsOfTheirKind) {
 TEST_F(Background, MaximizeButtonGetsBothPictures) {
     TestWindow w(WS_POPUP | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
     engine.SkinWindow(w.hwnd, {});
-    skin::WindowSkinRecord& r = *skin::Record(1);
+    skin::SkinnedFrame& r = *skin::FrameAt(1);
     const skin::Bytes maximize = SolidPng(26, 18, 0xFF00FF00),
                       restore = SolidPng(26, 18, 0xFFFF0000);
     EXPECT_EQ(engine.SetCaptionButtonImages(w.hwnd, {}, maximize, restore, {}), 1);
-    ASSERT_EQ(r.Button(2)->kind, skin::kCaptionMaximize);
+    ASSERT_EQ(r.Button(2)->kind, skin::CaptionButtonKind::Maximize);
     EXPECT_EQ(r.Button(2)->image, maximize);
     EXPECT_EQ(r.Button(2)->alternateImage, restore);
     EXPECT_EQ(r.Button(1)->image,

@@ -41,6 +41,7 @@ constexpr LRESULT kPassedOn = 0x5A;  // the test dialog's answer to a caption pr
 // What reached the dialog's own procedure underneath the skin.
 struct DialogSeen {
     int closes = 0;
+    bool destroyOnClose = false;
     int captionPresses = 0;
     std::vector<int> commands;
 };
@@ -53,6 +54,7 @@ INT_PTR CALLBACK TestDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
             return TRUE;
         case WM_CLOSE:
             if (seen) ++seen->closes;
+            if (seen && seen->destroyOnClose) DestroyWindow(dlg);
             return TRUE;
         case WM_NCLBUTTONDOWN:
             // Counted, and kept from starting the system's move loop; the
@@ -139,7 +141,9 @@ class TestDialog {
     TestDialog(const TestDialog&) = delete;
     TestDialog& operator=(const TestDialog&) = delete;
 
-    skin::WindowSkinRecord* Record() const { return skin::Record(skin::FindWindowSlot(hwnd)); }
+    skin::SkinnedDialog* Record() const {
+        return dynamic_cast<skin::SkinnedDialog*>(skin::Record(skin::FindWindowSlot(hwnd)));
+    }
     int Alpha() const {
         BYTE alpha = 0;
         DWORD flags = 0;
@@ -187,7 +191,7 @@ std::vector<COLORREF> Capture(HDC dc, int left, int top, int right, int bottom) 
 }
 
 COLORREF BufferPixel(const TestDialog& d, int x, int y) {
-    skin::WindowSkinRecord* r = d.Record();
+    skin::SkinnedDialog* r = d.Record();
     return r && r->BackgroundDC.get() ? GetPixel(r->BackgroundDC.get(), x, y) : CLR_INVALID;
 }
 
@@ -232,14 +236,28 @@ class Dialogs : public ::testing::Test {
 
 // --- Taking the dialog over. ---
 
+BOOL CALLBACK CountTooltips(HWND hwnd, LPARAM lp) {
+    char name[64] = {};
+    if (GetClassNameA(hwnd, name, sizeof name) && lstrcmpiA(name, TOOLTIPS_CLASSA) == 0)
+        ++*reinterpret_cast<int*>(lp);
+    return TRUE;
+}
+
+int ThreadTooltips() {
+    int n = 0;
+    EnumThreadWindows(GetCurrentThreadId(), CountTooltips, reinterpret_cast<LPARAM>(&n));
+    return n;
+}
+
 TEST_F(Dialogs, SkinningGivesTheRecordRegionLayeredStyleAndProcedure) {
     TestDialog d;
     ASSERT_TRUE(d.hwnd);
     const LONG_PTR original = GetWindowLongPtrA(d.hwnd, GWLP_WNDPROC);
     SetWindowLongPtrA(d.hwnd, GWL_STYLE, GetWindowLongPtrA(d.hwnd, GWL_STYLE) & ~WS_SYSMENU);
+    const int tooltips = ThreadTooltips();
     skin::SkinMessageBox(d.hwnd);
 
-    skin::WindowSkinRecord* r = d.Record();
+    skin::SkinnedDialog* r = d.Record();
     ASSERT_TRUE(r);
     const int slot = skin::FindWindowSlot(d.hwnd);
     const struct {
@@ -247,15 +265,8 @@ TEST_F(Dialogs, SkinningGivesTheRecordRegionLayeredStyleAndProcedure) {
         int value, expected;
     } fields[] = {
         {"CaptionHeight", r->CaptionHeight, 25},
-        {"ShowHelpButton", r->ShowHelpButton, 0},
-        {"ShowMenuButton", r->ShowMenuButton, 0},
-        {"HasMinimizeBox", r->HasMinimizeBox, 0},
-        {"HasMaximizeBox", r->HasMaximizeBox, 0},
-        {"ShowCloseButton", r->ShowCloseButton, 1},
         {"FrameEnabled", r->FrameEnabled, 1},
         {"ShowTitle", r->ShowTitle, 1},
-        {"Resizable", r->Resizable, 0},
-        {"CaptionGloss", r->CaptionGloss, 0},
         {"TitleBold", r->TitleBold, 0},
         {"TitleColour", int(r->TitleColour), 0xFFFFFF},
         {"TitleHaloColour", int(r->TitleHaloColour), 0x808080},
@@ -275,7 +286,7 @@ TEST_F(Dialogs, SkinningGivesTheRecordRegionLayeredStyleAndProcedure) {
 
     ASSERT_EQ(r->ButtonCount(), 1);
     const skin::CaptionButton& b = *r->Button(1);
-    EXPECT_EQ(b.kind, skin::kCaptionClose);
+    EXPECT_EQ(b.kind, skin::CaptionButtonKind::Close);
     EXPECT_EQ(b.width, 38);
     EXPECT_EQ(b.height, 18);
     EXPECT_EQ(b.tooltip, "关闭");
@@ -285,7 +296,7 @@ TEST_F(Dialogs, SkinningGivesTheRecordRegionLayeredStyleAndProcedure) {
     EXPECT_EQ(b.top, 0.f);
     EXPECT_EQ(b.rectWidth, 36.f);
     EXPECT_EQ(b.rectHeight, 22.f);
-    EXPECT_FALSE(r->Tooltip.TooltipWindow()) << "the dialog's close button has no tooltip";
+    EXPECT_EQ(ThreadTooltips(), tooltips) << "the dialog's close button has no tooltip";
 
     // Its button and its text are skinned as on any skinned window; the
     // button is drawn by the dialog from then on.
@@ -467,24 +478,38 @@ TEST_F(Dialogs, ASecondDialogAfterTheFirstFadesInAgain) {
     }
 }
 
-TEST_F(Dialogs, DestroyedMidFadeLeavesNoTimerBehind) {
-    UINT_PTR timerId = 0;
+// The close area destroys the box while the box's own procedure is still
+// handling the click: the record is freed once that call returns, not before
+// and not never.
+TEST_F(Dialogs, ClosedFromItsOwnCloseAreaMidFadeItIsFreedOnceTheClickReturns) {
+    const int windows = skin::WindowCount();
+    const long live = win::gdi_count::Live();
     {
         TestDialog d;
         ASSERT_TRUE(d.hwnd);
+        d.seen.destroyOnClose = true;
         skin::SkinMessageBox(d.hwnd);
         ShowWindow(d.hwnd, SW_SHOWNOACTIVATE);
         UpdateWindow(d.hwnd);
-        ASSERT_EQ(d.Record()->DialogFadeStarted, 1);
-        timerId = reinterpret_cast<UINT_PTR>(d.hwnd);
+        ASSERT_TRUE(d.Record()->DialogFadeStarted);
+        ASSERT_LT(d.Alpha(), 250) << "still fading in";
+        RECT r{};
+        GetWindowRect(d.hwnd, &r);
+        const LPARAM at = MAKELPARAM(r.right - 20, r.top + 12);
+        ASSERT_EQ(SendMessageA(d.hwnd, WM_NCHITTEST, 0, at), HTCLOSE);
+        SendMessageA(d.hwnd, WM_NCMOUSEMOVE, HTCLOSE, at);
+        EXPECT_EQ(SendMessageA(d.hwnd, WM_NCLBUTTONUP, HTCLOSE, at), 0);
+        EXPECT_FALSE(IsWindow(d.hwnd));
+        EXPECT_EQ(d.seen.closes, 1);
     }
-    // Any WM_TIMER of the fade that was still queued must find no window.
-    MSG msg;
-    int timers = 0;
-    testing_support::Pump(200ms);
-    while (PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE))
-        timers += msg.wParam == timerId;
-    EXPECT_EQ(timers, 0);
+    EXPECT_EQ(skin::WindowCount(), windows);
+    EXPECT_EQ(win::gdi_count::Live(), live) << "the back buffer went with the record";
+    // The next box starts its own fade from the beginning.
+    TestDialog next;
+    ASSERT_TRUE(next.hwnd);
+    skin::SkinMessageBox(next.hwnd);
+    EXPECT_FALSE(next.Record()->DialogFadeStarted);
+    EXPECT_EQ(next.Record()->DialogFadeStep, 0);
 }
 
 // --- Painting. ---
@@ -494,7 +519,7 @@ TEST_F(Dialogs, PaintLeavesBackgroundBorderIconAndTitleInTheBackBuffer) {
     ASSERT_TRUE(d.hwnd);
     ShowFaded(d);
     testing_support::SaveScreenshot(d.hwnd, "skin_dialog_painted.png");
-    skin::WindowSkinRecord* r = d.Record();
+    skin::SkinnedDialog* r = d.Record();
     ASSERT_TRUE(r && r->BackgroundDC.get());
     EXPECT_EQ(GetPropA(d.hwnd, skin::kPropBackBuffer), r->BackgroundDC.bitmap());
 
@@ -701,7 +726,7 @@ struct Ink {
 // Draws the text onto a transparent canvas and sorts its pixels: dark ink,
 // and light glow (white, partly transparent) around it.
 Ink DrawGlow(const std::string& text, gp::StringAlignment align, gp::StringAlignment line,
-             skin::Opt<std::string> family = {}, skin::Opt<float> size = {}, int w = 160,
+             std::optional<std::string> family = {}, std::optional<float> size = {}, int w = 160,
              int h = 40, gfx::GfxBitmap* keep = nullptr) {
     gfx::GfxBitmap canvas;
     Ink ink;

@@ -14,6 +14,7 @@
 #include "gfx/gfx.h"
 #include "skin/records.h"
 #include "skin/skin_engine.h"
+#include "skin/skinned_frame.h"
 
 namespace skin_engine_test {
 

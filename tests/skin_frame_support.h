@@ -11,6 +11,7 @@
 #include "gfx/session.h"
 #include "skin/records.h"
 #include "skin/skin_engine.h"
+#include "skin/skinned_frame.h"
 
 namespace skin_testing {
 
@@ -101,9 +102,7 @@ inline skin::SkinWindowOptions MainLikeOptions(bool help = true) {
     return o;
 }
 
-inline skin::WindowSkinRecord* RecordFor(HWND hwnd) {
-    return skin::Record(skin::FindWindowSlot(hwnd));
-}
+inline skin::SkinnedFrame* RecordFor(HWND hwnd) { return skin::FrameOf(hwnd); }
 
 inline COLORREF BufferPixel(HWND hwnd, int x, int y) {
     skin::WindowSkinRecord* rec = RecordFor(hwnd);

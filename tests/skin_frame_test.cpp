@@ -2,6 +2,7 @@
 // tests, hover fades and their timer, clicks, dragging, sizes, colours of
 // child controls, and messages that must not hurt.
 #include <atomic>
+#include <mutex>
 #include <chrono>
 #include <utility>
 #include <vector>
@@ -39,7 +40,7 @@ class Frame : public ::testing::Test {
         if (IsWindow(hwnd)) DestroyWindow(hwnd);
         skin::Globals().BaseColour = savedBase_;
     }
-    skin::WindowSkinRecord& rec() { return *skin::Record(skin::FindWindowSlot(hwnd)); }
+    skin::SkinnedFrame& rec() { return *skin::FrameOf(hwnd); }
     RECT ButtonRect(int i) {
         const skin::CaptionButton& b = *rec().Button(i);
         const int x = int(b.left) - 1, y = rec().StripY + 1;
@@ -89,7 +90,8 @@ class Frame : public ::testing::Test {
 
 TEST(CaptionGeometry, ButtonsAndStripFollowTheClientWidth) {
     struct Button {
-        int kind, left, width;
+        skin::CaptionButtonKind kind;
+        int left, width;
     };
     const struct {
         const char* what;
@@ -105,17 +107,17 @@ TEST(CaptionGeometry, ButtonsAndStripFollowTheClientWidth) {
          true,
          95,
          401,
-         {{skin::kCaptionHelp, 403, 26},
-          {skin::kCaptionMinimize, 430, 26},
-          {skin::kCaptionClose, 457, 40}}},
-        {"settings window", 395, 0, false, 41, 355, {{skin::kCaptionClose, 357, 40}}},
+         {{skin::CaptionButtonKind::Help, 403, 26},
+          {skin::CaptionButtonKind::Minimize, 430, 26},
+          {skin::CaptionButtonKind::Close, 457, 40}}},
+        {"settings window", 395, 0, false, 41, 355, {{skin::CaptionButtonKind::Close, 357, 40}}},
         {"help and close",
          300,
          0,
          true,
          68,
          233,
-         {{skin::kCaptionHelp, 235, 26}, {skin::kCaptionClose, 262, 40}}},
+         {{skin::CaptionButtonKind::Help, 235, 26}, {skin::CaptionButtonKind::Close, 262, 40}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,7 +125,7 @@ TEST(CaptionGeometry, ButtonsAndStripFollowTheClientWidth) {
         ASSERT_TRUE(hwnd);
         Engine().SkinWindow(hwnd, MainLikeOptions(c.help));
         ASSERT_TRUE(RecordFor(hwnd));
-        skin::WindowSkinRecord& r = *RecordFor(hwnd);
+        skin::SkinnedFrame& r = *RecordFor(hwnd);
         EXPECT_EQ(r.StripWidth, c.stripWidth);
         EXPECT_EQ(r.StripX, c.stripX);
         EXPECT_EQ(r.StripY, 0);
@@ -477,18 +479,31 @@ TEST_F(Frame, ANullTitleIsAnEmptyTitle) {
     EXPECT_EQ(GetWindowTextLengthA(hwnd), 0);
 }
 
-TEST_F(Frame, DestroyingAWindowMidFadeLeavesNothingBehind) {
+// A caption button's action may destroy the window while the frame is still
+// handling the click: the frame is freed once the click returns, with every
+// GDI object it held.
+TEST_F(Frame, AButtonThatDestroysItsWindowMidFadeFreesTheFrameOnce) {
     const int windows = skin::WindowCount();
-    MoveTo(Centre(3).x, Centre(3).y);
-    Tick();
-    Tick();
-    ASSERT_EQ(rec().FadeIn.step, 2);
-    DestroyWindow(hwnd);
-    EXPECT_EQ(skin::WindowCount(), windows - 1);
-    EXPECT_EQ(skin::FindWindowSlot(hwnd), 0);
-    // A fade timer left running would reach freed state here.
-    testing_support::Pump(150ms);
-    EXPECT_EQ(skin::WindowCount(), windows - 1);
+    const long live = win::gdi_count::Live();
+    HWND other = MakeProbeWindow(495, 235, WS_MINIMIZEBOX);
+    ASSERT_TRUE(other);
+    Engine().SkinWindow(other, MainLikeOptions());
+    ShowWindow(other, SW_SHOWNOACTIVATE);
+    UpdateWindow(other);
+    Engine().SetHelpHandler(other, [other] { DestroyWindow(other); });
+    skin::SkinnedFrame& frame = *RecordFor(other);
+    const skin::CaptionButton& help = *frame.Button(1);
+    const LPARAM at = MAKELPARAM(int(help.left + help.rectWidth / 2), int(help.top + 9));
+    SendMessageA(other, WM_MOUSEMOVE, 0, at);
+    SendMessageA(other, WM_TIMER, reinterpret_cast<WPARAM>(other), 0);
+    SendMessageA(other, WM_TIMER, reinterpret_cast<WPARAM>(other), 0);
+    ASSERT_EQ(frame.FadeIn.step, 2) << "mid fade";
+    SendMessageA(other, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(other, WM_LBUTTONUP, 0, at);
+    EXPECT_FALSE(IsWindow(other));
+    EXPECT_EQ(skin::WindowCount(), windows);
+    EXPECT_EQ(skin::FindWindowSlot(other), 0);
+    EXPECT_EQ(win::gdi_count::Live(), live) << "the back buffer and caches are freed";
 }
 
 TEST_F(Frame, ATimerOfAWindowWithoutRecordIsJustPassedOn) {
@@ -499,19 +514,35 @@ TEST_F(Frame, ATimerOfAWindowWithoutRecordIsJustPassedOn) {
     EXPECT_EQ(SeenBy(hwnd).fadeTimers, before + 1);
 }
 
-std::atomic<int> g_trims{0};
-void CountTrim() { ++g_trims; }
+std::mutex g_trimLock;
+std::vector<DWORD> g_trimThreads;
+void NoteTrimThread() {
+    std::lock_guard<std::mutex> lock(g_trimLock);
+    g_trimThreads.push_back(GetCurrentThreadId());
+}
+size_t TrimCount() {
+    std::lock_guard<std::mutex> lock(g_trimLock);
+    return g_trimThreads.size();
+}
 
+// A routine run on the window's thread would freeze the window while the
+// flush utility runs.
 TEST_F(Frame, EveryDeactivationStartsTheRoutineOnItsOwnThread) {
-    Engine().SetDeactivationRoutine(&CountTrim);
-    g_trims = 0;
+    Engine().SetDeactivationRoutine(&NoteTrimThread);
+    {
+        std::lock_guard<std::mutex> lock(g_trimLock);
+        g_trimThreads.clear();
+    }
     SendMessageA(hwnd, WM_ACTIVATEAPP, TRUE, 0);
     SendMessageA(hwnd, WM_ACTIVATEAPP, FALSE, 0);
     SendMessageA(hwnd, WM_ACTIVATEAPP, FALSE, 0);
-    EXPECT_TRUE(testing_support::PumpUntil([] { return g_trims == 2; }, 5s));
+    EXPECT_TRUE(testing_support::PumpUntil([] { return TrimCount() == 2; }, 5s));
     testing_support::Pump(100ms);
-    EXPECT_EQ(g_trims, 2) << "activation starts nothing";
     Engine().SetDeactivationRoutine(nullptr);
+    std::lock_guard<std::mutex> lock(g_trimLock);
+    EXPECT_EQ(g_trimThreads.size(), 2u) << "activation starts nothing";
+    const DWORD windowThread = GetWindowThreadProcessId(hwnd, nullptr);
+    for (DWORD thread : g_trimThreads) EXPECT_NE(thread, windowThread);
 }
 
 TEST_F(Frame, DestroyingASkinnedWindowFreesItsGdiObjects) {

@@ -26,8 +26,7 @@ int PropInt(HWND hwnd, const char* tag) {
 
 // A record as SkinWindow leaves it, without going through the frame procedure.
 int AddRecord(HWND hwnd) {
-    auto r = std::make_unique<skin::WindowSkinRecord>();
-    r->Window = hwnd;
+    auto r = std::make_unique<skin::SkinnedFrame>(SkinEnvironment::Engine(), hwnd);
     const int slot = skin::AppendRecord(std::move(r));
     SetPropA(hwnd, skin::kPropSlot, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(slot)));
     return slot;
@@ -86,7 +85,7 @@ TEST_F(Records, ForgettingTheFirstOfThreeRenumbersTheOthersAndFreesEachObjectOnc
             buttons[i] = w.Child("BUTTON", BS_PUSHBUTTON, 10, 10, 60, 20);
             filled[i] = w.Child("Edit", 0, 10, 40, 60, 20);
             const int slot = AddRecord(w.hwnd);
-            skin::WindowSkinRecord& r = *skin::Record(slot);
+            skin::SkinnedFrame& r = *skin::FrameAt(slot);
             r.Buttons.Register(buttons[i]);
             r.FilledControls.Register(filled[i]);
             SetPropA(buttons[i], skin::kPropOwnerSlot, reinterpret_cast<HANDLE>(INT_PTR(slot)));
@@ -194,7 +193,7 @@ TEST_F(Records, ForgettingAtNcDestroyKeepsThePreviousProcedureChained) {
                                 wc.hInstance, nullptr);
     ASSERT_TRUE(hwnd);
     const int slot = AddRecord(hwnd);
-    skin::TooltipObject& tip = skin::Record(slot)->Tooltip;
+    skin::TooltipObject& tip = skin::FrameAt(slot)->Tooltip;
     HWND tooltip = tip.TooltipCreate(hwnd, false);
     ASSERT_TRUE(tooltip);
     tip.TooltipAddTool(RECT{0, 0, 50, 20}, "帮助", 1);
@@ -236,7 +235,7 @@ TEST_F(Skinning, SkinningTwiceLeavesOneRecordAndOneSubclass) {
     EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(w.hwnd, GWLP_WNDPROC)),
               skin::SkinEngine::FrameProcEntry());
     EXPECT_EQ(PropInt(w.hwnd, skin::kPropSlot), 1);
-    const skin::WindowSkinRecord& r = *skin::Record(1);
+    const skin::SkinnedFrame& r = *skin::FrameAt(1);
     EXPECT_EQ(reinterpret_cast<WNDPROC>(GetPropA(w.hwnd, skin::kPropPreviousProc)), r.PreviousProc);
     EXPECT_NE(r.PreviousProc, skin::SkinEngine::FrameProcEntry());
     // Chaining through the stored procedure reaches the window's own procedure.
@@ -256,7 +255,7 @@ TEST_F(Skinning, SkinningTwiceLeavesOneRecordAndOneSubclass) {
 
 TEST_F(Skinning, CaptionHeightIsAtLeast25) {
     const struct {
-        skin::Opt<int> given;
+        std::optional<int> given;
         int expected;
     } cases[] = {{{}, 25}, {0, 25}, {-5, 25}, {24, 25}, {25, 25}, {26, 26}, {110, 110}};
     for (const auto& c : cases) {
@@ -266,7 +265,7 @@ TEST_F(Skinning, CaptionHeightIsAtLeast25) {
         engine.SkinWindow(w.hwnd, o);
         const int slot = skin::FindWindowSlot(w.hwnd);
         ASSERT_GT(slot, 0);
-        EXPECT_EQ(skin::Record(slot)->CaptionHeight, c.expected) << c.given.value;
+        EXPECT_EQ(skin::Record(slot)->CaptionHeight, c.expected) << c.given.value_or(-1);
         skin::ForgetWindow(w.hwnd);
     }
 }
@@ -275,26 +274,29 @@ TEST_F(Skinning, StandardButtonsFollowTheStyleAndSetTheStripWidth) {
     const struct {
         DWORD style;
         int help, menu;
-        std::vector<int> kinds;
+        std::vector<skin::CaptionButtonKind> kinds;
         int stripWidth;
     } cases[] = {
-        {WS_POPUP, 0, 0, {skin::kCaptionClose}, 38 + 3},
-        {WS_POPUP, 1, 0, {skin::kCaptionHelp, skin::kCaptionClose}, 68},
+        {WS_POPUP, 0, 0, {skin::CaptionButtonKind::Close}, 38 + 3},
+        {WS_POPUP, 1, 0, {skin::CaptionButtonKind::Help, skin::CaptionButtonKind::Close}, 68},
         {WS_POPUP | WS_MINIMIZEBOX,
          1,
          0,
-         {skin::kCaptionHelp, skin::kCaptionMinimize, skin::kCaptionClose},
+         {skin::CaptionButtonKind::Help, skin::CaptionButtonKind::Minimize,
+          skin::CaptionButtonKind::Close},
          95},
         {WS_POPUP | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
          1,
          0,
-         {skin::kCaptionHelp, skin::kCaptionMinimize, skin::kCaptionMaximize, skin::kCaptionClose},
+         {skin::CaptionButtonKind::Help, skin::CaptionButtonKind::Minimize,
+          skin::CaptionButtonKind::Maximize, skin::CaptionButtonKind::Close},
          26 * 3 + 38 + 3 + 3},
         {WS_POPUP | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
          1,
          1,
-         {skin::kCaptionHelp, skin::kCaptionMenu, skin::kCaptionMinimize, skin::kCaptionMaximize,
-          skin::kCaptionClose},
+         {skin::CaptionButtonKind::Help, skin::CaptionButtonKind::Menu,
+          skin::CaptionButtonKind::Minimize, skin::CaptionButtonKind::Maximize,
+          skin::CaptionButtonKind::Close},
          26 * 4 + 38 + 4 + 3},
     };
     for (const auto& c : cases) {
@@ -303,8 +305,8 @@ TEST_F(Skinning, StandardButtonsFollowTheStyleAndSetTheStripWidth) {
         o.helpButton = c.help;
         o.menuButton = c.menu;
         engine.SkinWindow(w.hwnd, o);
-        skin::WindowSkinRecord& r = *skin::Record(skin::FindWindowSlot(w.hwnd));
-        std::vector<int> kinds;
+        skin::SkinnedFrame& r = *skin::FrameAt(skin::FindWindowSlot(w.hwnd));
+        std::vector<skin::CaptionButtonKind> kinds;
         for (const auto& b : r.CaptionButtons) kinds.push_back(b.kind);
         EXPECT_EQ(kinds, c.kinds) << c.stripWidth;
         EXPECT_EQ(r.StripWidth, c.stripWidth);
@@ -326,7 +328,7 @@ TEST_F(Skinning, StandardButtonsFollowTheStyleAndSetTheStripWidth) {
 TEST_F(Skinning, AddedButtonsGoInFrontOfTheOthers) {
     TestWindow w, stranger;
     engine.SkinWindow(w.hwnd, {});
-    skin::WindowSkinRecord& r = *skin::Record(1);
+    skin::SkinnedFrame& r = *skin::FrameAt(1);
     const int width = r.StripWidth;
     int clicked = 0;
     EXPECT_EQ(
@@ -337,7 +339,7 @@ TEST_F(Skinning, AddedButtonsGoInFrontOfTheOthers) {
     ASSERT_EQ(r.ButtonCount(), 4);
     EXPECT_EQ(r.Button(1)->tooltip, "second");
     EXPECT_EQ(r.Button(2)->tooltip, "first");
-    EXPECT_EQ(r.Button(1)->kind, skin::kCaptionCustom);
+    EXPECT_EQ(r.Button(1)->kind, skin::CaptionButtonKind::Custom);
     EXPECT_LT(r.Button(1)->left, r.Button(2)->left);
     EXPECT_EQ(r.StripWidth, width + 2 * 27);
     EXPECT_EQ(SendMessageA(r.Tooltip.TooltipWindow(), TTM_GETTOOLCOUNT, 0, 0), 4);
@@ -352,12 +354,12 @@ TEST_F(Skinning, HandlersAreKeptOnlyForSkinnedWindows) {
     engine.SetHelpHandler(plain.hwnd, [&] { calls += 10; });
     engine.SetMenuHandler(plain.hwnd, [&] { calls += 10; });
     EXPECT_EQ(skin::WindowCount(), 1);
-    EXPECT_FALSE(skin::Record(1)->HelpHandler);
-    EXPECT_FALSE(skin::Record(1)->MenuHandler);
+    EXPECT_FALSE(skin::FrameAt(1)->HelpHandler);
+    EXPECT_FALSE(skin::FrameAt(1)->MenuHandler);
     engine.SetHelpHandler(skinned.hwnd, [&] { calls += 1; });
     engine.SetMenuHandler(skinned.hwnd, [&] { calls += 2; });
-    skin::Record(1)->HelpHandler();
-    skin::Record(1)->MenuHandler();
+    skin::FrameAt(1)->HelpHandler();
+    skin::FrameAt(1)->MenuHandler();
     EXPECT_EQ(calls, 3);
 }
 
@@ -374,7 +376,7 @@ TEST_F(Skinning, TitleStyleChangesOnlyWhatIsGiven) {
     TestWindow w;
     engine.SkinWindow(w.hwnd, {});
     EXPECT_EQ(engine.SetTitleStyle(w.hwnd, std::string("黑体"), {}, 0x0000FFu, {}, 0), 1);
-    const skin::WindowSkinRecord& r = *skin::Record(1);
+    const skin::SkinnedFrame& r = *skin::FrameAt(1);
     EXPECT_EQ(r.TitleFont, "黑体");
     EXPECT_EQ(r.TitleFontSize, 12);
     EXPECT_EQ(r.TitleColour, 0x0000FFu);
@@ -388,7 +390,7 @@ TEST_F(Skinning, StatusBarSitsAboveTheBottomBorderAndSplitsIntoParts) {
     o.statusBarHeight = 20;
     o.statusPartWidths = std::vector<int>{50, -1};
     engine.SkinWindow(w.hwnd, o);
-    skin::WindowSkinRecord& r = *skin::Record(1);
+    skin::SkinnedFrame& r = *skin::FrameAt(1);
     RECT client{};
     GetClientRect(w.hwnd, &client);
     const int top = client.bottom - 3 - 20 - 1;
@@ -426,7 +428,7 @@ TEST_F(Skinning, AStatusPartIsPaintedWithAWhiteSheenAndCopiedToTheWindow) {
     o.statusBarHeight = 20;
     o.statusPartWidths = std::vector<int>{-1};
     engine.SkinWindow(w.hwnd, o);
-    skin::WindowSkinRecord& r = *skin::Record(1);
+    skin::SkinnedFrame& r = *skin::FrameAt(1);
     RECT client{};
     GetClientRect(w.hwnd, &client);
     {
@@ -450,7 +452,7 @@ TEST_F(Skinning, AStatusPartIsPaintedWithAWhiteSheenAndCopiedToTheWindow) {
 TEST_F(Skinning, ControlOptions) {
     const struct {
         int enable;
-        skin::Opt<int> alpha, trackbar;
+        std::optional<int> alpha, trackbar;
         int editAlpha, transparent, trackbarOption;
     } cases[] = {
         {1, {}, {}, 160, 0, 1},

@@ -112,21 +112,44 @@ TEST_F(Render, TheBorderIsADarkOuterAndALightInnerLine) {
     EXPECT_TRUE(Close(BufferPixel(hwnd, 200, 150), kBase)) << "inside: the base colour";
 }
 
-TEST_F(Render, TheTitleIsWhiteAtTheTopLeftAndEndsBeforeTheStrip) {
+TEST_F(Render, TheTitleIsWhiteWithAHaloAtTheTopLeftAndEndsBeforeTheStrip) {
     HWND hwnd = Skinned(495, 235, MainLikeOptions());
-    auto whiteIn = [&](int left, int right) {
+    // Pixels of the title band (y 8..25) between two columns that pass `is`.
+    auto count = [&](int left, int right, auto is) {
         int n = 0;
         for (int y = 8; y < 26; ++y)
-            for (int x = left; x < right; ++x) n += Brightness(BufferPixel(hwnd, x, y)) > 0xF0;
+            for (int x = left; x < right; ++x) n += is(BufferPixel(hwnd, x, y));
         return n;
     };
-    EXPECT_GT(whiteIn(29, 160), 30) << "title text right of the icon";
-    EXPECT_EQ(whiteIn(200, 380), 0) << "nothing between the title and the strip";
-    // Its halo is grey, darker than the text and lighter than nothing.
+    auto white = [](COLORREF c) { return Brightness(c) > 0xF0; };
+    auto lastWhiteColumn = [&] {
+        for (int x = 380; x > 0; --x)
+            if (count(x, x + 1, white)) return x;
+        return 0;
+    };
+    EXPECT_GT(count(29, 160, white), 30) << "title text right of the icon";
+    EXPECT_EQ(count(200, 380, white), 0) << "nothing between the title and the strip";
     testing_support::SaveScreenshot(nullptr, "skin_render_title.png");
 
-    SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("释放设置"));
-    EXPECT_GT(whiteIn(29, 160), 10) << "a new title repaints the band";
+    // The halo lies around the text in the halo colour (blue here, so that it
+    // shows on the grey base).
+    auto bluish = [](COLORREF c) {
+        return GetBValue(c) > GetRValue(c) + 40 && GetBValue(c) > GetGValue(c) + 40;
+    };
+    EXPECT_EQ(count(27, 162, bluish), 0);
+    Engine().SetTitleStyle(hwnd, {}, {}, {}, RGB(0, 0, 0xFF), {});
+    EXPECT_GT(count(27, 162, bluish), 20) << "a blue halo around the text";
+    EXPECT_EQ(count(200, 380, bluish), 0) << "only around the text";
+
+    // A new title repaints the band: a longer one reaches further, a shorter
+    // one leaves nothing of the old one behind.
+    const int oldEnd = lastWhiteColumn();
+    ASSERT_GT(oldEnd, 29);
+    SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Vantorel 1.0.0 设置"));
+    EXPECT_GT(lastWhiteColumn(), oldEnd + 10) << "the longer title is painted";
+    SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("V"));
+    EXPECT_LT(lastWhiteColumn(), 29 + 12) << "the old title is gone";
+    EXPECT_GT(count(29, 41, white), 0) << "the short title is painted";
 }
 
 TEST_F(Render, PicturesAreLaidOutByModeAtTheirPixelSize) {
@@ -179,10 +202,10 @@ TEST_F(Render, PicturesAreLaidOutByModeAtTheirPixelSize) {
         skin::SkinWindowOptions o;
         o.frameEnabled = 0;
         HWND hwnd = Skinned(W, H, o);
-        skin::WindowSkinRecord& r = *RecordFor(hwnd);
+        skin::SkinnedFrame& r = *RecordFor(hwnd);
         // Laid straight into the record: the placement alone is under test.
         r.OwnBackgroundImage = picture;
-        r.OwnBackgroundMode = c.mode;
+        r.OwnBackgroundMode = skin::BackgroundLayout(c.mode);
         r.OwnBaseColour = kBase;
         Engine().RenderWindow(skin::FindWindowSlot(hwnd), false);
         for (const Probe& p : c.probes)
@@ -194,7 +217,7 @@ TEST_F(Render, PicturesAreLaidOutByModeAtTheirPixelSize) {
 
 TEST_F(Render, TheProcessPictureServesWindowsWithoutTheirOwn) {
     skin::Globals().BackgroundImage = QuadrantPicture();
-    skin::Globals().BackgroundMode = 3;
+    skin::Globals().BackgroundMode = skin::BackgroundLayout::Stretched;
     skin::SkinWindowOptions o;
     o.frameEnabled = 0;
     HWND hwnd = Skinned(200, 100, o);
@@ -206,7 +229,7 @@ TEST_F(Render, ShowingPaintsTheWindowFromTheBackBufferAndKeepsTheBufferMirrored)
     HWND hwnd = Skinned(300, 200, MainLikeOptions(false));
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     UpdateWindow(hwnd);
-    skin::WindowSkinRecord& r = *RecordFor(hwnd);
+    skin::SkinnedFrame& r = *RecordFor(hwnd);
     EXPECT_EQ(GetPropA(hwnd, skin::kPropBackBuffer), r.BackgroundDC.bitmap());
     EXPECT_EQ(GetPropA(hwnd, skin::kPropOriginalBitmap), r.BackgroundDC.original());
     EXPECT_EQ(r.Dirty, 0);

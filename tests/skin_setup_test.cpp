@@ -20,6 +20,7 @@
 #include "gfx/gfx.h"
 #include "skin/controls/primitives.h"
 #include "skin/skin_engine.h"
+#include "skin/skinned_frame.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/test_support.h"
 #include "tests/skin_controls_support.h"
@@ -47,10 +48,10 @@ class SessionEnvironment : public ::testing::Environment {
 };
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new SessionEnvironment);
 
-skin::WindowSkinRecord* RecordOf(HWND hwnd) { return skin::Record(skin::FindWindowSlot(hwnd)); }
+skin::SkinnedFrame* RecordOf(HWND hwnd) { return skin::FrameOf(hwnd); }
 
 COLORREF BufferPixel(HWND hwnd, int x, int y) {
-    skin::WindowSkinRecord* r = RecordOf(hwnd);
+    skin::SkinnedFrame* r = RecordOf(hwnd);
     return r && r->BackgroundDC.get() ? GetPixel(r->BackgroundDC.get(), x, y) : CLR_INVALID;
 }
 
@@ -99,7 +100,7 @@ TEST_F(SkinnedApp, BothWindowsCarryTheirFrames) {
         const char* what;
         HWND hwnd;
         std::string title;
-        std::vector<int> kinds;
+        std::vector<skin::CaptionButtonKind> kinds;
         std::vector<std::string> tips;
         int stripWidth;
         bool help, ownPicture;
@@ -107,22 +108,30 @@ TEST_F(SkinnedApp, BothWindowsCarryTheirFrames) {
         {"main",
          main.Hwnd(),
          "Vantorel 1.0.0",
-         {skin::kCaptionHelp, skin::kCaptionMinimize, skin::kCaptionClose},
+         {skin::CaptionButtonKind::Help, skin::CaptionButtonKind::Minimize,
+          skin::CaptionButtonKind::Close},
          {"帮助", "最小化", "关闭"},
          95,
          true,
          false},
-        {"settings", settings.Hwnd(), "释放设置", {skin::kCaptionClose}, {"关闭"}, 41, false, true},
+        {"settings",
+         settings.Hwnd(),
+         "释放设置",
+         {skin::CaptionButtonKind::Close},
+         {"关闭"},
+         41,
+         false,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        skin::WindowSkinRecord* r = RecordOf(c.hwnd);
+        skin::SkinnedFrame* r = RecordOf(c.hwnd);
         ASSERT_TRUE(r) << "skinned at creation";
         EXPECT_EQ(testing_support::TextOf(c.hwnd), c.title);
         EXPECT_EQ(r->CaptionHeight, 110);
         EXPECT_EQ(r->Resizable, 0);
         EXPECT_EQ(r->ShowTitle, 1);
-        std::vector<int> kinds;
+        std::vector<skin::CaptionButtonKind> kinds;
         std::vector<std::string> tips;
         for (const auto& b : r->CaptionButtons) {
             kinds.push_back(b.kind);
@@ -135,7 +144,7 @@ TEST_F(SkinnedApp, BothWindowsCarryTheirFrames) {
         EXPECT_EQ(bool(r->HelpHandler), c.help);
         EXPECT_EQ(!r->OwnBackgroundImage.empty(), c.ownPicture);
         if (c.ownPicture) {
-            EXPECT_EQ(r->OwnBackgroundMode, 1);
+            EXPECT_EQ(r->OwnBackgroundMode, skin::BackgroundLayout(1));
         }
         win::Region region(CreateRectRgn(0, 0, 0, 0));
         ASSERT_NE(GetWindowRgn(c.hwnd, region.get()), ERROR);
@@ -145,7 +154,7 @@ TEST_F(SkinnedApp, BothWindowsCarryTheirFrames) {
         ClientToScreen(c.hwnd, &inside);
         EXPECT_EQ(SendMessageA(c.hwnd, WM_NCHITTEST, 0, MAKELPARAM(inside.x, inside.y)), HTCLIENT);
     }
-    EXPECT_EQ(skin::Globals().BackgroundMode, 3);
+    EXPECT_EQ(skin::Globals().BackgroundMode, skin::BackgroundLayout(3));
     EXPECT_EQ(skin::ControlSettings().AccentColour, 0xF8D976u);
     EXPECT_EQ(skin::ControlSettings().TransparentEdits, 1);
     EXPECT_EQ(skin::ControlSettings().EditAlpha, 0);
@@ -184,7 +193,7 @@ TEST_F(SkinnedApp, TheMainBackgroundIsThePictureStretched) {
 TEST_F(SkinnedApp, TheSettingsPictureLiesTopRightWithItsEdgesFaded) {
     app::SettingsWindow settings(main, Config());
     ASSERT_TRUE(settings.Create(main.Hwnd()));
-    skin::WindowSkinRecord& r = *RecordOf(settings.Hwnd());
+    skin::SkinnedFrame& r = *RecordOf(settings.Hwnd());
     gfx::GfxBitmap faded;
     ASSERT_TRUE(faded.CreateFromBytes(r.OwnBackgroundImage));
     const int w = int(faded.GetImageWidth());
@@ -245,6 +254,17 @@ void CALLBACK LetGo(HWND, UINT, UINT_PTR id, DWORD) {
     ReleaseCapture();
 }
 
+// A move loop that does not end when the button is let go is cancelled after
+// a while, instead of holding the test until ctest's timeout. One shot, late:
+// a timer ticking inside the loop changes where Wine's loop ends.
+bool g_moveCancelled = false;
+void CALLBACK CancelStuckMove(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    g_moveCancelled = true;
+    SendMessageA(g_moving, WM_CANCELMODE, 0, 0);
+    PostMessageA(g_moving, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
 TEST_F(SkinnedApp, APressOnTheClientAreaDragsTheWindow) {
     HWND hwnd = main.Hwnd();
     SetForegroundWindow(hwnd);
@@ -259,10 +279,14 @@ TEST_F(SkinnedApp, APressOnTheClientAreaDragsTheWindow) {
     g_enteredMove = 0;
     g_moving = hwnd;
     HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, WatchMove, nullptr, GetCurrentThreadId());
+    g_moveCancelled = false;
     SetTimer(nullptr, 0, 150, MoveMouse);
     SetTimer(nullptr, 0, 400, LetGo);
+    const UINT_PTR watchdog = SetTimer(nullptr, 0, 30000, CancelStuckMove);
     SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+    KillTimer(nullptr, watchdog);
     UnhookWindowsHookEx(hook);
+    EXPECT_FALSE(g_moveCancelled) << "the move loop did not end when the button was let go";
     EXPECT_EQ(g_enteredMove, 1) << "the system's move loop ran";
     RECT after;
     GetWindowRect(hwnd, &after);
@@ -327,7 +351,7 @@ COLORREF Accent() { return skin::ControlSettings().AccentColour; }
 
 TEST_F(SkinnedApp, TheReleaseButtonIsASkinnedPushButtonThatKeepsTheProgramsTexts) {
     HWND button = main.Control(app::main_names::kRelease);
-    skin::WindowSkinRecord* r = RecordOf(main.Hwnd());
+    skin::SkinnedFrame* r = RecordOf(main.Hwnd());
     ASSERT_TRUE(r);
     const int index = r->Buttons.IndexOf(button);
     ASSERT_GE(index, 1);
@@ -335,8 +359,11 @@ TEST_F(SkinnedApp, TheReleaseButtonIsASkinnedPushButtonThatKeepsTheProgramsTexts
     RECT box{};
     GetClientRect(button, &box);
     InvalidateRect(button, nullptr, TRUE);
-    Pump(50ms);
-    EXPECT_LE(ChannelDistance(ControlPixel(button, 0, 0), BackgroundBehind(button, 0, 0)), 3)
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return ChannelDistance(ControlPixel(button, 0, 0), BackgroundBehind(button, 0, 0)) <= 3;
+        },
+        5s))
         << "the rounded corner shows the skin";
     const COLORREF plainTop = ControlPixel(button, box.right / 2, 0);
     SendMessageA(button, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
@@ -379,14 +406,13 @@ TEST_F(SkinnedApp, ThePercentageIsDrawnAgainOverEveryPaintOfTheBar) {
         SCOPED_TRACE(position);
         SendMessageA(bar, PBM_SETPOS, WPARAM(position), 0);
         UpdateWindow(bar);
-        Pump(50ms);
-        EXPECT_GT(DarkPixelsUnder(label), 20) << "the label's text over the new bar";
+        EXPECT_TRUE(PumpUntil([&] { return DarkPixelsUnder(label) > 20; }, 5s))
+            << "the label's text over the new bar";
         // The bar's own paint covers the text; the label comes back after it.
         RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         RECT dirty{};
         EXPECT_TRUE(GetUpdateRect(label, &dirty, FALSE));
-        Pump(50ms);
-        EXPECT_GT(DarkPixelsUnder(label), 20);
+        EXPECT_TRUE(PumpUntil([&] { return DarkPixelsUnder(label) > 20; }, 5s));
     }
     // The filled part ends where the formula says: 20 % of 336 is 67 pixels,
     // its rounded rectangle reaching x = 65, well left of the label.
@@ -438,10 +464,14 @@ TEST_F(SkinnedApp, TheSettingsCheckBoxesShowTheirStateAfterClicksKeysAndMessages
         RECT client{};
         GetClientRect(box, &client);
         const int top = (client.bottom - 13) / 2;
+        // Waits for the look, with a limit: the repaint comes from the loop.
         auto shows = [&](bool checked) {
-            Pump(60ms);
-            const COLORREF c = ControlPixel(box, p.x, top + p.y);
-            return ChannelDistance(c, checked ? p.on : p.off) <= 6;
+            return PumpUntil(
+                [&] {
+                    const COLORREF c = ControlPixel(box, p.x, top + p.y);
+                    return ChannelDistance(c, checked ? p.on : p.off) <= 6;
+                },
+                5s);
         };
         ASSERT_FALSE(settings.Checked(name)) << "a new Config.ini: both off";
         EXPECT_TRUE(shows(false));
@@ -487,9 +517,12 @@ TEST_F(SkinnedApp, TheIntervalEditTakesDigitsShowsTheSkinAndLooksDisabledWhileAu
     GetWindowRect(edit, &box);
     const int mid = (box.right - box.left) / 2;
     auto frameIs = [&](COLORREF colour, int alpha) {
-        Pump(50ms);
-        return ChannelDistance(ControlPixel(edit, mid, 0),
-                               Blend(colour, alpha, BackgroundBehind(edit, mid, 0))) <= 6;
+        return PumpUntil(
+            [&] {
+                return ChannelDistance(ControlPixel(edit, mid, 0),
+                                       Blend(colour, alpha, BackgroundBehind(edit, mid, 0))) <= 6;
+            },
+            5s);
     };
 
     ASSERT_TRUE(settings.Disabled(app::settings_names::kInterval));
@@ -502,8 +535,8 @@ TEST_F(SkinnedApp, TheIntervalEditTakesDigitsShowsTheSkinAndLooksDisabledWhileAu
     SendMessageA(autoBox, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
     SendMessageA(autoBox, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
     ASSERT_FALSE(settings.Disabled(app::settings_names::kInterval));
-    Pump(50ms);
-    EXPECT_LT(DarkestText(edit), 100) << "black text once it is on";
+    EXPECT_TRUE(PumpUntil([&] { return DarkestText(edit) < 100; }, 5s))
+        << "black text once it is on";
 
     // The client area beside the centred text is the skin seen through.
     RECT client{};

@@ -143,6 +143,12 @@ bool HandleButtonMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT& res
         case WM_SETTEXT:
             r->text = lp ? reinterpret_cast<const char*>(lp) : "";
             break;
+        case BM_SETSTYLE:
+            // The dialog manager marks the default button BS_DEFPUSHBUTTON as
+            // the focus moves: a skinned push button stays owner-drawn.
+            if (IsBox(kind)) break;
+            result = CallPrevious(hwnd, msg, (wp & ~WPARAM(BS_TYPEMASK)) | BS_OWNERDRAW, lp);
+            return true;
     }
     if (msg == WM_LBUTTONUP) owner->HoverIndex = 0;
     if (IsBox(kind) && RedrawsItself(msg, wp)) {

@@ -1,0 +1,209 @@
+// Background pictures: the process-wide background and a window's own, the
+// mean colour a picture gives, and the edge fades baked into a stored picture.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "gfx/gfx.h"
+#include "skin/colours.h"
+#include "skin/controls/primitives.h"
+#include "skin/skin_engine.h"
+#include "skin/skinned_frame.h"
+
+namespace skin {
+namespace {
+
+// Deterministic, so that one picture always gives one base colour.
+class SampleGenerator {
+  public:
+    // A number in 0..n-1.
+    int Below(int n) { return int((std::uint64_t(Next()) * std::uint64_t(n)) >> 32); }
+
+  private:
+    std::uint32_t Next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return state_;
+    }
+    std::uint32_t state_ = 0x9E3779B9u;
+};
+
+bool DecodesWithPixels(std::span<const unsigned char> bytes) {
+    gfx::GfxImage image;
+    return !bytes.empty() && image.LoadFromBytes(bytes) && image.GetImageWidth() > 0 &&
+           image.GetImageHeight() > 0;
+}
+
+Bytes ReencodeAsPng(std::span<const unsigned char> bytes) {
+    gfx::GfxImage image;
+    if (!image.LoadFromBytes(bytes)) return {};
+    return image.SaveToBytes(gfx::kFormatPng);
+}
+
+// The stored form of a background picture for `mode`: edges faded for modes 0
+// and 1, otherwise the picture itself (re-encoded when it came from a file).
+// Nothing when the picture does not decode, has no pixels or cannot be encoded.
+std::optional<Bytes> PrepareBackground(std::span<const unsigned char> bytes, BackgroundLayout mode,
+                                       COLORREF colour, bool reencode) {
+    Bytes result;
+    if (mode == BackgroundLayout::TopLeftFaded || mode == BackgroundLayout::TopRightFaded) {
+        result = FadeImageEdges(
+            bytes, colour,
+            mode == BackgroundLayout::TopLeftFaded ? FadeSide::Right : FadeSide::Left);
+    } else if (DecodesWithPixels(bytes)) {
+        result = reencode ? ReencodeAsPng(bytes) : Bytes(bytes.begin(), bytes.end());
+    }
+    if (result.empty()) return std::nullopt;
+    return result;
+}
+
+Bytes ReadWholeFile(const std::string& path) {
+    win::Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 ||
+        size.QuadPart > 256 * 1024 * 1024) {
+        return {};
+    }
+    Bytes bytes(size_t(size.QuadPart));
+    DWORD read = 0;
+    if (!ReadFile(file.get(), bytes.data(), DWORD(bytes.size()), &read, nullptr)) return {};
+    bytes.resize(read);
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<COLORREF> AverageColour(std::span<const unsigned char> bytes) {
+    if (bytes.empty()) return std::nullopt;
+    gfx::GfxBitmap picture;
+    if (!picture.CreateFromBytes(bytes)) return std::nullopt;
+    const int w = int(picture.GetImageWidth());
+    const int h = int(picture.GetImageHeight());
+    if (w <= 0 || h <= 0) return std::nullopt;
+    constexpr int kSamples = 2000;
+    SampleGenerator random;
+    std::uint32_t red = 0, green = 0, blue = 0;
+    for (int i = 0; i < kSamples; ++i) {
+        const int x = random.Below(w);
+        const int y = random.Below(h);
+        const Gdiplus::ARGB c = picture.GetPixel(x, y);  // 0 (black) when unreadable
+        red += (c >> 16) & 0xFF;
+        green += (c >> 8) & 0xFF;
+        blue += c & 0xFF;
+    }
+    return RGB(red / kSamples, green / kSamples, blue / kSamples) | 0xFF000000u;
+}
+
+Bytes FadeImageEdges(std::span<const unsigned char> bytes, COLORREF colour, FadeSide side) {
+    gfx::GfxImage picture;
+    if (bytes.empty() || !picture.LoadFromBytes(bytes)) return {};
+    const int w = int(picture.GetImageWidth());
+    const int h = int(picture.GetImageHeight());
+    if (w <= 0 || h <= 0) return {};
+
+    gfx::GfxBitmap canvas;
+    if (!canvas.Create(w, h, PixelFormat32bppARGB)) return {};
+    {
+        gfx::GfxGraphics g;
+        if (!g.CreateFromImage(canvas)) return {};
+        g.SetCompositingQuality(Gdiplus::CompositingQualityGammaCorrected);
+        g.DrawImageRect(picture, 0, 0, float(w), float(h));
+
+        const int f = int(std::floor(w * 0.3));
+        const float fw = float(w), fh = float(h), ff = float(f);
+        const Gdiplus::ARGB opaque = ToArgb(colour, 255);
+        const Gdiplus::ARGB clearK = ToArgb(colour, 0);
+        const Gdiplus::ARGB clearWhite = ToArgb(kWhite, 0);
+        gfx::GfxLinearBrush across;
+        if (side == FadeSide::Right) {
+            across.Create({fw - ff, 0}, {fw, 0}, clearWhite, opaque);
+            g.FillRectangle(across, fw - ff + 1, 0, ff, fh);
+        } else {
+            across.Create({0, 0}, {ff, 0}, ToArgb(colour, 0, false), clearWhite);
+            g.FillRectangle(across, 0, 0, ff, fh);
+        }
+        gfx::GfxLinearBrush down;
+        down.Create({0, fh - ff}, {0, fh}, clearK, opaque);
+        g.FillRectangle(down, 0, fh - ff + 1, fw, ff);
+    }
+    return canvas.SaveToBytes(gfx::kFormatPng);
+}
+
+// A window's own picture; the previous one stays when the new one is unusable.
+bool SkinnedFrame::SetOwnBackground(std::span<const unsigned char> bytes, BackgroundLayout mode) {
+    std::optional<COLORREF> colour = AverageColour(bytes);
+    if (!colour) return false;
+    std::optional<Bytes> prepared = PrepareBackground(bytes, mode, *colour, false);
+    if (!prepared) return false;
+    OwnBackgroundMode = mode;
+    OwnBaseColour = *colour;
+    OwnBackgroundImage = std::move(*prepared);
+    return true;
+}
+
+void SkinEngine::SetBackground(std::optional<std::string> fileName,
+                               std::span<const unsigned char> bytes,
+                               std::optional<COLORREF> baseColour, std::optional<long long> accent,
+                               std::optional<int> mode) {
+    SkinGlobals& g = Globals();
+    ControlSkinSettings& s = ControlSettings();
+    const bool accentFromBase = accent == -1;
+    if (!accentFromBase) s.AccentColour = accent ? COLORREF(*accent) : kDefaultAccent;
+
+    const bool hasFile = fileName && !fileName->empty();
+    if (bytes.empty() && !baseColour && !hasFile) return;
+
+    if (hasFile || !bytes.empty()) {
+        Bytes fromFile;
+        if (hasFile) fromFile = ReadWholeFile(*fileName);
+        std::span<const unsigned char> picture = hasFile ? fromFile : bytes;
+        const std::optional<COLORREF> colour = baseColour ? baseColour : AverageColour(picture);
+        const auto newMode = BackgroundLayout(mode.value_or(int(BackgroundLayout::Tiled)));
+        std::optional<Bytes> prepared;
+        if (colour) prepared = PrepareBackground(picture, newMode, *colour, hasFile);
+        // A picture that cannot be used changes nothing but the accent.
+        if (!prepared) return;
+        g.BaseColour = *colour;
+        if (accentFromBase) s.AccentColour = g.BaseColour;
+        g.BackgroundMode = newMode;
+        g.BackgroundImage = std::move(*prepared);
+    } else {
+        g.BackgroundImage.clear();
+        g.BaseColour = *baseColour;
+        if (accentFromBase) s.AccentColour = g.BaseColour;
+    }
+    RepaintVisibleWindows();
+}
+
+void SkinEngine::RepaintVisibleWindows() {
+    for (int slot = 1; slot <= WindowCount(); ++slot) {
+        WindowSkinRecord* r = Record(slot);
+        if (!r || !IsWindowVisible(r->Window)) continue;
+        // A message box renders itself at each paint.
+        RenderWindow(slot, false);
+        InvalidateRect(r->Window, nullptr, FALSE);
+        for (HWND child = FindWindowExA(r->Window, nullptr, nullptr, nullptr); child;
+             child = FindWindowExA(r->Window, child, nullptr, nullptr)) {
+            if (IsWindowVisible(child)) InvalidateRect(child, nullptr, TRUE);
+        }
+        for (const auto& listView : r->ListViews) {
+            if (listView->window) InvalidateRect(listView->window, nullptr, FALSE);
+        }
+    }
+}
+
+int SkinEngine::SetWindowBackground(HWND hwnd, std::span<const unsigned char> bytes,
+                                    std::optional<int> mode) {
+    SkinnedFrame* r = FrameAt(SlotFromProperty(hwnd));
+    if (!r || bytes.empty()) return 0;
+    const BackgroundLayout layout = mode ? BackgroundLayout(*mode) : r->OwnBackgroundMode;
+    if (!r->SetOwnBackground(bytes, layout)) return 0;
+    r->Dirty = true;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return 1;
+}
+
+}  // namespace skin

@@ -1,0 +1,284 @@
+// The caption buttons of a skinned frame: their layout in the strip at the
+// top right, the hit test, the hover fade (a 20 ms timer whose id is the
+// window), the click actions, and the painting of a button in its normal,
+// highlighted and pressed looks against the cached caption band.
+#include "skin/caption_buttons.h"
+
+#include "gfx/gfx.h"
+#include "skin/colours.h"
+#include "skin/controls/primitives.h"
+#include "skin/picture_cache.h"
+#include "skin/skin_engine.h"
+#include "skin/skinned_frame.h"
+
+namespace skin {
+namespace {
+
+namespace gp = Gdiplus;
+
+// The mouse counts as over the strip a little left of it, so that the timer
+// runs before the first button is entered.
+constexpr int kStripHoverSlack = 2;
+constexpr float kCloseCorner = 5;
+// The highlight's white rim covers the top 80 % of the button.
+constexpr double kRimShare = 0.8;
+
+bool FillVertical(gfx::GfxGraphics& g, const gfx::GfxPath& path, float x, float y, float h,
+                  gp::ARGB top, gp::ARGB bottom) {
+    gfx::GfxLinearBrush brush;
+    if (!brush.Create({x, y}, {x, y + h}, top, bottom)) return false;
+    return g.FillPath(brush, path);
+}
+
+// Outline open at the bottom with only its top-right corner rounded, like the
+// window's own corner above the close button.
+void AddCloseShape(gfx::GfxPath& path, float x, float y, float w, float h, float r) {
+    path.AddLine(x, y + h, x, y);
+    path.AddLine(x, y, x + w - r, y);
+    path.AddArc(x + w - r, y, r, r, 270, 90);
+    path.AddLine(x + w, y + r, x + w, y + h);
+}
+
+// The pressed look: the close button red at the top, the others darkened.
+void FillPressed(gfx::GfxGraphics& g, bool close, int x, int y, int w, int h) {
+    gfx::GfxPath path;
+    path.Create();
+    if (close)
+        AddCloseShape(path, float(x), float(y), float(w), float(h), kCloseCorner);
+    else
+        path.AddRectangle(float(x), float(y), float(w), float(h));
+    if (close)
+        FillVertical(g, path, float(x), float(y), float(h), ToArgb(kRed, 255), ToArgb(kWhite, 30));
+    else
+        FillVertical(g, path, float(x), float(y), float(h), ToArgb(kBlack, 80), ToArgb(kWhite, 5));
+}
+
+}  // namespace
+
+void SkinnedFrame::LayoutCaptionButtons() {
+    if (Window) {
+        RECT r{};
+        GetClientRect(Window, &r);
+        StripX = r.right - StripWidth + 1;
+        StripHeight = kStripHeight;
+    }
+    for (int i = 1; i <= ButtonCount(); ++i) {
+        CaptionButton& b = *Button(i);
+        b.left = float(StripX + 2 + kCaptionButtonPitch * (i - 1));
+        b.top = float(StripY + 1);
+        b.rectWidth =
+            float(b.kind == CaptionButtonKind::Close ? kCloseHitWidth : kCaptionButtonWidth);
+        b.rectHeight = float(kCaptionButtonHeight);
+        const RECT tool{int(b.left), int(b.top), int(b.left + b.rectWidth),
+                        int(b.top + b.rectHeight)};
+        Tooltip.TooltipSetToolRect(UINT_PTR(i), tool);
+        Tooltip.TooltipSetToolText(UINT_PTR(i), b.tooltip.c_str());
+    }
+}
+
+int SkinnedFrame::HitTestCaptionButtons(int x, int y) const {
+    if (x < StripX || y < StripY || y > StripY + StripHeight) return 0;
+    const float fx = float(x), fy = float(y);
+    for (int i = 1; i <= ButtonCount(); ++i) {
+        const CaptionButton& b = *Button(i);
+        if (b.left < fx && fx < b.left + b.rectWidth && b.top < fy && fy < b.top + b.rectHeight)
+            return i;
+    }
+    return 0;
+}
+
+int SkinnedFrame::FindMaximizeButton() const {
+    for (int i = 1; i <= ButtonCount(); ++i)
+        if (Button(i)->kind == CaptionButtonKind::Maximize) return i;
+    return 0;
+}
+
+void SkinnedFrame::OnCaptionButtonClick(int button) {
+    const CaptionButton* b = Button(button);
+    if (!b) return;
+    HWND hwnd = Window;
+    // Actions may destroy the window: nothing of the frame is touched after them.
+    Handler handler;
+    switch (b->kind) {
+        case CaptionButtonKind::Close:
+            SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return;
+        case CaptionButtonKind::Maximize:
+            Dirty = true;
+            Minimized = false;
+            Maximized = !Maximized;
+            SendMessageA(hwnd, WM_SYSCOMMAND, Maximized ? SC_MAXIMIZE : SC_RESTORE, 0);
+            return;
+        case CaptionButtonKind::Minimize:
+            Minimized = true;
+            SendMessageA(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            return;
+        case CaptionButtonKind::Menu:
+            handler = MenuHandler;
+            break;
+        case CaptionButtonKind::Help:
+            handler = HelpHandler;
+            break;
+        default:
+            handler = b->handler;
+            break;
+    }
+    if (handler) handler();
+}
+
+void SkinnedFrame::TrackCaptionHover(POINT at) {
+    const RECT strip = StripRect();
+    if (at.x >= strip.left - kStripHoverSlack && at.x <= strip.right && at.y <= StripHeight &&
+        at.y >= 0) {
+        if (!AnimationTimerOn) {
+            SetTimer(Window, FadeTimerId(Window), kFadeMilliseconds, nullptr);
+            AnimationTimerOn = true;
+        }
+    } else {
+        AnimationTimerOn = false;  // the timer runs on until OnFadeTick stops it
+    }
+    const int hot = engine_.HotButton = HitTestCaptionButtons(at.x, at.y);
+    if (LastHotButton > 0 && hot != LastHotButton) {
+        // Left a button: a fade-out still running is finished at once.
+        if (FadeOut.step < kFadeSteps) PaintButtonPlain(FadeOut.button, 0);
+        FadeOut = {LastHotButton, 0};
+    }
+    if (hot > 0 && hot != LastHotButton) FadeIn = {hot, 0};
+    LastHotButton = hot;
+}
+
+void SkinnedFrame::OnMouseLeave() {
+    MouseInside = false;
+    if (LastHotButton <= 0 || !FrameEnabled) return;
+    if (FadeOut.step < kFadeSteps && FadeIn.step < kFadeSteps) {
+        PaintButtonPlain(FadeOut.button, std::nullopt);
+        FadeIn = {};
+    }
+    FadeOut = {LastHotButton, 0};
+    LastHotButton = 0;
+}
+
+void SkinnedFrame::OnFadeTick() {
+    if (FadeIn.Running()) {
+        ++FadeIn.step;
+        PaintButtonPlain(FadeIn.button, kFadeAlphaStep * FadeIn.step);
+    }
+    if (FadeOut.Running()) {
+        ++FadeOut.step;
+        PaintButtonPlain(FadeOut.button, kFullHighlightAlpha - kFadeAlphaStep * FadeOut.step);
+    }
+    if ((!MouseInside || !AnimationTimerOn) && (FadeOut.step >= kFadeSteps || FadeOut.button == 0))
+        StopFade();
+}
+
+void SkinnedFrame::StopFade() {
+    AnimationTimerOn = false;
+    KillTimer(Window, FadeTimerId(Window));
+    LastHotButton = 0;
+    FadeIn = {};
+    FadeOut = {};
+}
+
+void SkinnedFrame::PaintButtonPlain(int button, std::optional<int> alpha) {
+    if (button <= 0) return;
+    gfx::GfxGraphics g;
+    PaintCaptionButton(button, g, false, false, alpha);
+}
+
+void SkinnedFrame::PaintCaptionButton(int i, gfx::GfxGraphics& g, bool noCopy, bool pressed,
+                                      std::optional<int> alpha) {
+    const CaptionButton* button = Button(i);
+    if (!BackgroundDC.get() || !button) return;
+    const int w = button->width, h = button->height;
+    const int x = int(button->left) - 1, y = StripY + 1;
+    const bool close = button->kind == CaptionButtonKind::Close;
+    const Bytes& bytes = button->kind == CaptionButtonKind::Maximize && Maximized
+                             ? button->alternateImage
+                             : button->image;
+    const std::shared_ptr<gfx::GfxImage> picture = DecodedPicture(bytes);
+
+    if (pressed) {
+        g.CreateFromHDC(BackgroundDC.get());
+        RestoreCaptionArea(RECT{x, y, x + w, y + h});
+        FillPressed(g, close, x, y, w, h);
+        if (picture) g.DrawImageRect(*picture, float(x), float(y), float(w - 1), float(h));
+        g.DeleteGraphics();
+        // The pressed look reaches the screen whatever noCopy says.
+        CopyToScreen(RECT{x, y, x + w, y + h}, false);
+        return;
+    }
+
+    if (!noCopy) {
+        g.CreateFromHDC(BackgroundDC.get());
+        g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
+    }
+    PaintButtonHighlight(g, i, alpha.value_or(0));
+    gfx::GfxPath sheen;
+    sheen.Create();
+    sheen.AddRectangle(float(x - 1), float(y), float(w + 1), float(h - 1));
+    FillVertical(g, sheen, float(x), float(y), float(h), ToArgb(kWhite, 50), ToArgb(kBlack, 0));
+    if (picture) g.DrawImageRect(*picture, float(x), float(y), float(w), float(h));
+    PaintButtonSeparators(i, g);
+    if (!noCopy) {
+        g.DeleteGraphics();
+        CopyToScreen(RECT{x, y, x + w, y + h}, false);
+    }
+}
+
+void SkinnedFrame::PaintButtonHighlight(gfx::GfxGraphics& g, int i, int a) {
+    const CaptionButton* button = Button(i);
+    if (!button) return;
+    const int w = button->width, h = button->height;
+    const int x = int(button->left) - 1, y = int(button->top);
+    const float fx = float(x), fy = float(y), fw = float(w), fh = float(h);
+    g.Flush(gp::FlushIntentionSync);
+    RestoreCaptionArea(RECT{x - 1, y, x - 1 + w + 2, y + h + 1});
+    const bool close = button->kind == CaptionButtonKind::Close;
+
+    gfx::GfxPath tab;
+    tab.Create();
+    AddTabOutline(tab, x, y, w, h, 1);
+    FillVertical(g, tab, fx, fy, fh, ToArgb(kBlack, a / 5), ToArgb(kWhite, 0));
+    if (close) {
+        gfx::GfxPath shape;
+        shape.Create();
+        AddCloseShape(shape, fx, fy, fw, fh, kCloseCorner);
+        FillVertical(g, shape, fx, fy, fh, ToArgb(kRed, a), ToArgb(kWhite, 0));
+    } else {
+        FillVertical(g, tab, fx, fy, fh, ToArgb(ControlSettings().AccentColour, a),
+                     ToArgb(kWhite, 0));
+    }
+
+    const int rim = int(h * kRimShare);
+    gfx::GfxPath edge;
+    edge.Create();
+    if (close)
+        AddCloseShape(edge, fx, fy, float(w - 1), float(rim), kCloseCorner);
+    else
+        AddTabOutline(edge, x, y, w - 1, rim, 1);
+    gfx::GfxLinearBrush shine;
+    if (shine.Create({fx, fy}, {fx, fy + fh}, ToArgb(kWhite, int(a * kRimShare)),
+                     ToArgb(kWhite, 0))) {
+        gfx::GfxPen pen;
+        if (pen.CreateFromBrush(shine, 1)) g.DrawPath(pen, edge);
+    }
+}
+
+void SkinnedFrame::PaintButtonSeparators(int i, gfx::GfxGraphics& g) {
+    const CaptionButton* button = Button(i);
+    if (!button) return;
+    const float top = float(StripY), bottom = float(StripY + StripHeight);
+    auto line = [&](int X, int alpha) {
+        gfx::GfxLinearBrush brush;
+        if (!brush.Create({float(X), top}, {float(X), bottom - 3}, ToArgb(kBlack, alpha),
+                          ToArgb(kBlack, 0)))
+            return;
+        gfx::GfxPen pen;
+        if (pen.CreateFromBrush(brush, 1)) g.DrawLine(pen, float(X), top + 1, float(X), bottom - 4);
+    };
+    // The first button's left edge is the strip's: a darker line.
+    line(int(button->left) - 2, i == 1 ? 100 : 60);
+    if (const CaptionButton* next = Button(i + 1)) line(int(next->left) - 2, 60);
+}
+
+}  // namespace skin

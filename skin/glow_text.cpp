@@ -1,0 +1,85 @@
+// Text with a soft glow: the text in the glow colour, shrunk and stretched
+// back to blur it, with the text itself drawn over it. The message boxes'
+// title. (The controls' glows are drawn by DrawGlow in controls/primitives,
+// a different look: a blurred outline around a shape, not text.)
+#include "skin/glow_text.h"
+
+#include <algorithm>
+
+#include "gfx/gfx.h"
+#include "skin/controls/primitives.h"
+
+namespace skin {
+
+namespace gp = Gdiplus;
+
+void GlowText(gfx::GfxGraphics& graphics, const std::string& text, const gp::RectF& rect,
+              COLORREF textColour, COLORREF glowColour, int factor,
+              std::optional<std::string> family, std::optional<int> style,
+              std::optional<float> size, gp::StringAlignment alignment,
+              gp::StringAlignment lineAlignment) {
+    const std::string face = family.value_or("宋体");
+    const float em = float(int(size.value_or(13.f)));
+    const int fontStyle = style.value_or(int(gp::FontStyleRegular));
+    const int w = int(rect.Width), h = int(rect.Height);
+    // A factor below 1 would divide by zero; 1 gives a glow without blur.
+    const int c = std::max(factor, 1);
+    if (w <= 0 || h <= 0 || text.empty()) return;
+
+    gfx::GfxFontFamily fontFamily;
+    if (!fontFamily.CreateFromName(face.c_str())) return;
+    gfx::GfxStringFormat format;
+    format.Create();
+    format.SetAlign(alignment);
+    format.SetLineAlign(lineAlignment);
+    const gp::RectF layout(0, float(c) / 2, float(w), float(h));
+    auto textPath = [&](gfx::GfxPath& path) {
+        path.Create();
+        path.AddString(text.c_str(), fontFamily, em, layout, fontStyle, &format);
+    };
+
+    gfx::GfxBitmap canvas;
+    if (!canvas.Create(w, h, PixelFormat32bppARGB)) return;
+    {
+        gfx::GfxGraphics g;
+        if (!g.CreateFromImage(canvas)) return;
+        g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
+        g.SetCompositingQuality(gp::CompositingQualityHighQuality);
+        g.SetInterpolationMode(gp::InterpolationModeHighQualityBicubic);
+        g.SetPixelOffsetMode(gp::PixelOffsetModeNone);
+
+        // The text in the glow colour, shrunk and stretched back: a soft blur.
+        gfx::GfxPath outline;
+        textPath(outline);
+        gfx::GfxPen glowPen;
+        gfx::GfxSolidBrush glowFill;
+        if (glowPen.Create(ToArgb(glowColour, 255), 1)) g.DrawPath(glowPen, outline);
+        if (glowFill.CreateSolidFill(ToArgb(glowColour, 255))) g.FillPath(glowFill, outline);
+        const int sw = w / c, sh = h / c;
+        gfx::GfxBitmap small;
+        if (sw > 0 && sh > 0 && small.Create(sw, sh, PixelFormat32bppARGB)) {
+            {
+                gfx::GfxGraphics sg;
+                if (sg.CreateFromImage(small)) {
+                    sg.SetPixelOffsetMode(gp::PixelOffsetModeNone);
+                    sg.SetInterpolationMode(gp::InterpolationModeHighQualityBicubic);
+                    sg.DrawImageRect(canvas, 0, 0, float(sw), float(sh));
+                }
+            }
+            g.Clear(0);
+            g.DrawImageRect(small, 0, 0, float(w), float(h));
+        }
+
+        // The text itself over its glow.
+        gfx::GfxPath body;
+        textPath(body);
+        gfx::GfxPen edge;
+        if (edge.Create(ToArgb(glowColour, 120), 2)) g.DrawPath(edge, body);
+        gfx::GfxSolidBrush ink;
+        if (ink.CreateSolidFill(ToArgb(textColour, 255)))
+            for (int k = 0; k < 4; ++k) g.FillPath(ink, body);
+    }
+    graphics.DrawImageRect(canvas, rect.X, rect.Y, float(w), float(h));
+}
+
+}  // namespace skin
