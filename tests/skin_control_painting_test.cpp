@@ -58,7 +58,7 @@ TEST_F(Painting, APushButtonIsARoundedGradientOverTheSkin) {
 TEST_F(Painting, HotPressedAndFocusedButtonsEachLookTheirOwnWay) {
     Showcase w;
     SetFocus(w.push2);
-    testing_support::Pump(50ms);
+    w.Settle();
     skin::RepaintButton(w.push, 0, false);
     const auto normal = Shot(w.push);
     skin::RepaintButton(w.push, 0, true);
@@ -75,7 +75,7 @@ TEST_F(Painting, HotPressedAndFocusedButtonsEachLookTheirOwnWay) {
     EXPECT_GT(Difference(hot, pressed), 2000);
 
     SetFocus(w.push);
-    testing_support::Pump(50ms);
+    w.Settle();
     skin::RepaintButton(w.push, skin::kStateFocus, false);
     const auto focused = Shot(w.push);
     EXPECT_GT(Difference(normal, focused), 500) << "the focus shows";
@@ -89,13 +89,15 @@ TEST_F(Painting, HotPressedAndFocusedButtonsEachLookTheirOwnWay) {
 TEST_F(Painting, ADisabledButtonStaysSilverEvenUnderTheMouse) {
     Showcase w;
     EnableWindow(w.push, FALSE);
-    testing_support::Pump(50ms);
     constexpr COLORREF kSilver = 0xC0C0C0;
-    EXPECT_LE(ChannelDistance(ControlPixel(w.push, 4, 20), kSilver), 3);
+    auto silver = [&] { return ChannelDistance(ControlPixel(w.push, 4, 20), kSilver) <= 3; };
+    EXPECT_TRUE(ShowsSoon(w.push, silver)) << "disabled";
+    SendMessageA(w.push, WM_MOUSEMOVE, 0, MAKELPARAM(4, 20));
     skin::RepaintButton(w.push, 0, true);
-    SendMessageA(w.push, WM_MOUSELEAVE, 0, 0);
-    EXPECT_LE(ChannelDistance(ControlPixel(w.push, 4, 20), kSilver), 3);
+    EXPECT_TRUE(silver()) << "under the mouse";
     testing_support::SaveScreenshot(w.hwnd, "skin_controls_push_disabled.png");
+    SendMessageA(w.push, WM_MOUSELEAVE, 0, 0);
+    EXPECT_TRUE(silver()) << "off the mouse again";
 }
 
 TEST_F(Painting, PaintersDrawIntoTheCallersDcAndLeaveItToTheCaller) {
@@ -145,18 +147,19 @@ TEST_F(Painting, TheCheckBoxShowsItsStateAfterEveryClickKeyAndMessage) {
     GetClientRect(w.check, &client);
     const int top = (client.bottom - 13) / 2;
     auto shows = [&](bool checked) {
-        testing_support::Pump(80ms);  // whatever the system paints later comes first
-        const COLORREF c = ControlPixel(w.check, p.x, top + p.y);
-        const COLORREF expected = checked ? p.on : p.off;
-        const COLORREF other = checked ? p.off : p.on;
-        return ChannelDistance(c, expected) <= 6 && ChannelDistance(c, other) > 40;
+        return ShowsSoon(w.check, [&] {
+            const COLORREF c = ControlPixel(w.check, p.x, top + p.y);
+            const COLORREF expected = checked ? p.on : p.off;
+            const COLORREF other = checked ? p.off : p.on;
+            return ChannelDistance(c, expected) <= 6 && ChannelDistance(c, other) > 40;
+        });
     };
     EXPECT_TRUE(shows(false)) << "unchecked at first";
     SendMessageA(w.check, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
     SendMessageA(w.check, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
     EXPECT_EQ(SendMessageA(w.check, BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_TRUE(shows(true)) << "after a click";
-    testing_support::SaveScreenshot(w.hwnd, "skin_controls_check_clicked.png");
+    SaveShot(w.hwnd, "skin_controls_check_clicked.png");
     SendMessageA(w.check, WM_KEYDOWN, VK_SPACE, 0);
     SendMessageA(w.check, WM_KEYUP, VK_SPACE, 0);
     EXPECT_EQ(SendMessageA(w.check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
@@ -176,10 +179,10 @@ TEST_F(Painting, HotAndDisabledCheckBoxes) {
     skin::RepaintButton(w.check, 0, true);
     EXPECT_GT(Difference(normal, Shot(w.check)), 100) << "the hot box is tinted";
     EnableWindow(w.check, FALSE);
-    testing_support::Pump(80ms);
-    EXPECT_LE(ChannelDistance(ControlPixel(w.check, 6, 12), 0xC0C0C0), 3)
-        << "a disabled box is a silver panel without the box picture";
-    testing_support::SaveScreenshot(w.hwnd, "skin_controls_check_disabled.png");
+    EXPECT_TRUE(ShowsSoon(w.check, [&] {
+        return ChannelDistance(ControlPixel(w.check, 6, 12), 0xC0C0C0) <= 3;
+    })) << "a disabled box is a silver panel without the box picture";
+    SaveShot(w.hwnd, "skin_controls_check_disabled.png");
 }
 
 TEST_F(Painting, TheRadioDotFollowsTheCheck) {
@@ -190,7 +193,7 @@ TEST_F(Painting, TheRadioDotFollowsTheCheck) {
     // The dot (x 5-11) is white at its centre and teal towards its rim: one
     // pixel inside its left edge is mostly rim colour.
     auto nearRim = [&] {
-        testing_support::Pump(80ms);
+        w.Settle();  // whatever the system paints later comes first
         return ControlPixel(w.radio, 6, y0 + 6);
     };
     SendMessageA(w.radio, BM_SETCHECK, BST_UNCHECKED, 0);
@@ -213,17 +216,18 @@ TEST_F(Painting, TheEditFrameFollowsFocusAndHoverOverTheSkinBeneath) {
     Showcase w;
     SetFocus(w.push);
     RedrawWindow(w.edit, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
-    testing_support::Pump(50ms);
     const COLORREF beneath = BackgroundBehind(w.edit, 60, 0);
     auto ring = [&] { return ControlPixel(w.edit, 60, 0); };
-    EXPECT_LE(ChannelDistance(ring(), Blend(0x000000, 80, beneath)), 6) << "plain: black/80";
+    auto ringIs = [&](COLORREF colour, int alpha) {
+        return ShowsSoon(
+            w.edit, [&] { return ChannelDistance(ring(), Blend(colour, alpha, beneath)) <= 6; });
+    };
+    EXPECT_TRUE(ringIs(0x000000, 80)) << "plain: black/80";
     SetFocus(w.edit);
-    testing_support::Pump(50ms);
-    EXPECT_LE(ChannelDistance(ring(), Blend(kAccent, 180, beneath)), 6) << "focused: accent/180";
+    EXPECT_TRUE(ringIs(kAccent, 180)) << "focused: accent/180";
     testing_support::SaveScreenshot(w.hwnd, "skin_controls_edit_focused.png");
     SetFocus(w.push);
-    testing_support::Pump(80ms);
-    EXPECT_LE(ChannelDistance(ring(), Blend(0x000000, 80, beneath)), 6) << "focus gone";
+    EXPECT_TRUE(ringIs(0x000000, 80)) << "focus gone";
     SendMessageA(w.edit, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
     EXPECT_LE(ChannelDistance(ring(), Blend(kAccent, 180, beneath)), 6) << "hot: accent/180";
     testing_support::SaveScreenshot(w.hwnd, "skin_controls_edit_hot.png");
@@ -244,14 +248,39 @@ TEST_F(Painting, TypedTextStandsOnTheBackgroundBeneath) {
     for (char ch : std::string("123"))
         SendMessageA(w.edit, WM_KEYDOWN, WPARAM(ch), 0),
             SendMessageA(w.edit, WM_CHAR, WPARAM(ch), 0);
-    testing_support::Pump(80ms);
     EXPECT_EQ(testing_support::TextOf(w.edit), "123");
     // Right-aligned text: the left part of the client area is still the skin.
-    EXPECT_LE(ChannelDistance(ControlPixel(w.edit, 6, 12), BackgroundBehind(w.edit, 6, 12)), 6);
+    EXPECT_TRUE(ShowsSoon(w.edit, [&] {
+        return ChannelDistance(ControlPixel(w.edit, 6, 12), BackgroundBehind(w.edit, 6, 12)) <= 6;
+    }));
     testing_support::SaveScreenshot(w.hwnd, "skin_controls_edit_typed.png");
 }
 
 // -------------------------------------------------------------------- combos
+
+// The dark pixels (brightness 60 or less) in a part of a control's window.
+struct Arrow {
+    int rows = 0;         // rows holding dark pixels
+    int topWidth = 0;     // dark pixels in the first such row
+    int bottomWidth = 0;  // and in the last
+    int centreY = 0;      // between the first and the last such row
+};
+
+Arrow DarkShapeIn(HWND control, int left, int right, int top, int bottom) {
+    Arrow a;
+    int first = -1, last = -1;
+    for (int y = top; y < bottom; ++y) {
+        int dark = 0;
+        for (int x = left; x < right; ++x) dark += Brightness(ControlPixel(control, x, y)) <= 60;
+        if (!dark) continue;
+        if (first < 0) first = y, a.topWidth = dark;
+        last = y;
+        a.bottomWidth = dark;
+        ++a.rows;
+    }
+    a.centreY = first < 0 ? 0 : (first + last) / 2;
+    return a;
+}
 
 TEST_F(Painting, ComboBoxesShowTheirArrowButtonAndAnAccentFrameWhenHot) {
     Showcase w;
@@ -260,13 +289,13 @@ TEST_F(Painting, ComboBoxesShowTheirArrowButtonAndAnAccentFrameWhenHot) {
         InvalidateRect(combo, nullptr, TRUE);
         UpdateWindow(combo);
         const RECT box = WindowBox(combo);
-        const bool list = combo == w.dropDownList;
-        const int bw = list ? 17 : 18;
-        const int ax = box.right - bw - 2 + (bw - 7) / 2;
-        const int ay = 2 + (box.bottom - 4 - 4) / 2;
-        EXPECT_LE(Brightness(ControlPixel(combo, ax + 3, ay)), 60) << "the arrow's top row";
-        EXPECT_LE(Brightness(ControlPixel(combo, ax + 3, ay + 3)), 60) << "the arrow's tip";
-        EXPECT_GT(Brightness(ControlPixel(combo, ax, ay + 3)), 150) << "beside the tip";
+        // The dark pixels of the down arrow, in the button at the right end.
+        const Arrow arrow = DarkShapeIn(combo, box.right - 20, box.right - 2, 2, box.bottom - 2);
+        EXPECT_GE(arrow.rows, 3) << "an arrow is drawn in the button";
+        EXPECT_GT(arrow.topWidth, arrow.bottomWidth) << "and it points down";
+        EXPECT_LE(std::abs(2 * arrow.centreY - box.bottom), 3) << "centred top to bottom";
+        EXPECT_EQ(DarkShapeIn(combo, box.right - 60, box.right - 22, 4, box.bottom - 4).rows, 0)
+            << "nothing dark between the text and the button";
         const COLORREF plainFrame = ControlPixel(combo, 40, 0);
         SendMessageA(combo, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
         const COLORREF hotFrame = ControlPixel(combo, 40, 0);
@@ -361,7 +390,7 @@ TEST_F(Painting, ALabelOverTheBarIsDrawnAgainAfterEveryBarPaint) {
                                  180, 56, 24, w.hwnd, nullptr, GetModuleHandleA(nullptr), nullptr);
     HWND away = CreateWindowExA(WS_EX_TRANSPARENT, "Static", "", WS_CHILD | WS_VISIBLE, 20, 10, 40,
                                 20, w.hwnd, nullptr, GetModuleHandleA(nullptr), nullptr);
-    testing_support::Pump(50ms);
+    w.Settle();
     ValidateRect(label, nullptr);
     ValidateRect(away, nullptr);
     SendMessageA(w.bar, PBM_SETPOS, 60, 0);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,7 +18,9 @@
 #include "skin/controls/primitives.h"
 #include "skin/records.h"
 #include "skin/skin_engine.h"
+#include "skin_gallery.h"
 #include "support/test_support.h"
+#include "win/handles.h"
 
 namespace skin_controls {
 
@@ -162,15 +165,33 @@ struct Showcase {
     }
     int Slot() const { return skin::FindWindowSlot(hwnd); }
     skin::WindowSkinRecord& Record() const { return *skin::Record(Slot()); }
-    static void Settle() { testing_support::Pump(120ms); }
+    // Until nothing of the window waits to be painted.
+    void Settle() const;
 };
+
+using skin_gallery::PaintedOut;
+
+inline void Showcase::Settle() const { skin_gallery::Settle(hwnd); }
+
+// A screenshot for people to look at: the screen lags behind what the
+// windows hold until the messages have run a while.
+inline void SaveShot(HWND window, const std::string& fileName) {
+    skin_gallery::Settle(window);
+    testing_support::Pump(100ms);
+    testing_support::SaveScreenshot(window, fileName);
+}
+
+// Pumps until the control (and its parent) is painted out and `shows` holds,
+// so what the system paints later comes first; false after the limit.
+inline bool ShowsSoon(HWND control, const std::function<bool()>& shows) {
+    return testing_support::PumpUntil([&] { return PaintedOut(GetParent(control)) && shows(); },
+                                      3s);
+}
 
 // A pixel of the control's window (window coordinates), as shown.
 inline COLORREF ControlPixel(HWND control, int x, int y) {
-    HDC dc = GetWindowDC(control);
-    const COLORREF c = GetPixel(dc, x, y);
-    ReleaseDC(control, dc);
-    return c;
+    win::WindowDc dc(control, GetWindowDC(control));
+    return GetPixel(dc.get(), x, y);
 }
 
 // The skin background behind a control's window pixel.
@@ -203,9 +224,8 @@ inline std::vector<COLORREF> Row(HWND control, int y) {
     RECT r{};
     GetWindowRect(control, &r);
     std::vector<COLORREF> row;
-    HDC dc = GetWindowDC(control);
-    for (int x = 0; x < r.right - r.left; ++x) row.push_back(GetPixel(dc, x, y));
-    ReleaseDC(control, dc);
+    win::WindowDc dc(control, GetWindowDC(control));
+    for (int x = 0; x < r.right - r.left; ++x) row.push_back(GetPixel(dc.get(), x, y));
     return row;
 }
 
@@ -213,9 +233,8 @@ inline std::vector<COLORREF> Column(HWND control, int x) {
     RECT r{};
     GetWindowRect(control, &r);
     std::vector<COLORREF> column;
-    HDC dc = GetWindowDC(control);
-    for (int y = 0; y < r.bottom - r.top; ++y) column.push_back(GetPixel(dc, x, y));
-    ReleaseDC(control, dc);
+    win::WindowDc dc(control, GetWindowDC(control));
+    for (int y = 0; y < r.bottom - r.top; ++y) column.push_back(GetPixel(dc.get(), x, y));
     return column;
 }
 

@@ -52,8 +52,8 @@ struct Candidate {
     const char* what;
     const char* cls;
     DWORD style;
-    const char* list;  // "Buttons", "Edits", ... or "" for none
-    int kind;          // ButtonKind for buttons
+    const char* list;                                // "Buttons", "Edits", ... or "" for none
+    skin::ButtonKind kind = skin::ButtonKind::Push;  // buttons only
 };
 
 int IndexIn(WindowSkinRecord& r, const std::string& list, HWND control) {
@@ -74,21 +74,21 @@ int InAnyList(WindowSkinRecord& r, HWND control) {
 
 TEST_F(Installers, EachDirectChildIsTakenByItsKindAndTaggedWithItsIndex) {
     const std::vector<Candidate> candidates = {
-        {"push button", "BUTTON", BS_PUSHBUTTON, "Buttons", skin::kPushButton},
-        {"default push button", "BUTTON", BS_DEFPUSHBUTTON, "Buttons", skin::kPushButton},
-        {"auto check box", "BUTTON", BS_AUTOCHECKBOX, "Buttons", skin::kCheckBox},
-        {"check box", "BUTTON", BS_CHECKBOX, "Buttons", skin::kCheckBox},
-        {"auto radio button", "BUTTON", BS_AUTORADIOBUTTON, "Buttons", skin::kRadioButton},
-        {"owner-drawn button", "BUTTON", BS_OWNERDRAW, "", 0},
-        {"group box", "BUTTON", BS_GROUPBOX, "", 0},
-        {"radio button (not auto)", "BUTTON", BS_RADIOBUTTON, "", 0},
-        {"three-state box", "BUTTON", BS_3STATE, "", 0},
-        {"auto three-state box", "BUTTON", BS_AUTO3STATE, "", 0},
-        {"edit", "Edit", WS_BORDER, "Edits", 0},
-        {"drop-down list", "ComboBox", CBS_DROPDOWNLIST, "Combos", 0},
-        {"trackbar", TRACKBAR_CLASSA, 0, "Trackbars", 0},
-        {"progress bar", PROGRESS_CLASSA, 0, "ProgressBars", 0},
-        {"static text", "Static", 0, "", 0},
+        {"push button", "BUTTON", BS_PUSHBUTTON, "Buttons", skin::ButtonKind::Push},
+        {"default push button", "BUTTON", BS_DEFPUSHBUTTON, "Buttons", skin::ButtonKind::Push},
+        {"auto check box", "BUTTON", BS_AUTOCHECKBOX, "Buttons", skin::ButtonKind::CheckBox},
+        {"check box", "BUTTON", BS_CHECKBOX, "Buttons", skin::ButtonKind::CheckBox},
+        {"auto radio button", "BUTTON", BS_AUTORADIOBUTTON, "Buttons", skin::ButtonKind::Radio},
+        {"owner-drawn button", "BUTTON", BS_OWNERDRAW, ""},
+        {"group box", "BUTTON", BS_GROUPBOX, ""},
+        {"radio button (not auto)", "BUTTON", BS_RADIOBUTTON, ""},
+        {"three-state box", "BUTTON", BS_3STATE, ""},
+        {"auto three-state box", "BUTTON", BS_AUTO3STATE, ""},
+        {"edit", "Edit", WS_BORDER, "Edits"},
+        {"drop-down list", "ComboBox", CBS_DROPDOWNLIST, "Combos"},
+        {"trackbar", TRACKBAR_CLASSA, 0, "Trackbars"},
+        {"progress bar", PROGRESS_CLASSA, 0, "ProgressBars"},
+        {"static text", "Static", 0, ""},
     };
     HWND window = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 400, 400, nullptr, nullptr,
                                   GetModuleHandleA(nullptr), nullptr);
@@ -100,8 +100,8 @@ TEST_F(Installers, EachDirectChildIsTakenByItsKindAndTaggedWithItsIndex) {
         children.push_back(CreateWindowExA(0, c.cls, c.what, WS_CHILD | c.style, 0, y, 100, 20,
                                            window, nullptr, GetModuleHandleA(nullptr), nullptr));
         ASSERT_TRUE(children.back()) << c.what;
-        before.push_back(reinterpret_cast<WNDPROC>(
-            GetWindowLongPtrA(children.back(), GWLP_WNDPROC)));
+        before.push_back(
+            reinterpret_cast<WNDPROC>(GetWindowLongPtrA(children.back(), GWLP_WNDPROC)));
         y += 20;
     }
     Engine().SkinWindow(window, skin::SkinWindowOptions{});
@@ -199,7 +199,7 @@ TEST_F(Installers, RecordsHoldWhatTheControlsSaidAtRegistration) {
     EXPECT_EQ(check.parent, w.hwnd);
     EXPECT_EQ(check.fontFamily, "宋体") << "no font of its own: the push buttons' default";
     EXPECT_EQ(check.fontSize, 12);
-    EXPECT_EQ(check.checked, 0);
+    EXPECT_FALSE(check.checked);
     // The drop-down's selection became its text; its edit is an edit box of
     // the window.
     EXPECT_EQ(testing_support::TextOf(w.dropDown), "第二项");
@@ -207,22 +207,24 @@ TEST_F(Installers, RecordsHoldWhatTheControlsSaidAtRegistration) {
     ASSERT_TRUE(inner);
     EXPECT_GE(r.Edits.IndexOf(inner), 1);
     EXPECT_EQ(Prop(inner, skin::kPropOwnerSlot), w.Slot());
-    EXPECT_EQ(r.ProgressBars.At(r.ProgressBars.IndexOf(w.bar))->vertical, 0);
-    EXPECT_EQ(r.ProgressBars.At(r.ProgressBars.IndexOf(w.vbar))->vertical, 1);
+    EXPECT_EQ(r.ProgressBars.At(r.ProgressBars.IndexOf(w.bar))->vertical, false);
+    EXPECT_EQ(r.ProgressBars.At(r.ProgressBars.IndexOf(w.vbar))->vertical, true);
 }
 
 TEST_F(Installers, CheckedStateAndTrackbarStylesAreRead) {
     struct Case {
         DWORD style;
-        int vertical, ticks, selection;
+        bool vertical;
+        skin::TickPlacement ticks;
+        bool selection;
     };
     const Case cases[] = {
-        {TBS_HORZ, 0, 1, 0},
-        {TBS_VERT, 1, 1, 0},
-        {TBS_TOP, 0, 0, 0},
-        {TBS_BOTH, 0, 2, 0},
-        {TBS_NOTICKS | TBS_BOTH, 0, 3, 0},
-        {TBS_ENABLESELRANGE, 0, 1, 1},
+        {TBS_HORZ, false, skin::TickPlacement::Bottom, false},
+        {TBS_VERT, true, skin::TickPlacement::Bottom, false},
+        {TBS_TOP, false, skin::TickPlacement::Top, false},
+        {TBS_BOTH, false, skin::TickPlacement::Both, false},
+        {TBS_NOTICKS | TBS_BOTH, false, skin::TickPlacement::None, false},
+        {TBS_ENABLESELRANGE, false, skin::TickPlacement::Bottom, true},
     };
     Showcase w(false);
     std::vector<HWND> tracks;
@@ -237,10 +239,10 @@ TEST_F(Installers, CheckedStateAndTrackbarStylesAreRead) {
         const skin::TrackbarRecord* t = r.Trackbars.At(r.Trackbars.IndexOf(tracks[i]));
         ASSERT_TRUE(t);
         EXPECT_EQ(t->vertical, cases[i].vertical);
-        EXPECT_EQ(t->tickPlacement, cases[i].ticks);
+        EXPECT_EQ(t->ticks, cases[i].ticks);
         EXPECT_EQ(t->selectionRange, cases[i].selection);
     }
-    EXPECT_EQ(r.Buttons.At(r.Buttons.IndexOf(checked))->checked, 1);
+    EXPECT_TRUE(r.Buttons.At(r.Buttons.IndexOf(checked))->checked);
 }
 
 // ------------------------------------------------------------------- chaining
@@ -250,8 +252,7 @@ TEST_F(Installers, ControlsStillWorkThroughThePreviousProcedure) {
     // Typing into the edit box, with digits only as the edit wants.
     SetWindowTextA(w.edit, "");
     SetFocus(w.edit);
-    for (char ch : std::string("42"))
-        SendMessageA(w.edit, WM_CHAR, WPARAM(ch), 0);
+    for (char ch : std::string("42")) SendMessageA(w.edit, WM_CHAR, WPARAM(ch), 0);
     EXPECT_EQ(testing_support::TextOf(w.edit), "42");
     SendMessageA(w.bar, PBM_SETPOS, 70, 0);
     EXPECT_EQ(SendMessageA(w.bar, PBM_GETPOS, 0, 0), 70);
@@ -284,29 +285,33 @@ struct HoverStep {
     const char* what;
     HWND Showcase::*control;
     UINT message;
-    int kind;       // expected HoverKind after the step
-    bool hotIndex;  // HoverIndex names the control (else 0)
+    skin::ControlHoverKind kind;  // expected HoverKind after the step
+    bool hotIndex;                // HoverIndex names the control (else 0)
 };
 
 TEST_F(Installers, TheHotStateMovesFromControlToControlAndLeavingClearsIt) {
     Showcase w;
     const HoverStep steps[] = {
-        {"onto the first button", &Showcase::push, WM_MOUSEMOVE, skin::kHoverButtons, true},
-        {"onto the second button", &Showcase::push2, WM_MOUSEMOVE, skin::kHoverButtons, true},
-        {"onto the edit box", &Showcase::edit, WM_MOUSEMOVE, skin::kHoverEdits, true},
-        {"onto the trackbar", &Showcase::track, WM_MOUSEMOVE, skin::kHoverTrackbars, true},
-        {"onto the drop-down list", &Showcase::dropDownList, WM_MOUSEMOVE, skin::kHoverCombos,
+        {"onto the first button", &Showcase::push, WM_MOUSEMOVE, skin::ControlHoverKind::Buttons,
          true},
-        {"off it", &Showcase::dropDownList, WM_MOUSELEAVE, skin::kHoverCombos, false},
-        {"onto the check box", &Showcase::check, WM_MOUSEMOVE, skin::kHoverButtons, true},
-        {"off it", &Showcase::check, WM_MOUSELEAVE, skin::kHoverButtons, false},
+        {"onto the second button", &Showcase::push2, WM_MOUSEMOVE, skin::ControlHoverKind::Buttons,
+         true},
+        {"onto the edit box", &Showcase::edit, WM_MOUSEMOVE, skin::ControlHoverKind::Edits, true},
+        {"onto the trackbar", &Showcase::track, WM_MOUSEMOVE, skin::ControlHoverKind::Trackbars,
+         true},
+        {"onto the drop-down list", &Showcase::dropDownList, WM_MOUSEMOVE,
+         skin::ControlHoverKind::Combos, true},
+        {"off it", &Showcase::dropDownList, WM_MOUSELEAVE, skin::ControlHoverKind::Combos, false},
+        {"onto the check box", &Showcase::check, WM_MOUSEMOVE, skin::ControlHoverKind::Buttons,
+         true},
+        {"off it", &Showcase::check, WM_MOUSELEAVE, skin::ControlHoverKind::Buttons, false},
     };
     for (const HoverStep& s : steps) {
         SCOPED_TRACE(s.what);
         HWND h = w.*s.control;
         SendMessageA(h, s.message, 0, MAKELPARAM(5, 5));
         const WindowSkinRecord& r = w.Record();
-        EXPECT_EQ(r.HoverKind, s.kind);
+        EXPECT_EQ(r.HoverKind, int(s.kind));
         EXPECT_EQ(r.HoverIndex, s.hotIndex ? Prop(h, skin::kPropSlot) : 0);
     }
 }
@@ -341,8 +346,8 @@ TEST_F(Installers, RepaintingEveryControlAHundredTimesLeavesNoObjectBehind) {
     HWND inner = FindWindowExA(w.dropDown, nullptr, "Edit", nullptr);
     ASSERT_TRUE(inner);
     auto repaintAll = [&] {
-        for (HWND h : {w.push, w.push2, w.check, w.radio, w.edit, w.dropDown, w.dropDownList,
-                       w.bar, w.vbar, w.track, inner})
+        for (HWND h : {w.push, w.push2, w.check, w.radio, w.edit, w.dropDown, w.dropDownList, w.bar,
+                       w.vbar, w.track, inner})
             RedrawWindow(h, nullptr, nullptr,
                          RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
         skin::RepaintButton(w.push, skin::kStateFocus, true);
@@ -399,8 +404,8 @@ TEST_F(Installers, ForgettingTheWindowRenumbersItsControls) {
     const int secondSlot = second.Slot();
     DestroyWindow(first.hwnd);
     EXPECT_EQ(second.Slot(), secondSlot - 1);
-    for (HWND h : {second.push, second.check, second.edit, second.dropDown, second.bar,
-                   second.track})
+    for (HWND h :
+         {second.push, second.check, second.edit, second.dropDown, second.bar, second.track})
         EXPECT_EQ(Prop(h, skin::kPropOwnerSlot), secondSlot - 1);
     // The controls still find their records under the new slot.
     SetWindowTextA(second.push, "新的");

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "skin/records.h"
 #include "skin/skin_engine.h"
 #include "skin/statics_panels.h"
+#include "support/test_support.h"
 #include "win/handles.h"
 
 namespace skin_gallery {
@@ -42,6 +44,20 @@ inline LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         Log().notifications.push_back(reinterpret_cast<const NMHDR*>(lp)->code);
     if (msg == WM_COMMAND && lp) Log().commands.push_back(HIWORD(wp));
     return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+// Nothing of the window or of its children waits to be painted.
+inline bool PaintedOut(HWND window) {
+    if (GetUpdateRect(window, nullptr, FALSE)) return false;
+    for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (!PaintedOut(c)) return false;
+    return true;
+}
+
+// Pumps until the window is painted out, at most a few seconds.
+inline bool Settle(HWND window) {
+    return testing_support::PumpUntil([window] { return PaintedOut(window); },
+                                      std::chrono::seconds(3));
 }
 
 inline const char* Register(const char* name) {
@@ -160,8 +176,8 @@ struct Gallery {
     int slot = 0;
 
     Gallery() {
-        font = win::Font(CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0,
-                                     "宋体"));
+        font = win::Font(
+            CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体"));
         icon = SolidIcon(RGB(0xC0, 0x20, 0x20));
         images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
         ImageList_AddIcon(images, icon.get());
@@ -198,8 +214,8 @@ struct Gallery {
         SetFont(listBox);
         for (const char* s : {"苹果", "香蕉", "樱桃"})
             SendMessageA(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
-        treeView = Make(WC_TREEVIEWA, "", TVS_HASLINES | TVS_HASBUTTONS | WS_BORDER, 140, 166,
-                        130, 90, w);
+        treeView =
+            Make(WC_TREEVIEWA, "", TVS_HASLINES | TVS_HASBUTTONS | WS_BORDER, 140, 166, 130, 90, w);
         SetFont(treeView);
         HTREEITEM root = AddTreeItem(treeView, TVI_ROOT, "根节点");
         AddTreeItem(treeView, root, "子节点");
@@ -235,8 +251,8 @@ struct Gallery {
         SetFont(staticText);
         iconStatic = Make("Static", "", SS_ICON, 140, 412, 16, 16, w);
         SendMessageA(iconStatic, STM_SETICON, reinterpret_cast<WPARAM>(icon.get()), 0);
-        toolbar = Make(TOOLBARCLASSNAMEA, "", CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER,
-                       170, 412, 100, 26, w);
+        toolbar = Make(TOOLBARCLASSNAMEA, "", CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, 170,
+                       412, 100, 26, w);
 
         // The panel and what lies inside it.
         panel = Make(PanelClass(), "", WS_CLIPSIBLINGS, 290, 40, 350, 300, w);

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "skin/controls/control_records.h"
@@ -80,7 +81,7 @@ class Lists : public ::testing::Test {
         g.Build();
         ASSERT_GT(g.slot, 0);
         g.Show();
-        testing_support::Pump(100ms);
+        skin_gallery::Settle(g.window);
     }
     void TearDown() override {
         if (IsWindow(g.window)) DestroyWindow(g.window);
@@ -133,8 +134,8 @@ TEST_F(Lists, EveryKindIsInItsListWithItsPropertiesAndProcedure) {
         EXPECT_EQ(GetWindowLongPtrA(c.control, GWLP_WNDPROC),
                   reinterpret_cast<LONG_PTR>(c.procedure));
     }
-    EXPECT_EQ(r.UpDowns.At(r.UpDowns.IndexOf(g.horizontalUpDown))->horizontal, 1);
-    EXPECT_EQ(r.UpDowns.At(r.UpDowns.IndexOf(g.upDown))->horizontal, 0);
+    EXPECT_EQ(r.UpDowns.At(r.UpDowns.IndexOf(g.horizontalUpDown))->horizontal, true);
+    EXPECT_EQ(r.UpDowns.At(r.UpDowns.IndexOf(g.upDown))->horizontal, false);
     // See-through: the list view's item text has no background, the tree view
     // paints over the key colour.
     EXPECT_EQ(SendMessageA(g.listView, LVM_GETTEXTBKCOLOR, 0, 0), LRESULT(CLR_NONE));
@@ -142,7 +143,7 @@ TEST_F(Lists, EveryKindIsInItsListWithItsPropertiesAndProcedure) {
     // Headers: the button style, and the font only for a list view's header.
     const skin::ListViewRecord* inList = r.ListViews.At(r.ListViews.IndexOf(HeaderOf(g.listView)));
     const skin::ListViewRecord* free = r.ListViews.At(r.ListViews.IndexOf(g.header));
-    EXPECT_EQ(free->buttonStyle, 1);
+    EXPECT_TRUE(free->buttonStyle);
     EXPECT_TRUE(free->fontFamily.empty());
     EXPECT_FALSE(inList->fontFamily.empty());
     EXPECT_GT(inList->fontSize, 0);
@@ -229,6 +230,102 @@ TEST_F(Lists, SeeThroughListsShowTheSkinBetweenTheirItemsAndNeverTheKeyColour) {
     testing_support::SaveScreenshot(g.window, "skin_lists_see_through.png");
 }
 
+// The skin the control lies on at (x, y) of its window rectangle, a panel's
+// tint included.
+COLORREF SkinUnder(HWND control, int x, int y) {
+    HDC dc = skin::PaintControlBackground(control, RECT{x, y, x + 1, y + 1});
+    const COLORREF c = dc ? GetPixel(dc, 0, 0) : CLR_INVALID;
+    skin::ReleaseMemoryDC(dc);
+    return c;
+}
+
+// Where the client area's (x, y) lies in the control's window rectangle.
+POINT ClientInWindow(HWND control, int x, int y) {
+    RECT wr{};
+    GetWindowRect(control, &wr);
+    const POINT p = ClientPointToScreen(control, x, y);
+    return POINT{p.x - wr.left, p.y - wr.top};
+}
+
+TEST_F(Lists, AChangeAUserMakesRepaintsTheSkinUnderTheWholeSeeThroughControl) {
+    // Each change makes the control redraw only part of itself; pixels left
+    // over from before (here a green smear drawn straight onto the screen)
+    // must give way to the skin everywhere, also far from the change.
+    constexpr COLORREF kStale = RGB(0x10, 0xF0, 0x10);
+    HWND edit = FindWindowExA(g.window, nullptr, "Edit", nullptr);  // the first one made
+    HWND combo = FindWindowExA(g.window, nullptr, "ComboBox", nullptr);
+    ASSERT_TRUE(edit && combo);
+    ASSERT_EQ(testing_support::TextOf(edit), "编辑框");
+    const int itemHeight = int(SendMessageA(g.listBox, LB_GETITEMHEIGHT, 0, 0));
+    auto clickItem = [itemHeight](HWND list, int item) {
+        const LPARAM at = MAKELPARAM(20, item * itemHeight + itemHeight / 2);
+        SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageA(list, WM_LBUTTONUP, 0, at);
+    };
+    struct Case {
+        const char* what;
+        HWND control;
+        std::function<void()> change;
+        POINT probe;  // client coordinates, clear of what the control draws
+    };
+    RECT editClient{}, listClient{}, treeClient{}, panelListClient{};
+    GetClientRect(edit, &editClient);
+    GetClientRect(g.listBox, &listClient);
+    GetClientRect(g.treeView, &treeClient);
+    GetClientRect(g.panelList, &panelListClient);
+    const RECT comboBox = [&] {
+        RECT r{};
+        GetClientRect(combo, &r);
+        return r;
+    }();
+    const Case cases[] = {
+        {"typing at the end of an edit", edit,
+         [&] {
+             SendMessageA(edit, EM_SETSEL, 100, 100);
+             SendMessageA(edit, WM_CHAR, WPARAM('x'), 0);
+         },
+         POINT{1, editClient.bottom - 1}},
+        {"selecting in a list box", g.listBox, [&] { clickItem(g.listBox, 1); },
+         POINT{listClient.right - 6, listClient.bottom - 4}},
+        {"selecting in a list box inside the panel", g.panelList,
+         [&] { clickItem(g.panelList, 2); },
+         POINT{panelListClient.right - 6, panelListClient.bottom - 4}},
+        {"choosing the next item of a drop-down list", combo,
+         [&] { SendMessageA(combo, WM_KEYDOWN, VK_DOWN, 0); },
+         POINT{comboBox.right - 30, comboBox.bottom / 2}},
+        {"collapsing a tree item", g.treeView,
+         [&] {
+             auto root = reinterpret_cast<HTREEITEM>(
+                 SendMessageA(g.treeView, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+             SendMessageA(g.treeView, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root));
+             SendMessageA(g.treeView, WM_KEYDOWN, VK_SUBTRACT, 0);
+         },
+         POINT{treeClient.right - 6, treeClient.bottom - 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        skin_gallery::Settle(GetParent(c.control));
+        Paint(c.control, kStale);
+        const POINT at = ClientInWindow(c.control, c.probe.x, c.probe.y);
+        ASSERT_EQ(Shown(c.control, at.x, at.y), kStale) << "the smear is on the screen";
+        Log() = {};
+        c.change();
+        const bool skinShows = testing_support::PumpUntil(
+            [&] {
+                return skin_gallery::PaintedOut(GetParent(c.control)) &&
+                       Distance(Shown(c.control, at.x, at.y), SkinUnder(c.control, at.x, at.y)) <=
+                           6;
+            },
+            3s);
+        EXPECT_TRUE(skinShows) << std::hex << Shown(c.control, at.x, at.y) << " where the skin is "
+                               << SkinUnder(c.control, at.x, at.y);
+        EXPECT_FALSE(Log().commands.empty() && Log().notifications.empty())
+            << "the change was one the parent hears of";
+    }
+    SendMessageA(g.treeView, WM_KEYDOWN, VK_ADD, 0);
+    testing_support::SaveScreenshot(g.window, "skin_lists_see_through_after_changes.png");
+}
+
 TEST_F(Lists, TheRefreshMessageRedrawsOnlyWhileAnArrowKeyIsHeld) {
     struct Case {
         const char* what;
@@ -275,33 +372,34 @@ TEST_F(Lists, AnUpDownLightsTheHalfUnderTheMouseAndReversesItWhenPressed) {
     // and near its bottom (clear of the arrow).
     struct Look {
         const char* what;
-        int hot, pressed, y;  // mouse y
+        bool hot, pressed;
+        int y;  // mouse y
     };
     auto paint = [&](const Look& l) {
         skin::PaintUpDown(g.slot, index, l.hot, l.pressed, MAKELPARAM(8, l.y));
     };
-    paint({"plain", 0, 0, 0});
+    paint({"plain", false, false, 0});
     const COLORREF plainTopEdge = Shown(g.upDown, 0, 6), plainBottomEdge = Shown(g.upDown, 0, 18);
     const COLORREF plainTopFace = Shown(g.upDown, 2, 2);
     EXPECT_NE(plainTopFace, Behind(g.upDown, 2, 2)) << "the control is painted";
 
-    paint({"hot top", 1, 0, 4});
+    paint({"hot top", true, false, 4});
     const COLORREF litTopEdge = Shown(g.upDown, 0, 6), litTopFace = Shown(g.upDown, 2, 2);
     const COLORREF litTopLow = Shown(g.upDown, 2, 9);
     EXPECT_LT(Distance(litTopEdge, kAccent), Distance(plainTopEdge, kAccent) - 60);
     EXPECT_EQ(Shown(g.upDown, 0, 18), plainBottomEdge) << "the other half stays unlit";
 
-    paint({"hot bottom", 1, 0, 20});
+    paint({"hot bottom", true, false, 20});
     EXPECT_LT(Distance(Shown(g.upDown, 0, 18), kAccent), Distance(plainBottomEdge, kAccent) - 60);
     EXPECT_EQ(Shown(g.upDown, 0, 6), plainTopEdge);
 
-    paint({"pressed top", 1, 1, 4});
+    paint({"pressed top", true, true, 4});
     testing_support::SaveScreenshot(g.window, "skin_lists_up_down_pressed.png");
     // Reversed gradient: accent at the top of the face, white at its bottom.
     EXPECT_LT(Distance(Shown(g.upDown, 2, 2), kAccent), Distance(litTopFace, kAccent));
     EXPECT_GT(Distance(Shown(g.upDown, 2, 9), kAccent), Distance(litTopLow, kAccent));
 
-    paint({"pressed, not hot", 0, 1, 4});
+    paint({"pressed, not hot", false, true, 4});
     EXPECT_EQ(Shown(g.upDown, 0, 6), plainTopEdge) << "nothing is lit without the mouse";
 }
 
@@ -317,7 +415,7 @@ TEST_F(Lists, MovingWithinOneHalfRepaintsNothingAndCrossingRepaintsOnce) {
     EXPECT_LT(Distance(Shown(g.upDown, 0, 18), kAccent), Distance(Shown(g.upDown, 0, 6), kAccent));
     SendMessageA(g.upDown, WM_MOUSELEAVE, 0, 0);
     const skin::UpDownRecord& r = *rec().UpDowns.At(rec().UpDowns.IndexOf(g.upDown));
-    EXPECT_EQ(r.hot, 0);
+    EXPECT_FALSE(r.hot);
     EXPECT_EQ(rec().HoverIndex, 0);
 }
 
@@ -506,10 +604,10 @@ TEST_F(Lists, RepeatedPaintsLeaveNoObjectBehind) {
         SendMessageA(g.listBox, WM_MOUSELEAVE, 0, 0);
     };
     paintAll();
-    testing_support::Pump(50ms);
+    skin_gallery::Settle(g.window);
     const long live = win::gdi_count::Live();
     for (int i = 0; i < 5; ++i) paintAll();
-    testing_support::Pump(50ms);
+    skin_gallery::Settle(g.window);
     EXPECT_EQ(win::gdi_count::Live(), live);
     EXPECT_EQ(skin::MemoryDcCount(), 0);
 }

@@ -107,7 +107,7 @@ class GalleryPanels : public Panels {
         g.Build();
         ASSERT_GT(g.slot, 0);
         g.Show();
-        testing_support::Pump(100ms);
+        skin_gallery::Settle(g.window);
     }
     skin::WindowSkinRecord& rec() { return *skin::Record(g.slot); }
     Gallery g;
@@ -119,10 +119,11 @@ TEST_F(GalleryPanels, StaticTextsAreRegisteredWithTheirFontsAndKinds) {
     struct Case {
         const char* what;
         HWND control;
-        int kind;
+        skin::StaticTextKind kind;
     };
-    for (const Case& c : {Case{"text", g.staticText, 1}, Case{"icon", g.iconStatic, 2},
-                          Case{"text in the panel", g.panelStatic, 1}}) {
+    for (const Case& c : {Case{"text", g.staticText, skin::StaticTextKind::Text},
+                          Case{"icon", g.iconStatic, skin::StaticTextKind::Icon},
+                          Case{"text in the panel", g.panelStatic, skin::StaticTextKind::Text}}) {
         SCOPED_TRACE(c.what);
         const int index = rec().StaticTexts.IndexOf(c.control);
         ASSERT_GE(index, 1);
@@ -191,9 +192,9 @@ TEST_F(GalleryPanels, APanelIsRegisteredOnceWithItsFillAndItsControlsAreSkinned)
     const skin::PanelRecord& p = *rec().Panels.At(index);
     EXPECT_EQ(p.fillColour, kPanelColour);
     EXPECT_EQ(p.fillAlpha, 70);
-    EXPECT_EQ(p.fillFlag, 1);
-    EXPECT_EQ(p.subclassed, 1);
-    EXPECT_EQ(p.groupBox, 0);
+    EXPECT_TRUE(p.fillFlag);
+    EXPECT_TRUE(p.subclassed);
+    EXPECT_FALSE(p.groupBox);
     EXPECT_EQ(GetWindowLongPtrA(g.panel, GWLP_WNDPROC),
               reinterpret_cast<LONG_PTR>(skin::PanelProc));
     EXPECT_EQ(skin::PropValue(g.panel, skin::kPropSlot), index);
@@ -204,7 +205,7 @@ TEST_F(GalleryPanels, APanelIsRegisteredOnceWithItsFillAndItsControlsAreSkinned)
 
     const int groupIndex = skin::PanelIndexOf(g.slot, g.groupBox);
     ASSERT_GE(groupIndex, 1);
-    EXPECT_EQ(rec().Panels.At(groupIndex)->groupBox, 1);
+    EXPECT_TRUE(rec().Panels.At(groupIndex)->groupBox);
 
     const int panels = rec().Panels.Count();
     engine().RegisterPanelFill(g.panel, 1, RGB(1, 2, 3), 10, {});
@@ -264,9 +265,12 @@ TEST_F(GalleryPanels, SetPanelAlphaRetintsThePanelAndTheControlsInside) {
     const int x = 340, y = 280;
     engine().SetPanelAlpha(g.panel, 0x1C8);  // the low byte counts: 0xC8
     EXPECT_EQ(rec().Panels.At(index)->fillAlpha, 0xC8);
-    UpdateWindow(g.window);
-    testing_support::Pump(50ms);
-    EXPECT_TRUE(Close(Shown(g.panel, x, y), Over(Behind(g.panel, x, y), kPanelColour, 0xC8), 4));
+    EXPECT_TRUE(testing_support::PumpUntil(
+        [&] {
+            return skin_gallery::PaintedOut(g.window) &&
+                   Close(Shown(g.panel, x, y), Over(Behind(g.panel, x, y), kPanelColour, 0xC8), 4);
+        },
+        3s));
     HDC dc = skin::PaintControlBackground(g.panelButton, RECT{0, 0, 90, 26});
     ASSERT_TRUE(dc);
     EXPECT_TRUE(
@@ -298,7 +302,7 @@ TEST_F(GalleryPanels, ToolbarsAndFilledControlsAreFilledWithTheirColour) {
     ASSERT_GE(filled, 1);
     const int asPanel = skin::PanelIndexOf(g.slot, box);
     ASSERT_GE(asPanel, 1);
-    EXPECT_EQ(rec().Panels.At(asPanel)->fillFlag, 0);
+    EXPECT_FALSE(rec().Panels.At(asPanel)->fillFlag);
     EXPECT_GE(rec().Buttons.IndexOf(inner), 1);
     RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     EXPECT_TRUE(Close(Shown(box, 55, 12), RGB(0x20, 0xA0, 0x40), 2)) << "its own flat colour";
@@ -360,9 +364,9 @@ TEST_F(GalleryPanels, ImageButtonsAreOwnerDrawnAndKeepOneRecord) {
             EXPECT_EQ(GetPropA(c.button, skin::kPropPreviousProc), previous) << "not again";
         }
         const skin::ButtonRecord& r = *rec().Buttons.At(index);
-        EXPECT_EQ(r.kind, skin::kImageButton);
+        EXPECT_EQ(r.kind, skin::ButtonKind::Image);
         EXPECT_EQ(r.image, red);
-        EXPECT_EQ(r.layout, 1);
+        EXPECT_TRUE(r.imageLeftOfText);
         EXPECT_TRUE(r.tooltip.TooltipWindow());
         EXPECT_EQ(GetWindowLongPtrA(c.button, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
         EXPECT_EQ(skin::PropValue(c.button, skin::kPropSlot), index);
@@ -372,7 +376,7 @@ TEST_F(GalleryPanels, ImageButtonsAreOwnerDrawnAndKeepOneRecord) {
 
         EXPECT_EQ(engine().SetImageSetButton(c.button, red, skin::Bytes(red), {}, {}, {}), 1);
         EXPECT_EQ(rec().Buttons.IndexOf(c.button), index);
-        EXPECT_EQ(rec().Buttons.At(index)->kind, skin::kImageSetButton);
+        EXPECT_EQ(rec().Buttons.At(index)->kind, skin::ButtonKind::ImageSet);
         EXPECT_EQ(rec().Buttons.At(index)->hotImage, red);
     }
     RedrawWindow(fresh, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -394,7 +398,7 @@ TEST_F(GalleryPanels, ImageButtonsAreOwnerDrawnAndKeepOneRecord) {
 TEST_F(GalleryPanels, TheGalleryShowsEveryKindAndItsPanelKeepsItsChildrensBehaviour) {
     RedrawWindow(g.window, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-    testing_support::Pump(100ms);
+    skin_gallery::Settle(g.window);
     EXPECT_TRUE(testing_support::SaveScreenshot(g.window, "gallery.png"));
     // Clicking the panel's push button reaches the panel's own procedure.
     SendMessageA(g.panelButton, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
@@ -409,13 +413,13 @@ TEST_F(Panels, TwentyGalleriesLeaveNoObjectBehind) {
         g.Show();
         RedrawWindow(g.window, nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-        testing_support::Pump(20ms);
+        skin_gallery::Settle(g.window);
     };
     cycle();  // first-use caches of the system are not ours
     const long live = win::gdi_count::Live();
     const int windows = skin::WindowCount();
     for (int i = 0; i < 20; ++i) cycle();
-    testing_support::Pump(50ms);
+    testing_support::Pump(50ms);  // messages of the destroyed windows
     EXPECT_EQ(win::gdi_count::Live(), live);
     EXPECT_EQ(skin::WindowCount(), windows);
     EXPECT_EQ(skin::MemoryDcCount(), 0);

@@ -3,64 +3,299 @@
 #include <string>
 
 #include "assets/pictures.h"
-#include "skin/controls/painting.h"
+#include "skin/colours.h"
 #include "skin/controls/primitives.h"
-#include "skin/picture_cache.h"
 #include "skin/controls/subclass.h"
+#include "skin/picture_cache.h"
 
 namespace skin {
 namespace {
 
 namespace gp = Gdiplus;
 
-constexpr COLORREF kWhite = 0xFFFFFF;
-constexpr COLORREF kBlack = 0x000000;
-constexpr COLORREF kSilver = 0xC0C0C0;
-constexpr COLORREF kGrey = 0x808080;
 // The glow of focused buttons and hot boxes keeps the skin's first accent,
 // whatever accent the program sets.
-constexpr COLORREF kGlow = 0x00DDCA22;
-constexpr int kBoxSide = 13;
+constexpr COLORREF kGlow = kDefaultAccent;
+constexpr int kBoxSide = 13;  // the check-box pictures
+constexpr int kRadioSide = 12;
+constexpr int kCorner = 5;
+constexpr float kCheckLabelX = 17;
+constexpr float kRadioLabelX = 18;
+constexpr float kLabelTop = 2;
 
 bool Has(UINT state, UINT bit) { return (state | bit) == state; }
 COLORREF Accent() { return ControlSettings().AccentColour; }
 gp::ARGB C(COLORREF colour, int alpha) { return ToArgb(colour, alpha); }
 
-ButtonRecord* ButtonOf(HWND button) {
+const ButtonRecord* ButtonOf(HWND button) {
     return FindControlRecord(button, &WindowSkinRecord::Buttons);
 }
 
-TextStyle TextOf(const ButtonRecord& r, HWND button, gp::StringAlignment align) {
+bool IsBox(ButtonKind kind) { return kind == ButtonKind::Radio || kind == ButtonKind::CheckBox; }
+
+TextStyle TextOf(const ButtonRecord& r, gp::StringAlignment align) {
     TextStyle t;
     t.family = r.fontFamily;
     t.size = float(r.fontSize);
     t.style = r.fontStyle;
-    t.colour = TextColourOf(button);
+    t.colour = TextColourOf(r.window);
     t.align = align;
     t.lineAlign = gp::StringAlignmentCenter;
     return t;
 }
 
+// Left, top, width and height of the rectangle being painted.
+struct Box {
+    float L, T, W, H;
+    explicit Box(const RECT& r)
+        : L(float(r.left)),
+          T(float(r.top)),
+          W(float(r.right - r.left)),
+          H(float(r.bottom - r.top)) {}
+};
+
+// The top of a square of `side` centred in the rectangle's height.
+float CentredTop(const RECT& rect, int side) {
+    return float(rect.top + (rect.bottom - rect.top - side) / 2);
+}
+
+void PaintPush(const ButtonRecord& r, HDC dc, UINT state, const RECT& rect) {
+    if (!dc) return;
+    const Box b(rect);
+    ControlCanvas canvas(r.window, rect);
+    if (!canvas) return;
+    gfx::GfxGraphics& g = canvas.graphics();
+    const COLORREF accent = Accent();
+    const gfx::GfxPath body = RoundPath(b.L, b.T, b.W - 1, b.H - 1, kCorner);
+    FillSolid(g, body, C(kWhite, 120));
+    if (Has(state, kStateDisabled)) {
+        FillSolid(g, RectPath(b.L, b.T, b.W, b.H), C(kSilver, 255));
+        Stroke(g, body, C(kBlack, 80));
+    } else {
+        FillGradient(g, body, {b.L, b.T}, {b.L, b.T + b.H - 1}, C(kWhite, 0), C(kGrey, 60));
+        gfx::GfxPath gloss;
+        if (gloss.Create()) {
+            AddTabOutline(gloss, int(b.L), int(b.T), int(b.W - 1), int(b.H * 0.5f), kCorner);
+            FillGradient(g, gloss, {b.L, b.T}, {b.L, b.T + b.H * 0.5f}, C(kWhite, 50),
+                         C(kWhite, 10));
+        }
+        // Hot before focused: a hot focused button shows no glow.
+        if (Has(state, kStateHot)) {
+            FillGradient(g, body, {b.L, b.T}, {b.L, b.T + b.H - 1}, C(accent, 60), C(accent, 10));
+            Stroke(g, body, C(accent, 255));
+        } else if (Has(state, kStateFocus)) {
+            DrawGlow(g, body, 3, kGlow, 120);
+            Stroke(g, body, C(kBlack, 70));
+        } else {
+            Stroke(g, body, C(kBlack, 120));
+        }
+        if (Has(state, kStatePressed))
+            FillGradient(g, RoundPath(b.L + 2, b.T + 2, b.W - 3, b.H - 3, kCorner), {2, 2},
+                         {2, b.H - 2}, C(accent, 60), C(kWhite, 100));
+    }
+    DrawLabel(g, r.text, TextOf(r, gp::StringAlignmentCenter), {0, kLabelTop, b.W, b.H});
+    // The DC is the caller's: it is only drawn into, never released here.
+    canvas.CopyTo(dc);
+}
+
 // The silver panel of a disabled check or radio box.
-void PaintDisabledBox(gfx::GfxGraphics& g, float L, float T, float W, float H) {
-    FillSolid(g, RectPath(L, T, W, H), C(kSilver, 255));
-    Stroke(g, RoundPath(L, T, W - 1, H - 1, 5), C(kBlack, 80));
+void PaintDisabledBox(gfx::GfxGraphics& g, const Box& b) {
+    FillSolid(g, RectPath(b.L, b.T, b.W, b.H), C(kSilver, 255));
+    Stroke(g, RoundPath(b.L, b.T, b.W - 1, b.H - 1, kCorner), C(kBlack, 80));
 }
 
-// Check and radio boxes are painted from their own procedure, where no state
-// tells of a disabled window: the window itself is asked.
-UINT WithEnabledState(HWND button, UINT state) {
-    return IsWindowEnabled(button) ? state : state | kStateDisabled;
+void DrawCheckGlyph(gfx::GfxGraphics& g, const RECT& rect, UINT state, bool checked) {
+    const float L = float(rect.left), c = CentredTop(rect, kBoxSide);
+    DrawPicture(g, assets::ImgCheckOff, L, c);
+    if (checked) DrawPicture(g, assets::ImgCheckOn, L, c);
+    if (!Has(state, kStateHot)) return;
+    const float y = CentredTop(rect, kRadioSide) + 1;
+    const gfx::GfxPath box = RectPath(L, c, kBoxSide, kBoxSide);
+    FillGradient(g, box, {L + 3, y}, {L + 11, y + 11}, C(Accent(), 100), C(kBlack, 0));
+    DrawGlow(g, box, 2, kGlow, 30);
 }
 
-void PaintByKind(HWND button, int kind, UINT state) {
-    if (kind == kRadioButton)
-        PaintRadioButton(button, state);
+void DrawRadioFace(gfx::GfxGraphics& g, const RECT& rect, UINT state) {
+    const float L = float(rect.left), y0 = CentredTop(rect, kRadioSide);
+    gfx::GfxPen ring;
+    if (ring.Create(C(kBlack, 200), 1)) g.DrawEllipse(ring, L + 2, y0, 12, 12);
+    gfx::GfxPath face;
+    if (face.Create()) face.AddEllipse(L + 3, CentredTop(rect, 11) + 1, 9, 9);
+    Stroke(g, face, C(kWhite, 255));
+    FillSolid(g, face, C(kWhite, 255));
+    FillGradient(g, face, {L + 3, y0 + 1}, {L + 10, y0 + 11}, C(kBlack, 100), C(kBlack, 0));
+    if (!Has(state, kStateHot)) return;
+    FillGradient(g, face, {L + 3, y0 + 1}, {L + 11, y0 + 12}, C(Accent(), 100), C(kBlack, 0));
+    DrawGlow(g, face, 2, kGlow, 30);
+}
+
+void DrawRadioDot(gfx::GfxGraphics& g, const RECT& rect) {
+    const float L = float(rect.left), y0 = CentredTop(rect, kRadioSide);
+    gfx::GfxPath dot;
+    if (dot.Create()) dot.AddEllipse(L + 5, y0 + 3, 6, 6);
+    Stroke(g, dot, C(kBlack, 200));
+    gfx::GfxPathBrush fill;
+    if (fill.CreateFromPath(dot)) {
+        fill.SetCenterColor(C(kWhite, 100));
+        fill.SetSurroundColors({C(0x808000, 255)});
+        g.FillPath(fill, dot);
+    }
+}
+
+// A check or radio box: painted from its own procedure, where no state tells
+// of a disabled window, so the window itself is asked.
+void PaintBox(const ButtonRecord& r, UINT state) {
+    if (!IsWindowEnabled(r.window)) state |= kStateDisabled;
+    RECT rect{};
+    GetClientRect(r.window, &rect);
+    const Box b(rect);
+    const bool radio = r.kind == ButtonKind::Radio;
+    const bool checked = SendMessageA(r.window, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    ControlCanvas canvas(r.window, rect);
+    if (!canvas) return;
+    gfx::GfxGraphics& g = canvas.graphics();
+    if (radio) g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
+    if (Has(state, kStateDisabled))
+        PaintDisabledBox(g, b);
+    else if (radio)
+        DrawRadioFace(g, rect, state);
     else
-        PaintCheckBox(button, state);
+        DrawCheckGlyph(g, rect, state, checked);
+    if (radio && checked) DrawRadioDot(g, rect);
+    const TextStyle text = TextOf(r, gp::StringAlignmentNear);
+    if (radio)
+        DrawLabel(g, r.text, text, {b.L + kRadioLabelX, kLabelTop, b.W, b.H});
+    else
+        DrawLabel(g, r.text, text, {b.L + kCheckLabelX, kLabelTop, b.W - kCheckLabelX - 2, b.H});
+    win::WindowDc dc(r.window);
+    canvas.CopyTo(dc.get());
 }
 
-bool IsBox(int kind) { return kind == kRadioButton || kind == kCheckBox; }
+// The frame an image button gets under the mouse, with the focus, or
+// disabled.
+void PaintImageButtonFrame(gfx::GfxGraphics& g, const Box& b, UINT state) {
+    const float L = b.L, T = b.T, W = b.W, H = b.H;
+    if (Has(state, kStateDisabled)) {
+        FillGradient(g, RoundPath(L + 2, T + 2, W - 6, H - 6, kCorner), {1, 1}, {1, H},
+                     C(kGrey, 50), C(kWhite, 0));
+    } else if (Has(state, kStateHot)) {
+        FillGradient(g, RoundPath(L + 2, T + 1, W - 5, H - 4, 2), {L + 1, T + 1},
+                     {L + 1, T + H - 4}, C(kWhite, 50), C(kWhite, 40));
+        gfx::GfxLinearBrush sheen;
+        if (sheen.Create({L + 1, H - 4}, {W - 1, H - 4}, C(kWhite, 10), C(kWhite, 255))) {
+            sheen.SetLinearBlend(0.5f, 0.8f);
+            gfx::GfxPen line;
+            if (line.CreateFromBrush(sheen, 2)) g.DrawLine(line, L + 1, H - 4, W - 1, H - 4);
+        }
+    } else if (Has(state, kStateFocus)) {
+        FillGradient(g, RoundPath(L + 2, T + 2, W - 5, H - 5, 2), {2, 3}, {2, H}, C(kWhite, 60),
+                     C(kWhite, 50));
+        Stroke(g, RoundPath(L, T, W - 2, H - 2, kCorner), C(kBlack, 60));
+        Stroke(g, RoundPath(L + 1, T + 1, W - 4, H - 4, kCorner), C(kWhite, 120));
+    }
+}
+
+// Picture and text: the picture left of the text (or centred without text),
+// or above the text.
+void PaintImageButtonContent(gfx::GfxGraphics& g, const ButtonRecord& r, const Box& b) {
+    RECT client{};
+    GetClientRect(r.window, &client);
+    const float cw = float(client.right), ch = float(client.bottom);
+    const float W = b.W, H = b.H;
+    TextStyle text = TextOf(r, gp::StringAlignmentNear);
+    const std::shared_ptr<gfx::GfxImage> decoded = DecodedPicture(r.image);
+    if (r.imageLeftOfText && decoded) {
+        const float z = float(int(ch * 0.8f));
+        if (!r.text.empty()) {
+            g.DrawImageRect(*decoded, 3, float(int(H - z) / 2), z, z);
+            DrawLabel(g, r.text, text, {z + 5, kLabelTop, cw - z - 7, ch});
+        } else {
+            g.DrawImageRect(*decoded, float(int(W - z) / 2), float(int(H - z) / 2), z, z);
+        }
+    } else if (r.imageLeftOfText) {
+        text.align = gp::StringAlignmentCenter;
+        DrawLabel(g, r.text, text, {0, 0, W, H});
+    } else {
+        const float z = float(int((H - float(r.fontSize) - 2) * 0.8f));
+        if (decoded && z > 0) g.DrawImageRect(*decoded, float(int(W - z) / 2), H * 0.05f, z, z);
+        text.align = gp::StringAlignmentCenter;
+        text.lineAlign = gp::StringAlignmentNear;
+        text.ellipsis = true;
+        DrawLabel(g, r.text, text, {0, z + H * 0.05f + 2, W, H - z});
+    }
+}
+
+void PaintImage(const ButtonRecord& r, HDC dc, UINT state, const RECT& rect) {
+    if (!dc) return;
+    const Box b(rect);
+    ControlCanvas canvas(r.window, rect);
+    if (!canvas) return;
+    PaintImageButtonFrame(canvas.graphics(), b, state);
+    PaintImageButtonContent(canvas.graphics(), r, b);
+    canvas.CopyTo(dc);
+}
+
+enum class ImageSetLook { Normal, Disabled, Hot, Pressed };
+
+// The normal picture over a drawn frame, for a state without its own picture.
+void PaintImageSetFrame(gfx::GfxGraphics& g, const Bytes& normal, ImageSetLook look) {
+    const SIZE size = PictureSize(normal);
+    const float w = float(size.cx), h = float(size.cy);
+    const COLORREF accent = Accent();
+    if (look == ImageSetLook::Disabled) {
+        const gfx::GfxPath frame = RoundPath(0, 0, w + 2, h + 2, kCorner);
+        Stroke(g, frame, C(kBlack, 80));
+        FillGradient(g, frame, {0, 0}, {0, h + 2}, C(kWhite, 60), C(kBlack, 100));
+    } else {
+        const gfx::GfxPath frame = RoundPath(0, 0, w + 3, h + 3, 3);
+        Stroke(g, frame, C(accent, 250));
+        if (look == ImageSetLook::Hot)
+            FillGradient(g, frame, {0, 0}, {0, h + 3}, C(kWhite, 120), C(accent, 100));
+        else
+            FillGradient(g, frame, {0, 0}, {0, h + 3}, C(kBlack, 60), C(kWhite, 100));
+    }
+    DrawPicture(g, normal, 2, 2);
+}
+
+void PaintImageSet(const ButtonRecord& r, HDC dc, UINT state, const RECT& rect) {
+    if (!dc) return;
+    const Bytes* own = &r.image;
+    ImageSetLook look = ImageSetLook::Normal;
+    if (Has(state, kStateDisabled)) {
+        own = &r.disabledImage;
+        look = ImageSetLook::Disabled;
+    } else if (Has(state, kStateHot)) {
+        own = &r.hotImage;
+        look = ImageSetLook::Hot;
+    } else if (Has(state, kStatePressed)) {
+        own = &r.pressedImage;
+        look = ImageSetLook::Pressed;
+    }
+    ControlCanvas canvas(r.window, rect);
+    if (!canvas) return;
+    if (!DrawPicture(canvas.graphics(), *own, 2, 2) && look != ImageSetLook::Normal)
+        PaintImageSetFrame(canvas.graphics(), r.image, look);
+    canvas.CopyTo(dc);
+}
+
+// The owner-drawn kinds into `dc`; check and radio boxes into their own DC.
+void PaintByKind(const ButtonRecord& r, HDC dc, UINT state, const RECT& rect) {
+    switch (r.kind) {
+        case ButtonKind::Image:
+            PaintImage(r, dc, state, rect);
+            break;
+        case ButtonKind::Push:
+            PaintPush(r, dc, state, rect);
+            break;
+        case ButtonKind::ImageSet:
+            PaintImageSet(r, dc, state, rect);
+            break;
+        case ButtonKind::Radio:
+        case ButtonKind::CheckBox:
+            PaintBox(r, state);
+            break;
+    }
+}
 
 // Messages after which the system's button procedure may have drawn its own
 // look over a check or radio box: the skin paints again once it is done.
@@ -82,87 +317,76 @@ bool RedrawsItself(UINT msg, WPARAM wp) {
     return false;
 }
 
-// Handles what the button procedure consumes or paints after chaining; false
-// leaves the message to the previous procedure.
-bool HandleButtonMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
-    int slot = 0, index = 0;
-    ButtonRecord* r = FindControlRecord(hwnd, &WindowSkinRecord::Buttons, &slot, &index);
-    WindowSkinRecord* owner = Record(slot);
-    if (!r || !owner) return false;
-    const int kind = r->kind;
+// A click, space or BM_SETCHECK on a box: the previous procedure toggles it
+// first, then the new state is shown at once.
+bool TogglesBox(UINT msg, WPARAM wp) {
+    return msg == WM_LBUTTONDOWN || msg == BM_SETCHECK || (msg == WM_KEYDOWN && wp == VK_SPACE);
+}
+
+// What the handler below leaves: the record's copies of focus and text, and
+// a box painted over whatever the previous procedure drew.
+bool AfterButtonMessage(ControlCall<ButtonRecord>& call, UINT msg, WPARAM wp, LPARAM lp,
+                        LRESULT& result) {
+    ButtonRecord& r = call.record;
+    if (msg == WM_SETFOCUS) r.focused = true;
+    if (msg == WM_KILLFOCUS) r.focused = false;
+    if (msg == WM_SETTEXT) r.text = lp ? reinterpret_cast<const char*>(lp) : "";
+    if (msg == WM_LBUTTONUP) call.owner.HoverIndex = 0;
+    if (!IsBox(r.kind) || !RedrawsItself(msg, wp)) return false;
+    result = call.ChainThen(msg, wp, lp, [&] { PaintBox(r, 0); });
+    return true;
+}
+
+bool HandleButtonMessage(ControlCall<ButtonRecord>& call, UINT msg, WPARAM wp, LPARAM lp,
+                         LRESULT& result) {
+    ButtonRecord& r = call.record;
+    if (IsBox(r.kind) && TogglesBox(msg, wp)) {
+        call.ChainThen(msg, wp, lp,
+                       [&] { PaintBox(r, r.kind == ButtonKind::Radio ? kStatePressed : 0); });
+        result = DefWindowProcA(call.window, msg, wp, lp);
+        return true;
+    }
     switch (msg) {
         case WM_MOUSEMOVE:
-            if (HoverEntered(*owner, hwnd, index, kHoverButtons)) RepaintButton(hwnd, 0, true);
-            HoverSettled(slot, kHoverButtons);
+            if (HoverEntered(call.owner, call.window, call.index, ControlHoverKind::Buttons))
+                RepaintButton(call.window, 0, true);
+            HoverSettled(call.owner, ControlHoverKind::Buttons);
             return false;
         case WM_MOUSELEAVE:
-            owner->HoverIndex = 0;
-            RepaintButton(hwnd, r->focused ? kStateFocus : 0, false);
+            call.owner.HoverIndex = 0;
+            RepaintButton(call.window, r.focused ? kStateFocus : 0, false);
             return false;
         case WM_MOVE:
-            InvalidateRect(hwnd, nullptr, TRUE);
+            InvalidateRect(call.window, nullptr, TRUE);
             return false;
-        case WM_KEYDOWN:
-            if (wp != VK_SPACE) return false;
-            [[fallthrough]];
-        case WM_LBUTTONDOWN:
-        case BM_SETCHECK:
-            if (!IsBox(kind)) return false;
-            CallPrevious(hwnd, msg, wp, lp);
-            PaintByKind(hwnd, kind, kind == kRadioButton ? kStatePressed : 0);
-            result = DefWindowProcA(hwnd, msg, wp, lp);
-            return true;
         case WM_PAINT:
-            if (!IsBox(kind)) return false;
-            {
-                PAINTSTRUCT ps;
-                BeginPaint(hwnd, &ps);
-                PaintByKind(hwnd, kind, 0);
-                EndPaint(hwnd, &ps);
-            }
-            result = DefWindowProcA(hwnd, msg, wp, lp);
+            if (!IsBox(r.kind)) return false;
+            result = PaintInsidePaintDc(call.window, wp, lp, [&] { PaintBox(r, 0); });
             return true;
-        case WM_ERASEBKGND: {
-            auto dc = reinterpret_cast<HDC>(wp);
-            SetBkMode(dc, TRANSPARENT);
-            result = LRESULT(SetTextColor(dc, TextColourOf(hwnd)));
+        case WM_ERASEBKGND:
+            result = TransparentTextColour(call.window, wp);
             return true;
-        }
         case WM_NCPAINT:
             result = 1;
             return true;
         case WM_LBUTTONDBLCLK:
+            // One click, not two: the system would send BN_DOUBLECLICKED.
             result = 0;
             return true;
-        case WM_SETFOCUS:
-            r->focused = 1;
-            break;
-        case WM_KILLFOCUS:
-            r->focused = 0;
-            break;
-        case WM_SETTEXT:
-            r->text = lp ? reinterpret_cast<const char*>(lp) : "";
-            break;
         case BM_SETSTYLE:
             // The dialog manager marks the default button BS_DEFPUSHBUTTON as
             // the focus moves: a skinned push button stays owner-drawn.
-            if (IsBox(kind)) break;
-            result = CallPrevious(hwnd, msg, (wp & ~WPARAM(BS_TYPEMASK)) | BS_OWNERDRAW, lp);
+            if (IsBox(r.kind)) return false;
+            result = CallPrevious(call.window, msg, (wp & ~WPARAM(BS_TYPEMASK)) | BS_OWNERDRAW, lp);
             return true;
     }
-    if (msg == WM_LBUTTONUP) owner->HoverIndex = 0;
-    if (IsBox(kind) && RedrawsItself(msg, wp)) {
-        result = CallPrevious(hwnd, msg, wp, lp);
-        if (IsWindow(hwnd)) PaintByKind(hwnd, kind, 0);
-        return true;
-    }
-    return false;
+    return AfterButtonMessage(call, msg, wp, lp, result);
 }
 
 }  // namespace
 
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    return HandleOrChain(HandleButtonMessage, hwnd, msg, wp, lp);
+    return DispatchControl(&WindowSkinRecord::Buttons, HandleButtonMessage, hwnd, msg, wp, lp);
 }
 
 void PaintOwnerDrawButton(int slot, DRAWITEMSTRUCT item) {
@@ -171,18 +395,8 @@ void PaintOwnerDrawButton(int slot, DRAWITEMSTRUCT item) {
     WindowSkinRecord* owner = Record(slot);
     if (index <= 0 || !owner) return;
     const ButtonRecord* r = owner->Buttons.At(index);
-    if (!r || r->window != item.hwndItem) return;
-    switch (r->kind) {
-        case kImageButton:
-            PaintImageButton(item.hwndItem, item.hDC, item.itemState, item.rcItem);
-            break;
-        case kPushButton:
-            PaintPushButton(item.hwndItem, item.hDC, item.itemState, item.rcItem);
-            break;
-        case kImageSetButton:
-            PaintImageSetButton(item.hwndItem, item.hDC, item.itemState, item.rcItem);
-            break;
-    }
+    if (!r || r->window != item.hwndItem || IsBox(r->kind)) return;
+    PaintByKind(*r, item.hDC, item.itemState, item.rcItem);
 }
 
 void RepaintButton(HWND button, UINT state, bool hot) {
@@ -191,245 +405,41 @@ void RepaintButton(HWND button, UINT state, bool hot) {
     if (hot) state |= kStateHot;
     // A disabled button keeps its disabled look whatever the mouse does.
     if (!IsWindowEnabled(button)) state |= kStateDisabled;
-    const int kind = r->kind;
-    if (IsBox(kind)) {
-        PaintByKind(button, kind, state);
+    if (IsBox(r->kind)) {
+        PaintBox(*r, state);
         return;
     }
     win::WindowDc dc(button);
     RECT rect{};
     GetClientRect(button, &rect);
-    if (!dc) return;
-    if (kind == kImageButton)
-        PaintImageButton(button, dc.get(), state, rect);
-    else if (kind == kPushButton)
-        PaintPushButton(button, dc.get(), state, rect);
-    else if (kind == kImageSetButton)
-        PaintImageSetButton(button, dc.get(), state, rect);
+    if (dc) PaintByKind(*r, dc.get(), state, rect);
+}
+
+void ReadButtonFont(ButtonRecord& record) {
+    const ControlFont font = WithDefaultFace(ReadControlFont(record.window));
+    record.fontFamily = font.family;
+    record.fontSize = font.size;
+    record.fontStyle = font.style;
 }
 
 void PaintPushButton(HWND button, HDC dc, UINT state, const RECT& rect) {
-    const ButtonRecord* r = ButtonOf(button);
-    if (!r || !dc) return;
-    const float L = float(rect.left), T = float(rect.top);
-    const float W = float(rect.right - rect.left), H = float(rect.bottom - rect.top);
-    const TextStyle text = TextOf(*r, button, gp::StringAlignmentCenter);
-    const std::string label = r->text;
-    ControlCanvas canvas(button, rect);
-    if (!canvas) return;
-    gfx::GfxGraphics& g = canvas.graphics();
-    const COLORREF accent = Accent();
-    const gfx::GfxPath body = RoundPath(L, T, W - 1, H - 1, 5);
-    FillSolid(g, body, C(kWhite, 120));
-    if (Has(state, kStateDisabled)) {
-        FillSolid(g, RectPath(L, T, W, H), C(kSilver, 255));
-        Stroke(g, body, C(kBlack, 80));
-    } else {
-        FillGradient(g, body, {L, T}, {L, T + H - 1}, C(kWhite, 0), C(kGrey, 60));
-        gfx::GfxPath gloss;
-        if (gloss.Create()) {
-            AddTabOutline(gloss, int(L), int(T), int(W - 1), int(H * 0.5f), 5);
-            FillGradient(g, gloss, {L, T}, {L, T + H * 0.5f}, C(kWhite, 50), C(kWhite, 10));
-        }
-        // Hot before focused: a hot focused button shows no glow.
-        if (Has(state, kStateHot)) {
-            FillGradient(g, body, {L, T}, {L, T + H - 1}, C(accent, 60), C(accent, 10));
-            Stroke(g, body, C(accent, 255));
-        } else if (Has(state, kStateFocus)) {
-            DrawGlow(g, body, 3, kGlow, 120);
-            Stroke(g, body, C(kBlack, 70));
-        } else {
-            Stroke(g, body, C(kBlack, 120));
-        }
-        if (Has(state, kStatePressed))
-            FillGradient(g, RoundPath(L + 2, T + 2, W - 3, H - 3, 5), {2, 2}, {2, H - 2},
-                         C(accent, 60), C(kWhite, 100));
-    }
-    DrawLabel(g, label, text, {0, 2, W, H});
-    // The DC is the caller's: it is only drawn into, never released here.
-    canvas.CopyTo(dc);
-}
-
-void PaintCheckBox(HWND button, UINT state) {
-    const ButtonRecord* r = ButtonOf(button);
-    if (!r) return;
-    state = WithEnabledState(button, state);
-    RECT rect{};
-    GetClientRect(button, &rect);
-    const float L = float(rect.left), T = float(rect.top);
-    const float W = float(rect.right - rect.left), H = float(rect.bottom - rect.top);
-    const float c = float(rect.top + (rect.bottom - rect.top - kBoxSide) / 2);
-    const TextStyle text = TextOf(*r, button, gp::StringAlignmentNear);
-    const std::string label = r->text;
-    const bool checked = SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    ControlCanvas canvas(button, rect);
-    if (!canvas) return;
-    gfx::GfxGraphics& g = canvas.graphics();
-    if (Has(state, kStateDisabled)) {
-        PaintDisabledBox(g, L, T, W, H);
-    } else {
-        DrawPicture(g, assets::ImgCheckOff, L, c);
-        if (checked) DrawPicture(g, assets::ImgCheckOn, L, c);
-        if (Has(state, kStateHot)) {
-            const float y = float(rect.top + (rect.bottom - rect.top - 12) / 2 + 1);
-            const gfx::GfxPath box = RectPath(L, c, kBoxSide, kBoxSide);
-            FillGradient(g, box, {L + 3, y}, {L + 11, y + 11}, C(Accent(), 100), C(kBlack, 0));
-            DrawGlow(g, box, 2, kGlow, 30);
-        }
-    }
-    DrawLabel(g, label, text, {L + 17, 2, W - 19, H});
-    win::WindowDc dc(button);
-    canvas.CopyTo(dc.get());
-}
-
-void PaintRadioButton(HWND button, UINT state) {
-    const ButtonRecord* r = ButtonOf(button);
-    if (!r) return;
-    state = WithEnabledState(button, state);
-    RECT rect{};
-    GetClientRect(button, &rect);
-    const float L = float(rect.left), T = float(rect.top);
-    const float W = float(rect.right - rect.left), H = float(rect.bottom - rect.top);
-    const float y0 = float(rect.top + (rect.bottom - rect.top - 12) / 2);
-    const TextStyle text = TextOf(*r, button, gp::StringAlignmentNear);
-    const std::string label = r->text;
-    const bool checked = SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    ControlCanvas canvas(button, rect);
-    if (!canvas) return;
-    gfx::GfxGraphics& g = canvas.graphics();
-    g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
-    if (Has(state, kStateDisabled)) {
-        PaintDisabledBox(g, L, T, W, H);
-    } else {
-        gfx::GfxPen ring;
-        if (ring.Create(C(kBlack, 200), 1)) g.DrawEllipse(ring, L + 2, y0, 12, 12);
-        gfx::GfxPath face;
-        if (face.Create())
-            face.AddEllipse(L + 3, float(rect.top + (rect.bottom - rect.top - 11) / 2 + 1), 9, 9);
-        Stroke(g, face, C(kWhite, 255));
-        FillSolid(g, face, C(kWhite, 255));
-        FillGradient(g, face, {L + 3, y0 + 1}, {L + 10, y0 + 11}, C(kBlack, 100), C(kBlack, 0));
-        if (Has(state, kStateHot)) {
-            FillGradient(g, face, {L + 3, y0 + 1}, {L + 11, y0 + 12}, C(Accent(), 100),
-                         C(kBlack, 0));
-            DrawGlow(g, face, 2, kGlow, 30);
-        }
-    }
-    if (checked) {
-        gfx::GfxPath dot;
-        if (dot.Create()) dot.AddEllipse(L + 5, y0 + 3, 6, 6);
-        Stroke(g, dot, C(kBlack, 200));
-        gfx::GfxPathBrush fill;
-        if (fill.CreateFromPath(dot)) {
-            fill.SetCenterColor(C(kWhite, 100));
-            fill.SetSurroundColors({C(0x808000, 255)});
-            g.FillPath(fill, dot);
-        }
-    }
-    DrawLabel(g, label, text, {L + 18, 2, W, H});
-    win::WindowDc dc(button);
-    canvas.CopyTo(dc.get());
+    if (const ButtonRecord* r = ButtonOf(button)) PaintPush(*r, dc, state, rect);
 }
 
 void PaintImageButton(HWND button, HDC dc, UINT state, const RECT& rect) {
-    const ButtonRecord* r = ButtonOf(button);
-    if (!r || !dc) return;
-    const float L = float(rect.left), T = float(rect.top);
-    const float W = float(rect.right - rect.left), H = float(rect.bottom - rect.top);
-    RECT client{};
-    GetClientRect(button, &client);
-    const float cw = float(client.right), ch = float(client.bottom);
-    const Bytes image = r->image;
-    const std::string label = r->text;
-    const int layout = r->layout;
-    TextStyle text = TextOf(*r, button, gp::StringAlignmentNear);
-    const float fontSize = float(r->fontSize);
-    ControlCanvas canvas(button, rect);
-    if (!canvas) return;
-    gfx::GfxGraphics& g = canvas.graphics();
-
-    if (Has(state, kStateDisabled)) {
-        FillGradient(g, RoundPath(L + 2, T + 2, W - 6, H - 6, 5), {1, 1}, {1, H}, C(kGrey, 50),
-                     C(kWhite, 0));
-    } else if (Has(state, kStateHot)) {
-        FillGradient(g, RoundPath(L + 2, T + 1, W - 5, H - 4, 2), {L + 1, T + 1},
-                     {L + 1, T + H - 4}, C(kWhite, 50), C(kWhite, 40));
-        gfx::GfxLinearBrush sheen;
-        if (sheen.Create({L + 1, H - 4}, {W - 1, H - 4}, C(kWhite, 10), C(kWhite, 255))) {
-            sheen.SetLinearBlend(0.5f, 0.8f);
-            gfx::GfxPen line;
-            if (line.CreateFromBrush(sheen, 2)) g.DrawLine(line, L + 1, H - 4, W - 1, H - 4);
-        }
-    } else if (Has(state, kStateFocus)) {
-        FillGradient(g, RoundPath(L + 2, T + 2, W - 5, H - 5, 2), {2, 3}, {2, H}, C(kWhite, 60),
-                     C(kWhite, 50));
-        Stroke(g, RoundPath(L, T, W - 2, H - 2, 5), C(kBlack, 60));
-        Stroke(g, RoundPath(L + 1, T + 1, W - 4, H - 4, 5), C(kWhite, 120));
-    }
-
-    const std::shared_ptr<gfx::GfxImage> decoded = DecodedPicture(image);
-    const bool hasImage = decoded != nullptr;
-    if (layout != 0 && hasImage) {
-        const float z = float(int(ch * 0.8f));
-        if (!label.empty()) {
-            g.DrawImageRect(*decoded, 3, float(int(H - z) / 2), z, z);
-            DrawLabel(g, label, text, {z + 5, 2, cw - z - 7, ch});
-        } else {
-            g.DrawImageRect(*decoded, float(int(W - z) / 2), float(int(H - z) / 2), z, z);
-        }
-    } else if (layout != 0) {
-        text.align = gp::StringAlignmentCenter;
-        DrawLabel(g, label, text, {0, 0, W, H});
-    } else {
-        const float z = float(int((H - fontSize - 2) * 0.8f));
-        if (hasImage && z > 0) g.DrawImageRect(*decoded, float(int(W - z) / 2), H * 0.05f, z, z);
-        text.align = gp::StringAlignmentCenter;
-        text.lineAlign = gp::StringAlignmentNear;
-        text.ellipsis = true;
-        DrawLabel(g, label, text, {0, z + H * 0.05f + 2, W, H - z});
-    }
-    canvas.CopyTo(dc);
+    if (const ButtonRecord* r = ButtonOf(button)) PaintImage(*r, dc, state, rect);
 }
 
 void PaintImageSetButton(HWND button, HDC dc, UINT state, const RECT& rect) {
-    const ButtonRecord* r = ButtonOf(button);
-    if (!r || !dc) return;
-    const Bytes* own = &r->image;
-    int look = 0;  // 1 disabled, 2 hot, 3 pressed
-    if (Has(state, kStateDisabled)) {
-        own = &r->disabledImage;
-        look = 1;
-    } else if (Has(state, kStateHot)) {
-        own = &r->hotImage;
-        look = 2;
-    } else if (Has(state, kStatePressed)) {
-        own = &r->pressedImage;
-        look = 3;
-    }
-    const Bytes picture = *own;
-    const Bytes normal = r->image;
-    ControlCanvas canvas(button, rect);
-    if (!canvas) return;
-    gfx::GfxGraphics& g = canvas.graphics();
-    if (!DrawPicture(g, picture, 2, 2) && look != 0) {
-        const SIZE size = PictureSize(normal);
-        const float w = float(size.cx), h = float(size.cy);
-        const COLORREF accent = Accent();
-        if (look == 1) {
-            const gfx::GfxPath frame = RoundPath(0, 0, w + 2, h + 2, 5);
-            Stroke(g, frame, C(kBlack, 80));
-            FillGradient(g, frame, {0, 0}, {0, h + 2}, C(kWhite, 60), C(kBlack, 100));
-        } else {
-            const gfx::GfxPath frame = RoundPath(0, 0, w + 3, h + 3, 3);
-            Stroke(g, frame, C(accent, 250));
-            if (look == 2)
-                FillGradient(g, frame, {0, 0}, {0, h + 3}, C(kWhite, 120), C(accent, 100));
-            else
-                FillGradient(g, frame, {0, 0}, {0, h + 3}, C(kBlack, 60), C(kWhite, 100));
-        }
-        DrawPicture(g, normal, 2, 2);
-    }
-    canvas.CopyTo(dc);
+    if (const ButtonRecord* r = ButtonOf(button)) PaintImageSet(*r, dc, state, rect);
+}
+
+void PaintCheckBox(HWND button, UINT state) {
+    if (const ButtonRecord* r = ButtonOf(button)) PaintBox(*r, state);
+}
+
+void PaintRadioButton(HWND button, UINT state) {
+    if (const ButtonRecord* r = ButtonOf(button)) PaintBox(*r, state);
 }
 
 }  // namespace skin

@@ -3,6 +3,8 @@
 // image-set buttons, and the check and radio boxes their own procedure paints.
 #include <windows.h>
 
+#include "skin/controls/control_records.h"
+
 namespace skin {
 
 // Owner-draw state bits; ODS_HOTLIGHT stands for the skin's hover.
@@ -21,6 +23,9 @@ void PaintOwnerDrawButton(int slot, DRAWITEMSTRUCT item);
 // Paints the button at once through its own DC, with `state` (hot added when
 // asked, disabled when the button is).
 void RepaintButton(HWND button, UINT state, bool hot);
+
+// The button's font into its record, the default face where it names none.
+void ReadButtonFont(ButtonRecord& record);
 
 // Painters by kind, into `dc` (push, image, image-set) or into a DC of the
 // button's own (check and radio boxes).

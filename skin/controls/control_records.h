@@ -23,24 +23,24 @@ struct ControlRecord {
     WNDPROC previousProc = nullptr;
 };
 
-enum ButtonKind : int {
-    kPushButton = 0,
-    kImageButton = 1,
-    kImageSetButton = 3,
-    kRadioButton = 4,
-    kCheckBox = 5,
+enum class ButtonKind : int {
+    Push = 0,
+    Image = 1,
+    ImageSet = 3,
+    Radio = 4,
+    CheckBox = 5,
 };
 
 struct ButtonRecord : ControlRecord {
-    int kind = kPushButton;
+    ButtonKind kind = ButtonKind::Push;
     Bytes image;  // image button: its picture; image-set button: the normal state
     Bytes hotImage;
     Bytes pressedImage;
     Bytes disabledImage;
-    int layout = 0;  // image button: nonzero puts the picture left of the text
+    bool imageLeftOfText = false;  // image button; else the picture is above the text
     std::string text;
-    int focused = 0;
-    int checked = 0;  // check and radio boxes: checked when registered
+    bool focused = false;
+    bool checked = false;  // check and radio boxes: checked when registered
     HWND parent = nullptr;
     TooltipObject tooltip;
     std::string fontFamily;
@@ -49,49 +49,51 @@ struct ButtonRecord : ControlRecord {
 };
 
 struct EditRecord : ControlRecord {
-    int focused = 0;
-    int hot = 0;
-    int buttonDown = 0;  // left button held inside the edit
+    bool focused = false;
+    bool hot = false;
+    bool buttonDown = false;  // left button held inside the edit
 };
 
 struct ComboRecord : ControlRecord {
-    int focused = 0;
-    int hot = 0;
+    bool focused = false;
+    bool hot = false;
 };
 
 struct ListRecord : ControlRecord {
-    int focused = 0;
-    int hot = 0;
-    int keyHeld = 0;  // an arrow key is down
+    bool focused = false;
+    bool hot = false;
+    bool keyHeld = false;  // an arrow key is down
 };
 
+enum class TickPlacement : int { Top = 0, Bottom = 1, Both = 2, None = 3 };
+
 struct TrackbarRecord : ControlRecord {
-    int vertical = 0;
-    int tickPlacement = 0;  // 0 top, 1 bottom, 2 both, 3 none
-    int hot = 0;
-    int selectionRange = 0;
+    bool vertical = false;
+    TickPlacement ticks = TickPlacement::Top;
+    bool hot = false;
+    bool selectionRange = false;
 };
 
 struct ProgressRecord : ControlRecord {
-    int vertical = 0;
+    bool vertical = false;
 };
 
 struct UpDownRecord : ControlRecord {
-    int hot = 0;
-    int litHalf = 0;  // the half under the mouse at the last hot paint
-    int pressed = 0;
-    int horizontal = 0;
+    bool hot = false;
+    bool secondHalfLit = false;  // the half under the mouse at the last hot paint
+    bool pressed = false;
+    bool horizontal = false;
     LPARAM position = 0;  // of the last press or release
 };
 
 // One per header control of a list view.
 struct ListViewRecord : ControlRecord {
-    int hot = 0;
+    bool hot = false;
     int hotItem = 0;      // 1-based item under the mouse, 0: none
     int paintedItem = 0;  // the item last painted hot
-    int buttonStyle = 0;
+    bool buttonStyle = false;
     int pressedItem = 0;
-    int buttonDown = 0;
+    bool buttonDown = false;
     std::string fontFamily;
     int fontStyle = 0;
     int fontSize = 0;
@@ -99,15 +101,15 @@ struct ListViewRecord : ControlRecord {
     HIMAGELIST imageList = nullptr;
 };
 
-enum StaticTextKind : int {
-    kStaticText = 1,
-    kStaticIcon = 2,
+enum class StaticTextKind : int {
+    Text = 1,
+    Icon = 2,
 };
 
 struct StaticTextRecord : ControlRecord {
     std::string fontFamily;
-    int kind = kStaticText;
-    int fontSize = 12;
+    StaticTextKind kind = StaticTextKind::Text;
+    int fontSize = 12;  // pixels
     int fontStyle = 0;
 };
 
@@ -121,9 +123,9 @@ struct PanelRecord : ControlRecord {
     COLORREF fillColour = 0;  // 0: no fill
     int fillAlpha = 255;
     INT_PTR extra = 0;
-    int subclassed = 0;
-    int groupBox = 0;  // filled as a rounded rectangle under its caption line
-    int fillFlag = 1;
+    bool subclassed = false;
+    bool groupBox = false;  // filled as a rounded rectangle under its caption line
+    bool fillFlag = true;
     std::string fontFamily;  // group-box caption
     int fontSize = 0;
     int fontStyle = 0;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "gfx/gfx.h"
-#include "skin/controls/painting.h"
+#include "skin/colours.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
 #include "win/handles.h"
@@ -15,19 +15,12 @@ namespace {
 
 namespace gp = Gdiplus;
 
-constexpr COLORREF kWhite = 0xFFFFFF;
-constexpr COLORREF kBlack = 0x000000;
 constexpr int kBand = 5;  // no item within this distance of a divider
+// A Win32 text buffer of this many bytes holds an item's title.
+constexpr int kTitleBuffer = 260;
 
-ListViewRecord* HeaderRecord(int slot, int index) {
-    WindowSkinRecord* owner = Record(slot);
-    ListViewRecord* r = owner ? owner->ListViews.At(index) : nullptr;
-    return r && r->window ? r : nullptr;
-}
-
-void FillCell(gfx::GfxGraphics& g, float x, float y, float w, float h, gp::PointF from,
-              gp::PointF to, gp::ARGB c1, gp::ARGB c2) {
-    FillGradient(g, RectPath(x, y, w, h), from, to, c1, c2);
+const ListViewRecord* HeaderRecord(int slot, int index) {
+    return ControlAt(slot, index, &WindowSkinRecord::ListViews);
 }
 
 struct HeaderItem {
@@ -40,7 +33,7 @@ struct HeaderItem {
 HeaderItem ReadItem(HWND header, int i) {
     HeaderItem item;
     SendMessageA(header, HDM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&item.rect));
-    char buffer[260] = {};
+    char buffer[kTitleBuffer] = {};
     HDITEMA hd{};
     hd.mask = HDI_WIDTH | HDI_TEXT | HDI_FORMAT | HDI_LPARAM | HDI_BITMAP | HDI_IMAGE;
     hd.pszText = buffer;
@@ -56,54 +49,76 @@ HeaderItem ReadItem(HWND header, int i) {
     return item;
 }
 
-// The item's cell, icon and text into one canvas, copied to `target`.
-void PaintItem(const ListViewRecord& r, HWND header, int i, int count, int margin, HDC target) {
+// The last cell runs to the list view's right edge.
+RECT CellRect(HWND header, const RECT& item, bool last) {
+    RECT R = item;
+    HWND parent = GetParent(header);
+    RECT client{};
+    if (last && ClassIs(parent, WC_LISTVIEWA) && GetClientRect(parent, &client) &&
+        R.right < client.right)
+        R.right = client.right;
+    return R;
+}
+
+// The wash, the cell's gradient (hot and pressed looks over it) and the
+// separator at its right edge.
+void PaintCell(gfx::GfxGraphics& g, const ListViewRecord& r, int i, float w, float top, float h) {
     const ControlSkinSettings& cs = ControlSettings();
     const COLORREF accent = cs.AccentColour;
-    const HeaderItem item = ReadItem(header, i - 1);
-    RECT R = item.rect;
+    const gfx::GfxPath cell = RectPath(0, top, w, h);
+    FillSolid(g, cell, cs.TransparentEdits ? ToArgb(kWhite, cs.EditAlpha) : ToArgb(kWhite, 255));
+    const gp::PointF down0{0, 0}, down1{0, top + h};
+    if (r.buttonStyle)
+        FillGradient(g, cell, down0, down1, ToArgb(kWhite, 80), ToArgb(accent, 120));
+    else
+        FillGradient(g, cell, down0, down1, ToArgb(accent, 60), ToArgb(accent, 10));
+    if (r.hot && i == r.hotItem && r.buttonStyle)
+        FillGradient(g, cell, down0, down1, ToArgb(accent, 60), ToArgb(kBlack, 30));
+    if (r.buttonStyle && i == r.pressedItem)
+        FillGradient(g, cell, down0, down1, ToArgb(kBlack, 30), ToArgb(kWhite, 120));
+    const float x = w - 1;
+    gfx::GfxLinearBrush line;
+    gfx::GfxPen pen;
+    if (line.Create({x, top}, {x, top + h}, ToArgb(kBlack, 60), ToArgb(kWhite, 50)) &&
+        pen.CreateFromBrush(line, 1))
+        g.DrawLine(pen, x, top, x, top + h);
+}
 
+// Where the icon starts: at the margin, or right-aligned or centred with the
+// title when both fit.
+int ContentOffset(int format, int w, int iconWidth, int textWidth, int margin) {
+    if (textWidth + iconWidth + margin >= w) return margin;
+    if ((format & HDF_JUSTIFYMASK) == HDF_RIGHT) return w - iconWidth - textWidth;
+    if ((format & HDF_JUSTIFYMASK) == HDF_CENTER) return (w - iconWidth - margin - textWidth) / 2;
+    return margin;
+}
+
+void DrawTitle(gfx::GfxGraphics& g, const ListViewRecord& r, const std::string& text,
+               const gp::RectF& layout) {
+    if (text.empty()) return;
+    gfx::GfxFont font;
+    gfx::GfxStringFormat format;
+    gfx::GfxSolidBrush black;
+    if (font.CreateByName(r.fontFamily.c_str(), float(r.fontSize), r.fontStyle) &&
+        format.Create() && format.SetTrimming(gp::StringTrimmingEllipsisCharacter) &&
+        black.CreateSolidFill(ToArgb(kBlack, 255)))
+        g.DrawString(text.c_str(), font, black, layout, &format);
+}
+
+// The item's cell, icon and text into one canvas, copied to `target`.
+void PaintItem(const ListViewRecord& r, int i, int count, int margin, HDC target) {
+    const HeaderItem item = ReadItem(r.window, i - 1);
     win::Icon icon;
     if ((item.format & HDF_IMAGE) && r.imageList)
         icon = win::Icon(ImageList_GetIcon(r.imageList, item.image, ILD_TRANSPARENT));
-
-    const float top = float(R.top), h = float(R.bottom - R.top);
-    int w = R.right - R.left;
-    if (i == count) {
-        // The last cell runs to the list view's right edge.
-        HWND parent = GetParent(header);
-        RECT client{};
-        if (ClassIs(parent, WC_LISTVIEWA) && GetClientRect(parent, &client) &&
-            R.right < client.right) {
-            w = client.right - R.left;
-            R.right = R.left + w;
-        }
-    }
+    const RECT R = CellRect(r.window, item.rect, i == count);
+    const int w = R.right - R.left;
     if (w <= 0 || R.bottom <= R.top) return;
-    ControlCanvas canvas(header, R);
+    ControlCanvas canvas(r.window, R);
     if (!canvas) return;
     gfx::GfxGraphics& g = canvas.graphics();
-    const float fw = float(w);
-
-    FillSolid(g, RectPath(0, top, fw, h),
-              cs.TransparentEdits ? ToArgb(kWhite, cs.EditAlpha) : ToArgb(kWhite, 255));
-    const gp::PointF down0{0, 0}, down1{0, top + h};
-    if (r.buttonStyle == 1)
-        FillCell(g, 0, top, fw, h, down0, down1, ToArgb(kWhite, 80), ToArgb(accent, 120));
-    else
-        FillCell(g, 0, top, fw, h, down0, down1, ToArgb(accent, 60), ToArgb(accent, 10));
-    if (r.hot == 1 && i == r.hotItem && r.buttonStyle == 1)
-        FillCell(g, 0, top, fw, h, down0, down1, ToArgb(accent, 60), ToArgb(kBlack, 30));
-    if (r.buttonStyle == 1 && i == r.pressedItem)
-        FillCell(g, 0, top, fw, h, down0, down1, ToArgb(kBlack, 30), ToArgb(kWhite, 120));
-    {
-        const float x = fw - 1;
-        gfx::GfxLinearBrush line;
-        gfx::GfxPen pen;
-        if (line.Create({x, top}, {x, top + h}, ToArgb(kBlack, 60), ToArgb(kWhite, 50)) &&
-            pen.CreateFromBrush(line, 1))
-            g.DrawLine(pen, x, top, x, top + h);
-    }
+    const float top = float(R.top), h = float(R.bottom - R.top);
+    PaintCell(g, r, i, float(w), top, h);
 
     // Measured afresh for every item: an item without an icon starts at the
     // margin whatever the item before it showed.
@@ -114,80 +129,88 @@ void PaintItem(const ListViewRecord& r, HWND header, int i, int count, int margi
         bh = int(picture.GetImageHeight());
     }
     const int tw = MeasureTextWidth(item.text, r.fontFamily, r.fontSize, r.fontStyle);
-    int offset = margin;
-    const bool crowded = tw + bw + margin >= w;
-    if ((item.format & HDF_JUSTIFYMASK) == HDF_RIGHT && !crowded)
-        offset = w - bw - tw;
-    else if ((item.format & HDF_JUSTIFYMASK) == HDF_CENTER && !crowded)
-        offset = (w - bw - margin - tw) / 2;
+    const int offset = ContentOffset(item.format, w, bw, tw, margin);
     if (bw > 0)
         g.DrawImageRect(picture, float(offset), float(h - float(bh)) / 2, float(bw), float(bh));
-
-    if (!item.text.empty()) {
-        gfx::GfxFont font;
-        gfx::GfxStringFormat format;
-        gfx::GfxSolidBrush black;
-        if (font.CreateByName(r.fontFamily.c_str(), float(r.fontSize), r.fontStyle) &&
-            format.Create() && format.SetTrimming(gp::StringTrimmingEllipsisCharacter) &&
-            black.CreateSolidFill(ToArgb(kBlack, 255)))
-            g.DrawString(item.text.c_str(), font, black,
-                         gp::RectF(float(bw + offset), 0, float(w - bw - 2 * margin), h), &format);
-    }
+    DrawTitle(g, r, item.text, gp::RectF(float(bw + offset), 0, float(w - bw - 2 * margin), h));
     canvas.CopyTo(target, R.left, R.top);
 }
 
-bool HandleHeaderMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
-    int slot = 0, index = 0;
-    ListViewRecord* r = FindControlRecord(hwnd, &WindowSkinRecord::ListViews, &slot, &index);
-    WindowSkinRecord* owner = Record(slot);
-    if (!r || !owner) return false;
+void Paint(const ListViewRecord& r, HDC dc) {
+    const int n = int(SendMessageA(r.window, HDM_GETITEMCOUNT, 0, 0));
+    const int margin = int(SendMessageA(r.window, HDM_GETBITMAPMARGIN, 0, 0));
+    win::WindowDc own;
+    if (!dc) {
+        own = win::WindowDc(r.window);
+        dc = own.get();
+    }
+    if (!dc) return;
+    for (int i = 1; i <= n; ++i) PaintItem(r, i, n, margin, dc);
+}
+
+int ItemAt(const ListViewRecord& r, LPARAM position) {
+    const double x = double(MousePoint(position).x);
+    const int n = int(SendMessageA(r.window, HDM_GETITEMCOUNT, 0, 0));
+    for (int i = 1; i <= n; ++i) {
+        RECT R{};
+        SendMessageA(r.window, HDM_GETITEMRECT, WPARAM(i - 1), reinterpret_cast<LPARAM>(&R));
+        if (x >= double(R.left + kBand) - 1e-7 && x <= double(R.right - kBand) + 1e-7) return i;
+    }
+    return 0;
+}
+
+// Repaints when the mouse moves onto another item, and while it is over no
+// item (the band at a divider, or past the last item) with the hot look gone.
+void OnMouseMove(ControlCall<ListViewRecord>& call, LPARAM lp) {
+    ListViewRecord& r = call.record;
+    HoverEntered(call.owner, call.window, call.index, ControlHoverKind::ListViews);
+    r.hot = true;
+    r.hotItem = ItemAt(r, lp);
+    call.owner.HoverKind = int(ControlHoverKind::ListViews);
+    if (r.hotItem >= 1 && r.hotItem != r.paintedItem && !r.buttonDown) {
+        Paint(r, nullptr);
+        r.paintedItem = r.hotItem;
+    } else if (r.hotItem == 0) {
+        r.paintedItem = r.hotItem = 0;
+        r.hot = false;
+        Paint(r, nullptr);
+    }
+    call.owner.HoverIndex = call.owner.MouseIndex;
+}
+
+bool HandleHeaderMessage(ControlCall<ListViewRecord>& call, UINT msg, WPARAM wp, LPARAM lp,
+                         LRESULT& result) {
+    ListViewRecord& r = call.record;
     switch (msg) {
         case WM_MOVE:
-            PaintHeader(slot, index);
+            Paint(r, nullptr);
             return false;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            if (BeginPaint(hwnd, &ps)) {
-                PaintHeader(slot, index);
-                EndPaint(hwnd, &ps);
-            }
-            result = DefWindowProcA(hwnd, msg, wp, lp);
+        case WM_PAINT:
+            result = PaintInsidePaintDc(call.window, wp, lp, [&] { Paint(r, nullptr); });
             return true;
-        }
         case WM_ERASEBKGND:
-            SetBkMode(reinterpret_cast<HDC>(wp), TRANSPARENT);
-            result = 1;
+            result = KeepBackground(wp);
             return true;
         case WM_NCDESTROY:
             // The image list belongs to the list view or its creator.
-            r->imageList = nullptr;
+            r.imageList = nullptr;
             return false;
         case WM_MOUSEMOVE:
-            HoverEntered(*owner, hwnd, index, kHoverListViews);
-            r->hot = 1;
-            r->hotItem = HeaderItemAt(slot, index, lp);
-            owner->HoverKind = kHoverListViews;
-            if (r->hotItem >= 1 && r->hotItem != r->paintedItem && !r->buttonDown) {
-                PaintHeader(slot, index);
-                r->paintedItem = r->hotItem;
-            } else if (r->hotItem == 0) {
-                r->paintedItem = r->hotItem = r->hot = 0;
-                PaintHeader(slot, index);
-            }
-            owner->HoverIndex = owner->MouseIndex;
+            OnMouseMove(call, lp);
             return false;
         case WM_LBUTTONDOWN:
-            r->buttonDown = 1;
-            if (r->hotItem > 0) r->pressedItem = r->hotItem;
+            r.buttonDown = true;
+            if (r.hotItem > 0) r.pressedItem = r.hotItem;
             return false;
         case WM_LBUTTONUP:
-            r->buttonDown = 0;
-            r->pressedItem = 0;
+            r.buttonDown = false;
+            r.pressedItem = 0;
             return false;
         case WM_MOUSELEAVE:
-            owner->HoverIndex = 0;
-            r->paintedItem = r->hotItem = r->hot = 0;
-            PaintHeader(slot, index);
+            call.owner.HoverIndex = 0;
+            r.paintedItem = r.hotItem = 0;
+            r.hot = false;
+            Paint(r, nullptr);
             return false;
     }
     return false;
@@ -196,7 +219,7 @@ bool HandleHeaderMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT& res
 }  // namespace
 
 LRESULT CALLBACK HeaderProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    return HandleOrChain(HandleHeaderMessage, hwnd, msg, wp, lp);
+    return DispatchControl(&WindowSkinRecord::ListViews, HandleHeaderMessage, hwnd, msg, wp, lp);
 }
 
 void SkinListViewHeaders(int slot, HWND parent) {
@@ -206,7 +229,7 @@ void SkinListViewHeaders(int slot, HWND parent) {
         if (!header || rec->ListViews.IndexOf(header)) return;
         const int index = rec->ListViews.Register(header);
         ListViewRecord& r = *rec->ListViews.At(index);
-        r.buttonStyle = (GetWindowLongPtrA(header, GWL_STYLE) & HDS_BUTTONS) ? 1 : 0;
+        r.buttonStyle = (GetWindowLongPtrA(header, GWL_STYLE) & HDS_BUTTONS) != 0;
         if (ofListView) {
             const ControlFont font = ReadControlFont(header);
             r.fontFamily = font.family;
@@ -214,8 +237,7 @@ void SkinListViewHeaders(int slot, HWND parent) {
             r.fontSize = font.size;
         }
         r.imageList = reinterpret_cast<HIMAGELIST>(SendMessageA(header, HDM_GETIMAGELIST, 0, 0));
-        r.previousProc = Subclass(header, HeaderProc);
-        TagControl(header, slot, index, r.previousProc);
+        TakeControl(header, slot, index, r, HeaderProc);
     };
     ForEachChild(parent, WC_HEADERA, [&](HWND header) { take(header, false); });
     ForEachChild(parent, WC_LISTVIEWA,
@@ -224,15 +246,7 @@ void SkinListViewHeaders(int slot, HWND parent) {
 
 int HeaderItemAt(int slot, int index, LPARAM position) {
     const ListViewRecord* r = HeaderRecord(slot, index);
-    if (!r) return 0;
-    const double x = double(short(LOWORD(position)));
-    const int n = int(SendMessageA(r->window, HDM_GETITEMCOUNT, 0, 0));
-    for (int i = 1; i <= n; ++i) {
-        RECT R{};
-        SendMessageA(r->window, HDM_GETITEMRECT, WPARAM(i - 1), reinterpret_cast<LPARAM>(&R));
-        if (x >= double(R.left + kBand) - 1e-7 && x <= double(R.right - kBand) + 1e-7) return i;
-    }
-    return 0;
+    return r ? ItemAt(*r, position) : 0;
 }
 
 int MeasureTextWidth(const std::string& text, const std::string& family, int size, int style) {
@@ -246,18 +260,7 @@ int MeasureTextWidth(const std::string& text, const std::string& family, int siz
 }
 
 void PaintHeader(int slot, int index, HDC dc) {
-    const ListViewRecord* r = HeaderRecord(slot, index);
-    if (!r) return;
-    HWND header = r->window;
-    const int n = int(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0));
-    const int margin = int(SendMessageA(header, HDM_GETBITMAPMARGIN, 0, 0));
-    win::WindowDc own;
-    if (!dc) {
-        own = win::WindowDc(header);
-        dc = own.get();
-    }
-    if (!dc) return;
-    for (int i = 1; i <= n; ++i) PaintItem(*r, header, i, n, margin, dc);
+    if (const ListViewRecord* r = HeaderRecord(slot, index)) Paint(*r, dc);
 }
 
 }  // namespace skin

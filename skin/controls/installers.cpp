@@ -5,32 +5,52 @@
 #include <string>
 
 #include "skin/controls/buttons.h"
+#include "skin/controls/combo.h"
 #include "skin/controls/edits.h"
 #include "skin/controls/header.h"
 #include "skin/controls/list_controls.h"
 #include "skin/controls/progress.h"
 #include "skin/controls/subclass.h"
+#include "skin/controls/trackbar.h"
 #include "skin/controls/updown.h"
 
 namespace skin {
 namespace {
 
-constexpr LONG_PTR kOwnerDraw = BS_OWNERDRAW;  // 0xB
+LONG_PTR ButtonType(HWND button) { return GetWindowLongPtrA(button, GWL_STYLE) & BS_TYPEMASK; }
 
-bool IsOwnerDraw(LONG_PTR style) { return (style | kOwnerDraw) == style; }
-
-// Subclasses last and tags it: a control taken twice would chain to itself.
-template <class T>
-void Take(HWND control, int slot, int index, T& record, WNDPROC procedure) {
-    record.previousProc = Subclass(control, procedure);
-    TagControl(control, slot, index, record.previousProc);
+// Push buttons the skin takes over and makes owner-drawn.
+bool IsPushButton(LONG_PTR type) {
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_USERBUTTON;
+}
+// BS_PUSHBOX shares the check box's bits and is taken as one.
+bool IsCheckBox(LONG_PTR type) {
+    return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_PUSHBOX;
 }
 
 void RegisterEdit(WindowSkinRecord& rec, int slot, HWND edit) {
     if (rec.Edits.IndexOf(edit)) return;
     const int index = rec.Edits.Register(edit);
     SetPropValue(edit, kPropTextColour, 0);
-    Take(edit, slot, index, *rec.Edits.At(index), EditProc);
+    TakeControl(edit, slot, index, *rec.Edits.At(index), EditProc);
+}
+
+// The selected item's text becomes the combo's window text.
+void ShowSelectedText(HWND combo) {
+    const LRESULT selected = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+    if (selected < 0) return;
+    const LRESULT length = SendMessageA(combo, CB_GETLBTEXTLEN, WPARAM(selected), 0);
+    if (length < 0) return;
+    std::string text(size_t(length) + 1, '\0');
+    SendMessageA(combo, CB_GETLBTEXT, WPARAM(selected), reinterpret_cast<LPARAM>(text.data()));
+    SendMessageA(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+TickPlacement TicksOf(LONG_PTR style) {
+    if (style & TBS_NOTICKS) return TickPlacement::None;
+    if (style & TBS_TOP) return TickPlacement::Top;
+    if (style & TBS_BOTH) return TickPlacement::Both;
+    return TickPlacement::Bottom;
 }
 
 }  // namespace
@@ -39,22 +59,16 @@ void SkinPushButtons(int slot, HWND parent) {
     WindowSkinRecord* rec = InstallingInto(slot, parent);
     if (!rec) return;
     ForEachChild(parent, "BUTTON", [&](HWND button) {
-        const LONG_PTR style = GetWindowLongPtrA(button, GWL_STYLE);
-        if (IsOwnerDraw(style) || (style & 0x2) || (style & 0x4) || (style & 0x9) == 0x9 ||
-            rec->Buttons.IndexOf(button))
-            return;
+        if (!IsPushButton(ButtonType(button)) || rec->Buttons.IndexOf(button)) return;
         const int index = rec->Buttons.Register(button);
         ButtonRecord& r = *rec->Buttons.At(index);
         r.text = ControlText(button);
-        r.kind = kPushButton;
+        r.kind = ButtonKind::Push;
         // From now on the parent paints it through WM_DRAWITEM.
-        SetWindowLongPtrA(button, GWL_STYLE, style | kOwnerDraw);
-        const ControlFont font = ReadControlFont(button);
-        r.fontFamily = font.family.empty() ? "宋体" : font.family;
-        r.fontSize = font.size ? font.size : 12;
-        r.fontStyle = font.style;
-        r.previousProc = Subclass(button, ButtonProc);
-        TagControl(button, slot, index, r.previousProc);
+        const LONG_PTR style = GetWindowLongPtrA(button, GWL_STYLE);
+        SetWindowLongPtrA(button, GWL_STYLE, style | BS_OWNERDRAW);
+        ReadButtonFont(r);
+        TakeControl(button, slot, index, r, ButtonProc);
         InvalidateRect(button, nullptr, TRUE);
     });
 }
@@ -63,16 +77,15 @@ void SkinCheckAndRadioButtons(int slot, HWND parent) {
     WindowSkinRecord* rec = InstallingInto(slot, parent);
     if (!rec) return;
     ForEachChild(parent, "BUTTON", [&](HWND button) {
-        const LONG_PTR style = GetWindowLongPtrA(button, GWL_STYLE);
-        const bool checkBox = (style & 0x2) && !(style & 0x4);
-        const bool radio = (style & 0x1) && (style & 0x8) && !(style & 0x2) && !(style & 0x4);
-        if (IsOwnerDraw(style) || !(checkBox || radio) || rec->Buttons.IndexOf(button)) return;
+        const LONG_PTR type = ButtonType(button);
+        const bool checkBox = IsCheckBox(type);
+        if (!(checkBox || type == BS_AUTORADIOBUTTON) || rec->Buttons.IndexOf(button)) return;
         const int index = rec->Buttons.Register(button);
         ButtonRecord& r = *rec->Buttons.At(index);
         r.text = ControlText(button);
-        r.checked = SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+        r.checked = SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
         r.parent = parent;
-        r.kind = checkBox ? kCheckBox : kRadioButton;
+        r.kind = checkBox ? ButtonKind::CheckBox : ButtonKind::Radio;
         const ControlFont font = ReadControlFont(button);
         if (font.own) {
             r.fontFamily = font.family;
@@ -80,10 +93,10 @@ void SkinCheckAndRadioButtons(int slot, HWND parent) {
             r.fontStyle = font.style;
         } else {
             // No font of its own: the push buttons' default, so the label shows.
-            r.fontFamily = "宋体";
-            r.fontSize = 12;
+            r.fontFamily = kDefaultFontFamily;
+            r.fontSize = kDefaultFontSize;
         }
-        Take(button, slot, index, r, ButtonProc);
+        TakeControl(button, slot, index, r, ButtonProc);
         InvalidateRect(button, nullptr, TRUE);
     });
 }
@@ -95,17 +108,8 @@ void SkinEditsAndCombos(int slot, HWND parent) {
     ForEachChild(parent, "ComboBox", [&](HWND combo) {
         if (rec->Combos.IndexOf(combo)) return;
         const int index = rec->Combos.Register(combo);
-        const LRESULT selected = SendMessageA(combo, CB_GETCURSEL, 0, 0);
-        if (selected >= 0) {
-            const LRESULT length = SendMessageA(combo, CB_GETLBTEXTLEN, WPARAM(selected), 0);
-            if (length >= 0) {
-                std::string text(size_t(length) + 1, '\0');
-                SendMessageA(combo, CB_GETLBTEXT, WPARAM(selected),
-                             reinterpret_cast<LPARAM>(text.data()));
-                SendMessageA(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-            }
-        }
-        Take(combo, slot, index, *rec->Combos.At(index), ComboProc);
+        ShowSelectedText(combo);
+        TakeControl(combo, slot, index, *rec->Combos.At(index), ComboProc);
         if (ControlSettings().TransparentEdits)
             if (HWND edit = FindWindowExA(combo, nullptr, "Edit", nullptr))
                 RegisterEdit(*rec, slot, edit);
@@ -120,13 +124,10 @@ void SkinTrackbars(int slot, HWND parent) {
         const LONG_PTR style = GetWindowLongPtrA(track, GWL_STYLE);
         const int index = rec->Trackbars.Register(track);
         TrackbarRecord& r = *rec->Trackbars.At(index);
-        r.vertical = (style & TBS_VERT) ? 1 : 0;
-        r.tickPlacement = (style & TBS_NOTICKS) ? 3
-                          : (style & TBS_TOP)   ? 0
-                          : (style & TBS_BOTH)  ? 2
-                                                : 1;
-        r.selectionRange = (style & TBS_ENABLESELRANGE) ? 1 : 0;
-        Take(track, slot, index, r, TrackbarProc);
+        r.vertical = (style & TBS_VERT) != 0;
+        r.ticks = TicksOf(style);
+        r.selectionRange = (style & TBS_ENABLESELRANGE) != 0;
+        TakeControl(track, slot, index, r, TrackbarProc);
     });
 }
 
@@ -137,8 +138,8 @@ void SkinProgressBars(int slot, HWND parent) {
         if (rec->ProgressBars.IndexOf(bar)) return;
         const int index = rec->ProgressBars.Register(bar);
         ProgressRecord& r = *rec->ProgressBars.At(index);
-        r.vertical = (GetWindowLongPtrA(bar, GWL_STYLE) & PBS_VERTICAL) ? 1 : 0;
-        Take(bar, slot, index, r, ProgressProc);
+        r.vertical = (GetWindowLongPtrA(bar, GWL_STYLE) & PBS_VERTICAL) != 0;
+        TakeControl(bar, slot, index, r, ProgressProc);
     });
 }
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "gfx/gfx.h"
+#include "skin/colours.h"
 #include "skin/controls/edits.h"
-#include "skin/controls/painting.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
 
@@ -15,9 +15,7 @@ namespace {
 
 namespace gp = Gdiplus;
 
-constexpr COLORREF kWhite = 0xFFFFFF;
-constexpr COLORREF kBlack = 0x000000;
-constexpr COLORREF kKey = 0xFF00FF;  // never copied to the screen
+constexpr COLORREF kKey = kTransparentKey;
 
 bool SeeThrough() { return ControlSettings().TransparentEdits != 0; }
 
@@ -31,15 +29,10 @@ struct ListGeometry {
 
 ListGeometry Measure(HWND control) {
     ListGeometry m;
-    RECT wr{}, cr{};
-    GetWindowRect(control, &wr);
-    GetClientRect(control, &cr);
-    POINT origin{0, 0};
-    ClientToScreen(control, &origin);
-    m.width = wr.right - wr.left;
-    m.height = wr.bottom - wr.top;
-    const int dx = origin.x - wr.left, dy = origin.y - wr.top;
-    m.client = RECT{dx, dy, dx + cr.right, dy + cr.bottom};
+    const SIZE size = WindowSize(control);
+    m.width = size.cx;
+    m.height = size.cy;
+    m.client = ClientInWindow(control);
     m.inner = m.client;
     const LONG_PTR style = GetWindowLongPtrA(control, GWL_STYLE);
     if (style & WS_VSCROLL) m.inner.right += ScrollBarExtent(control, OBJID_VSCROLL, true);
@@ -62,36 +55,15 @@ win::Region ScrollBarRegion(HWND control) {
     return region;
 }
 
-void WashWhite(HDC dc, int w, int h) {
-    gfx::GfxGraphics g;
-    if (!g.CreateFromHDC(dc)) return;
-    gfx::GfxSolidBrush white;
-    if (white.CreateSolidFill(ToArgb(kWhite, ControlSettings().EditAlpha)))
-        g.FillRectangle(white, 0, 0, float(w), float(h));
-    g.Flush(gp::FlushIntentionSync);
-}
-
-// A memory DC of the client area holding the washed skin background; freed
-// with the scope.
-class ClientBackground {
+// A canvas of the client area holding the washed skin background.
+class ClientBackground : public ControlCanvas {
   public:
-    explicit ClientBackground(HWND control) {
-        const ListGeometry m = Measure(control);
-        w_ = m.client.right - m.client.left;
-        h_ = m.client.bottom - m.client.top;
-        dc_ = PaintControlBackground(control, m.client);
-        if (dc_) WashWhite(dc_, w_, h_);
+    explicit ClientBackground(HWND control) : ControlCanvas(control, Measure(control).client) {
+        if (*this) {
+            Wash();
+            Flush();
+        }
     }
-    ~ClientBackground() { ReleaseMemoryDC(dc_); }
-    ClientBackground(const ClientBackground&) = delete;
-    ClientBackground& operator=(const ClientBackground&) = delete;
-    HDC dc() const { return dc_; }
-    int width() const { return w_; }
-    int height() const { return h_; }
-
-  private:
-    HDC dc_ = nullptr;
-    int w_ = 0, h_ = 0;
 };
 
 void InvalidateVisibleChildren(HWND control) {
@@ -158,7 +130,7 @@ void LayOverUnkeyed(HDC under, HDC content, int w, int h, COLORREF ink) {
 // the skin instead.
 void PaintSeeThrough(HWND control, HDC target) {
     ClientBackground under(control), content(control);
-    if (!under.dc() || !content.dc()) return;
+    if (!under || !content) return;
     SetBkColor(content.dc(), kKey);
     PaintContentInto(control, content.dc());
     const int w = under.width(), h = under.height();
@@ -166,11 +138,93 @@ void PaintSeeThrough(HWND control, HDC target) {
     BitBlt(target, 0, 0, w, h, under.dc(), 0, 0, SRCCOPY);
 }
 
-bool HandleListMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
-    int slot = 0, index = 0;
-    ListRecord* r = FindControlRecord(hwnd, &WindowSkinRecord::ListControls, &slot, &index);
-    WindowSkinRecord* owner = Record(slot);
-    if (!r || !owner) return false;
+bool DrawsIntoGivenDc(HWND control) {
+    return ClassIs(control, WC_TREEVIEWA) || ClassIs(control, WC_LISTVIEWA) ||
+           ClassIs(control, "ListBox");
+}
+
+void PaintFrame(const ListRecord& r, std::optional<bool> hot) {
+    HWND control = r.window;
+    const bool lit = hot.value_or(r.hot) || r.focused;
+    const ListGeometry m = Measure(control);
+    const RECT& in = m.inner;
+    ControlCanvas canvas(control, RECT{0, 0, m.width, m.height});
+    if (!canvas) return;
+    gfx::GfxGraphics& g = canvas.graphics();
+    // Only the ring between the window's edge and the client and scroll bars.
+    g.SetClipRectI(0, 0, m.width, m.height);
+    g.SetClipRectI(in.left, in.top, in.right - in.left, in.bottom - in.top, gp::CombineModeXor);
+    if (SeeThrough())
+        canvas.Wash();
+    else
+        g.Clear(ToArgb(kWhite, 255));
+    g.ResetClip();
+    if (ClassIs(control, "ComboLBox")) {
+        const RECT& c = m.client;
+        g.SetClipRectI(c.left, c.top, c.right - c.left, c.bottom - c.top);
+        g.Clear(ToArgb(kKey, 255));
+        g.ResetClip();
+    }
+    gfx::GfxPen pen;
+    if (pen.Create(lit ? ToArgb(ControlSettings().AccentColour, 200) : ToArgb(kBlack, 90), 1))
+        g.DrawRectangle(pen, 0, 0, float(m.width - 1), float(m.height - 1));
+    win::WindowDc dc(control, GetWindowDC(control));
+    if (!dc) return;
+    ExcludeClipRect(dc.get(), in.left, in.top, in.right, in.bottom);
+    canvas.CopyKeyedTo(dc.get());
+}
+
+// In see-through mode the control paints over the skin (PaintSeeThrough);
+// false leaves WM_PAINT to the control's own procedure.
+bool OnPaint(ControlCall<ListRecord>& call, WPARAM wp, LPARAM lp, LRESULT& result) {
+    HWND hwnd = call.window;
+    PaintFrame(call.record, std::nullopt);
+    if (!SeeThrough() || wp || !DrawsIntoGivenDc(hwnd)) return false;
+    {
+        win::PaintDc dc(hwnd);
+        if (dc) PaintSeeThrough(hwnd, dc.get());
+    }
+    if (!call.StillLive()) return true;
+    if (!ClassIs(hwnd, WC_TREEVIEWA)) InvalidateVisibleChildren(hwnd);
+    result = DefWindowProcA(hwnd, WM_PAINT, wp, lp);
+    return true;
+}
+
+// See-through lists draw their own background over the skin; a combo's
+// drop-down list gets the washed skin.
+bool OnEraseBackground(HWND hwnd, HDC dc, LRESULT& result) {
+    if (!SeeThrough()) return false;
+    const bool scroll = HasScrollBar(hwnd);
+    if (ClassIs(hwnd, WC_TREEVIEWA) || ClassIs(hwnd, WC_LISTVIEWA) ||
+        (ClassIs(hwnd, "ListBox") && !scroll)) {
+        result = KeepBackground(reinterpret_cast<WPARAM>(dc));
+        return true;
+    }
+    if (ClassIs(hwnd, "ComboLBox") && !scroll) {
+        SetBkMode(dc, TRANSPARENT);
+        PaintEditBackground(hwnd, dc, true);
+        result = LRESULT(SetTextColor(dc, TextColourOf(hwnd)));
+        return true;
+    }
+    return false;
+}
+
+LRESULT OnNcPaint(const ListRecord& r, LPARAM lp) {
+    PaintFrame(r, std::nullopt);
+    // Without scroll bars the skinned frame is the whole non-client area.
+    if (!HasScrollBar(r.window)) return 0;
+    win::Region bars = ScrollBarRegion(r.window);
+    return DefWindowProcA(r.window, WM_NCPAINT, reinterpret_cast<WPARAM>(bars.get()), lp);
+}
+
+bool IsArrowKey(WPARAM key) {
+    return key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN;
+}
+
+bool HandleListMessage(ControlCall<ListRecord>& call, UINT msg, WPARAM wp, LPARAM lp,
+                       LRESULT& result) {
+    ListRecord& r = call.record;
+    HWND hwnd = call.window;
     const bool seeThrough = SeeThrough();
     switch (msg) {
         case WM_MOVE:
@@ -178,59 +232,22 @@ bool HandleListMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT& resul
             return false;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
-            r->focused = msg == WM_SETFOCUS ? 1 : 0;
-            result = CallPrevious(hwnd, msg, wp, lp);
-            if (IsWindow(hwnd)) PaintListFrame(hwnd);
+            r.focused = msg == WM_SETFOCUS;
+            result = call.ChainThen(msg, wp, lp, [&] { PaintFrame(r, std::nullopt); });
             return true;
-        case WM_PAINT: {
-            PaintListFrame(hwnd);
-            const bool tree = ClassIs(hwnd, WC_TREEVIEWA);
-            const bool drawsInto = tree || ClassIs(hwnd, WC_LISTVIEWA) || ClassIs(hwnd, "ListBox");
-            if (!seeThrough || wp || !drawsInto) return false;
-            PAINTSTRUCT ps;
-            if (HDC dc = BeginPaint(hwnd, &ps)) {
-                PaintSeeThrough(hwnd, dc);
-                EndPaint(hwnd, &ps);
-            }
-            if (!IsWindow(hwnd)) return true;
-            if (!tree) InvalidateVisibleChildren(hwnd);
-            result = DefWindowProcA(hwnd, msg, wp, lp);
-            return true;
-        }
-        case WM_ERASEBKGND: {
-            if (!seeThrough) return false;
-            auto dc = reinterpret_cast<HDC>(wp);
-            const bool scroll = HasScrollBar(hwnd);
-            if (ClassIs(hwnd, WC_TREEVIEWA) || ClassIs(hwnd, WC_LISTVIEWA) ||
-                (ClassIs(hwnd, "ListBox") && !scroll)) {
-                SetBkMode(dc, TRANSPARENT);
-                result = 1;
-                return true;
-            }
-            if (ClassIs(hwnd, "ComboLBox") && !scroll) {
-                SetBkMode(dc, TRANSPARENT);
-                PaintEditBackground(hwnd, dc, true);
-                result = LRESULT(SetTextColor(dc, TextColourOf(hwnd)));
-                return true;
-            }
-            return false;
-        }
+        case WM_PAINT:
+            return OnPaint(call, wp, lp, result);
+        case WM_ERASEBKGND:
+            return OnEraseBackground(hwnd, reinterpret_cast<HDC>(wp), result);
         case WM_NCPAINT:
-            PaintListFrame(hwnd);
-            if (HasScrollBar(hwnd)) {
-                win::Region bars = ScrollBarRegion(hwnd);
-                result = DefWindowProcA(hwnd, msg, reinterpret_cast<WPARAM>(bars.get()), lp);
-            } else {
-                // The skinned frame is the whole non-client area.
-                result = 0;
-            }
+            result = OnNcPaint(r, lp);
             return true;
         case WM_KEYDOWN:
-            if (wp == VK_LEFT || wp == VK_UP || wp == VK_RIGHT || wp == VK_DOWN) r->keyHeld = 1;
+            if (IsArrowKey(wp)) r.keyHeld = true;
             return false;
         case WM_KEYUP:
             ReleaseCapture();
-            r->keyHeld = 0;
+            r.keyHeld = false;
             return false;
         case WM_HSCROLL:
         case WM_VSCROLL:
@@ -238,32 +255,28 @@ bool HandleListMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT& resul
             if (seeThrough) InvalidateRect(hwnd, nullptr, TRUE);
             return false;
         case WM_MOUSEMOVE:
-            if (index >= 1 && HoverEntered(*owner, hwnd, index, kHoverListControls)) {
-                r->hot = 1;
-                PaintListFrame(hwnd, 1);
-                HoverSettled(slot, kHoverListControls);
+            if (HoverEntered(call.owner, hwnd, call.index, ControlHoverKind::ListControls)) {
+                r.hot = true;
+                PaintFrame(r, true);
+                HoverSettled(call.owner, ControlHoverKind::ListControls);
             }
             return false;
         case WM_MOUSELEAVE:
-            owner->HoverIndex = 0;
-            if (index >= 1) {
-                r->hot = 0;
-                PaintListFrame(hwnd, 0);
-            }
+            call.owner.HoverIndex = 0;
+            r.hot = false;
+            PaintFrame(r, false);
             return false;
         case kListRefreshMessage:
-            if (seeThrough && r->keyHeld) InvalidateRect(hwnd, nullptr, FALSE);
+            if (seeThrough && r.keyHeld) InvalidateRect(hwnd, nullptr, FALSE);
             return false;
     }
     return false;
 }
 
-bool LacksBit10(HWND control) { return !(GetWindowLongPtrA(control, GWL_STYLE) & 0x10); }
-
 }  // namespace
 
 LRESULT CALLBACK ListControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    return HandleOrChain(HandleListMessage, hwnd, msg, wp, lp);
+    return DispatchControl(&WindowSkinRecord::ListControls, HandleListMessage, hwnd, msg, wp, lp);
 }
 
 void SkinListControls(int slot, HWND parent) {
@@ -278,57 +291,26 @@ void SkinListControls(int slot, HWND parent) {
             else if (ClassIs(control, WC_TREEVIEWA))
                 SendMessageA(control, TVM_SETBKCOLOR, 0, LPARAM(kKey));
         }
-        ListRecord& r = *rec->ListControls.At(index);
-        r.previousProc = Subclass(control, ListControlProc);
-        TagControl(control, slot, index, r.previousProc);
+        TakeControl(control, slot, index, *rec->ListControls.At(index), ListControlProc);
     };
+    auto style = [](HWND c) { return GetWindowLongPtrA(c, GWL_STYLE); };
     ForEachChild(parent, "ListBox", take);
+    // Owner-drawn drop-down lists, and list views that sort, are left alone.
     ForEachChild(parent, "ComboBox", [&](HWND combo) {
         HWND list = FindWindowExA(combo, nullptr, "ComboLBox", nullptr);
-        if (list && LacksBit10(list)) take(list);
+        if (list && !(style(list) & LBS_OWNERDRAWFIXED)) take(list);
     });
     ForEachChild(parent, WC_LISTVIEWA, [&](HWND list) {
-        if (LacksBit10(list)) take(list);
+        if (!(style(list) & LVS_SORTASCENDING)) take(list);
     });
     ForEachChild(parent, WC_TREEVIEWA, take);
     ForEachChild(parent, WC_IPADDRESSA, take);
     ForEachChild(parent, DATETIMEPICK_CLASSA, take);
 }
 
-void PaintListFrame(HWND control, int hot) {
-    ListRecord* r = FindControlRecord(control, &WindowSkinRecord::ListControls);
-    if (!r) return;
-    const bool lit = (hot < 0 ? r->hot != 0 : hot != 0) || r->focused;
-    const ListGeometry m = Measure(control);
-    const RECT& in = m.inner;
-    ControlCanvas canvas(control, RECT{0, 0, m.width, m.height});
-    if (!canvas) return;
-    gfx::GfxGraphics& g = canvas.graphics();
-    // Only the ring between the window's edge and the client and scroll bars.
-    g.SetClipRectI(0, 0, m.width, m.height);
-    g.SetClipRectI(in.left, in.top, in.right - in.left, in.bottom - in.top, gp::CombineModeXor);
-    if (SeeThrough()) {
-        gfx::GfxSolidBrush white;
-        if (white.CreateSolidFill(ToArgb(kWhite, ControlSettings().EditAlpha)))
-            g.FillRectangle(white, 0, 0, float(m.width), float(m.height));
-    } else {
-        g.Clear(ToArgb(kWhite, 255));
-    }
-    g.ResetClip();
-    if (ClassIs(control, "ComboLBox")) {
-        const RECT& c = m.client;
-        g.SetClipRectI(c.left, c.top, c.right - c.left, c.bottom - c.top);
-        g.Clear(ToArgb(kKey, 255));
-        g.ResetClip();
-    }
-    gfx::GfxPen pen;
-    if (pen.Create(lit ? ToArgb(ControlSettings().AccentColour, 200) : ToArgb(kBlack, 90), 1))
-        g.DrawRectangle(pen, 0, 0, float(m.width - 1), float(m.height - 1));
-    g.Flush(gp::FlushIntentionSync);
-    win::WindowDc dc(control, GetWindowDC(control));
-    if (!dc) return;
-    ExcludeClipRect(dc.get(), in.left, in.top, in.right, in.bottom);
-    TransparentBlt(dc.get(), 0, 0, m.width, m.height, canvas.dc(), 0, 0, m.width, m.height, kKey);
+void PaintListFrame(HWND control, std::optional<bool> hot) {
+    if (const ListRecord* r = FindControlRecord(control, &WindowSkinRecord::ListControls))
+        PaintFrame(*r, hot);
 }
 
 }  // namespace skin

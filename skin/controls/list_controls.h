@@ -5,13 +5,12 @@
 // background show under their items.
 #include <windows.h>
 
+#include <optional>
+
 namespace skin {
 
 // Redraws a see-through list without erasing while an arrow key is held.
 inline constexpr UINT kListRefreshMessage = 0x8002;
-// Hover kind code of the list-type controls.
-inline constexpr int kHoverListControls = 4;
-
 LRESULT CALLBACK ListControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 // The direct list-type children of `parent` (and the drop-down lists of its
@@ -20,6 +19,6 @@ void SkinListControls(int slot, HWND parent);
 
 // The frame ring around the client area (and scroll bars), accent-coloured
 // when hot or focused. Hot is taken from the record unless given.
-void PaintListFrame(HWND control, int hot = -1);
+void PaintListFrame(HWND control, std::optional<bool> hot = {});
 
 }  // namespace skin

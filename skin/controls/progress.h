@@ -1,7 +1,6 @@
 #pragma once
-// Progress bars and trackbars keep their own logic and are only repainted by
-// the skin: a rounded trough with a rounded white-to-accent bar, and a trough
-// with a skinned channel and thumb.
+// Progress bars keep their own logic and are only repainted by the skin: a
+// rounded trough with a rounded white-to-accent bar.
 #include <windows.h>
 
 namespace skin {
@@ -12,8 +11,5 @@ void PaintProgress(int slot, int index, HDC target);
 // Length of the filled part along a bar `extent` pixels long; 0 for an empty
 // or inverted range.
 int FilledLength(int position, int low, int high, int extent);
-
-LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-void PaintTrackbar(int slot, int index);
 
 }  // namespace skin

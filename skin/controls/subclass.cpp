@@ -2,6 +2,8 @@
 
 #include "gfx/font.h"
 #include "win/handles.h"
+// Last: its macros (DeleteFont...) would rename the drawing objects' methods.
+#include <windowsx.h>
 
 namespace skin {
 
@@ -18,24 +20,21 @@ WindowSkinRecord* InstallingInto(int slot, HWND parent) {
     return Record(slot);
 }
 
-WindowSkinRecord* OwnerRecordOf(HWND control) {
-    return Record(int(PropValue(control, kPropOwnerSlot)));
-}
-
 LRESULT CallPrevious(HWND control, UINT msg, WPARAM wp, LPARAM lp) {
     auto previous = reinterpret_cast<WNDPROC>(GetPropA(control, kPropPreviousProc));
     if (!previous) return DefWindowProcA(control, msg, wp, lp);
     return CallWindowProcA(previous, control, msg, wp, lp);
 }
 
-LRESULT HandleOrChain(MessageHandler handle, HWND control, UINT msg, WPARAM wp, LPARAM lp) {
-    try {
-        LRESULT result = 0;
-        if (handle(control, msg, wp, lp, result)) return result;
-    } catch (...) {
-        // Nothing may leave a window procedure; the message still goes on.
-    }
-    return CallPrevious(control, msg, wp, lp);
+LRESULT KeepBackground(WPARAM dc) {
+    SetBkMode(reinterpret_cast<HDC>(dc), TRANSPARENT);
+    return 1;
+}
+
+LRESULT TransparentTextColour(HWND control, WPARAM wp) {
+    auto dc = reinterpret_cast<HDC>(wp);
+    SetBkMode(dc, TRANSPARENT);
+    return LRESULT(SetTextColor(dc, TextColourOf(control)));
 }
 
 WNDPROC Subclass(HWND control, WNDPROC procedure) {
@@ -49,21 +48,19 @@ void TagControl(HWND control, int slot, int index, WNDPROC previous) {
     SetPropA(control, kPropPreviousProc, reinterpret_cast<HANDLE>(previous));
 }
 
-bool HoverEntered(WindowSkinRecord& owner, HWND control, int index, int kind) {
+bool HoverEntered(WindowSkinRecord& owner, HWND control, int index, ControlHoverKind kind) {
     TRACKMOUSEEVENT tme{};
     tme.cbSize = sizeof tme;
     tme.dwFlags = TME_LEAVE;
     tme.hwndTrack = control;
     TrackMouseEvent(&tme);
     owner.MouseIndex = index;
-    return owner.HoverIndex != owner.MouseIndex || owner.HoverKind != kind;
+    return owner.HoverIndex != owner.MouseIndex || owner.HoverKind != int(kind);
 }
 
-void HoverSettled(int slot, int kind) {
-    if (WindowSkinRecord* owner = Record(slot)) {
-        owner->HoverIndex = owner->MouseIndex;
-        owner->HoverKind = kind;
-    }
+void HoverSettled(WindowSkinRecord& owner, ControlHoverKind kind) {
+    owner.HoverIndex = owner.MouseIndex;
+    owner.HoverKind = int(kind);
 }
 
 ControlFont ReadControlFont(HWND control) {
@@ -79,6 +76,12 @@ ControlFont ReadControlFont(HWND control) {
     gfx::GfxFontFamily family;
     if (read.GetFamily(family)) result.family = family.GetFamilyName();
     return result;
+}
+
+ControlFont WithDefaultFace(ControlFont font) {
+    if (font.family.empty()) font.family = kDefaultFontFamily;
+    if (!font.size) font.size = kDefaultFontSize;
+    return font;
 }
 
 bool ClassIs(HWND window, const char* name) {
@@ -106,6 +109,8 @@ std::string ControlText(HWND control) {
     text.resize(size_t(got > 0 ? got : 0));
     return text;
 }
+
+POINT MousePoint(LPARAM lp) { return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}; }
 
 COLORREF TextColourOf(HWND control) { return COLORREF(PropValue(control, kPropTextColour)); }
 

@@ -1,23 +1,26 @@
 #pragma once
 // What every control procedure of the skin shares: the record a control's
-// properties lead to, chaining to the procedure it replaced, the hover
+// properties lead to (found once per message), chaining to the procedure it
+// replaced, the paint messages of a control the skin paints whole, the hover
 // protocol, and the font and text a control was given.
 #include <windows.h>
 
 #include <string>
 
+#include "skin/controls/gdiplus_helpers.h"
 #include "skin/records.h"
 
 namespace skin {
 
-// Which list the hot control of a window belongs to.
-enum HoverKindCode : int {
-    kHoverButtons = 0,
-    kHoverEdits = 1,
-    kHoverTrackbars = 2,
-    kHoverCombos = 3,
-    kHoverUpDowns = 8,
-    kHoverListViews = 9,
+// Which list the hot control of a window belongs to (the record's HoverKind).
+enum class ControlHoverKind : int {
+    Buttons = 0,
+    Edits = 1,
+    Trackbars = 2,
+    Combos = 3,
+    ListControls = 4,
+    UpDowns = 8,
+    ListViews = 9,
 };
 
 // Pointer-sized property values as integers (0 when absent).
@@ -40,29 +43,107 @@ T* FindControlRecord(HWND control, ControlList<T> WindowSkinRecord::*list, int* 
     return r;
 }
 
-// The window record named by the control's "Hw_FuID".
-WindowSkinRecord* OwnerRecordOf(HWND control);
+// The record of list entry `index` of window slot `slot` while it holds a
+// control; null otherwise.
+template <class T>
+T* ControlAt(int slot, int index, ControlList<T> WindowSkinRecord::*list) {
+    WindowSkinRecord* owner = Record(slot);
+    T* r = owner ? (owner->*list).At(index) : nullptr;
+    return r && r->window ? r : nullptr;
+}
 
 // Hands the message to the procedure kept in "Hw_hProc".
 LRESULT CallPrevious(HWND control, UINT msg, WPARAM wp, LPARAM lp);
 
+// One message to a skinned control, with the record its properties lead to.
+template <class T>
+struct ControlCall {
+    HWND window;
+    int slot;
+    int index;
+    WindowSkinRecord& owner;
+    T& record;
+    ControlList<T> WindowSkinRecord::*list;
+
+    LRESULT Chain(UINT msg, WPARAM wp, LPARAM lp) const {
+        return CallPrevious(window, msg, wp, lp);
+    }
+    // After anything that may have run other window procedures: false once
+    // the control, or the window that owns its record, is gone.
+    bool StillLive() const {
+        return IsWindow(window) && FindControlRecord(window, list) == &record;
+    }
+    // The previous procedure first, then `after` over what it drew, while the
+    // control still lives.
+    template <class F>
+    LRESULT ChainThen(UINT msg, WPARAM wp, LPARAM lp, F after) {
+        const LRESULT result = Chain(msg, wp, lp);
+        if (StillLive()) after();
+        return result;
+    }
+};
+
 // A control's own handling of one message: true when it consumed the message
 // and set `result`.
-using MessageHandler = bool (*)(HWND, UINT, WPARAM, LPARAM, LRESULT& result);
-// The body of a control procedure: `handle`, then CallPrevious for whatever it
-// did not consume. Nothing thrown leaves; the message still goes on.
-LRESULT HandleOrChain(MessageHandler handle, HWND control, UINT msg, WPARAM wp, LPARAM lp);
+template <class T>
+using ControlHandler = bool (*)(ControlCall<T>&, UINT, WPARAM, LPARAM, LRESULT& result);
+
+// The body of a control procedure: the record found once, `handle`, then the
+// previous procedure for whatever was not consumed (also for a control whose
+// record is gone). Nothing thrown leaves; the message still goes on.
+template <class T>
+LRESULT DispatchControl(ControlList<T> WindowSkinRecord::*list, ControlHandler<T> handle,
+                        HWND control, UINT msg, WPARAM wp, LPARAM lp) {
+    try {
+        int slot = 0, index = 0;
+        T* record = FindControlRecord(control, list, &slot, &index);
+        WindowSkinRecord* owner = Record(slot);
+        if (record && owner) {
+            ControlCall<T> call{control, slot, index, *owner, *record, list};
+            LRESULT result = 0;
+            if (handle(call, msg, wp, lp, result)) return result;
+        }
+    } catch (...) {
+        // Nothing may leave a window procedure; the message still goes on.
+    }
+    return CallPrevious(control, msg, wp, lp);
+}
+
+// WM_PAINT of a control the skin paints whole: `paint` between BeginPaint
+// and EndPaint, then DefWindowProcA's answer.
+template <class F>
+LRESULT PaintInsidePaintDc(HWND control, WPARAM wp, LPARAM lp, F paint) {
+    {
+        win::PaintDc dc(control);
+        if (dc) paint();
+    }
+    return DefWindowProcA(control, WM_PAINT, wp, lp);
+}
+// WM_ERASEBKGND of such a control: nothing is erased, the painter covers all.
+LRESULT KeepBackground(WPARAM dc);
+// WM_ERASEBKGND of a control with text: transparent text in "Kj_Ztys"; the
+// previous text colour is the answer.
+LRESULT TransparentTextColour(HWND control, WPARAM dc);
+
+// The mouse position a mouse message carries, signed (client coordinates).
+POINT MousePoint(LPARAM lp);
 
 // Replaces the control's procedure; returns the one it had.
 WNDPROC Subclass(HWND control, WNDPROC procedure);
 // "Hw_lbID", "Hw_FuID" and "Hw_hProc".
 void TagControl(HWND control, int slot, int index, WNDPROC previous);
+// Subclasses last and tags it: a control taken twice would chain to itself.
+template <class T>
+void TakeControl(HWND control, int slot, int index, T& record, WNDPROC procedure) {
+    record.previousProc = Subclass(control, procedure);
+    TagControl(control, slot, index, record.previousProc);
+}
 
 // Hover tracking, first half: asks for WM_MOUSELEAVE, notes the control under
 // the mouse, and says whether it must be painted hot now.
-bool HoverEntered(WindowSkinRecord& owner, HWND control, int index, int kind);
+bool HoverEntered(WindowSkinRecord& owner, HWND control, int index, ControlHoverKind kind);
 // Second half, after painting: this control is the hot one.
-void HoverSettled(int slot, int kind);
+void HoverSettled(WindowSkinRecord& owner, ControlHoverKind kind);
 
 struct ControlFont {
     std::string family;
@@ -71,12 +152,15 @@ struct ControlFont {
     bool own = false;  // the control answered WM_GETFONT with a font
 };
 ControlFont ReadControlFont(HWND control);
+// The font with the default face for an empty family and size.
+ControlFont WithDefaultFace(ControlFont font);
 
 bool ClassIs(HWND window, const char* name);
 bool HasScrollBar(HWND control);
 // Width of the vertical (OBJID_VSCROLL) or height of the horizontal bar, 0
 // when the system has none to report.
 int ScrollBarExtent(HWND control, LONG object, bool vertical);
+// The window text (GetWindowTextLengthA + 1 characters).
 std::string ControlText(HWND control);
 
 // The record of the window an installer takes children of; null while the

@@ -4,7 +4,7 @@
 // mouse lit in the accent colour.
 #include <windows.h>
 
-#include "skin/records.h"
+#include <optional>
 
 namespace skin {
 
@@ -14,12 +14,12 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 void SkinUpDowns(int slot, HWND parent);
 
 // 1 when the packed position lies in the second half (bottom or right), 0
-// otherwise; 255 when the record's orientation is neither of the two.
+// otherwise.
 int UpDownHalfAt(int slot, int index, LPARAM position);
 
 // Absent arguments come from the record: hot, pressed, and the position of
 // the last press or release.
-void PaintUpDown(int slot, int index, Opt<int> hot = {}, Opt<int> pressed = {},
-                 Opt<LPARAM> position = {});
+void PaintUpDown(int slot, int index, std::optional<bool> hot = {},
+                 std::optional<bool> pressed = {}, std::optional<LPARAM> position = {});
 
 }  // namespace skin

@@ -1,28 +1,46 @@
-#include "skin/controls/painting.h"
+#include "skin/controls/gdiplus_helpers.h"
 
-#include "skin/controls/primitives.h"
+#include <algorithm>
+#include <memory>
+
 #include "skin/picture_cache.h"
 
 namespace skin {
 
 namespace gp = Gdiplus;
 
-ControlCanvas::ControlCanvas(HWND control, const RECT& rect)
-    : dc_(PaintControlBackground(control, rect)),
-      width_(rect.right - rect.left),
-      height_(rect.bottom - rect.top) {
-    if (dc_) graphics_.CreateFromHDC(dc_);
+void AddRoundRect(gfx::GfxPath& path, float x, float y, float width, float height, int d) {
+    d = std::clamp(d, 1, 100);
+    const float f = float(d);
+    path.AddArc(x + width - f, y, f, f, 270, 90);
+    path.AddArc(x + width - f - 1, y + height - f - 1, f + 1, f + 1, 0, 90);
+    path.AddArc(x, y + height - f, f, f, 90, 90);
+    path.AddArc(x, y, f, f, 180, 90);
+    path.CloseFigure();
 }
 
-ControlCanvas::~ControlCanvas() {
-    graphics_.DeleteGraphics();
-    ReleaseMemoryDC(dc_);
+void AddTabOutline(gfx::GfxPath& path, int x, int y, int width, int height, int r) {
+    path.AddLineI(x, y + height, x, y + r);
+    path.AddArcI(x, y, r, r, 180, 90);
+    path.AddLineI(x + r, y, x + width - r, y);
+    path.AddArcI(x + width - r, y, r, r, 270, 90);
+    path.AddLineI(x + width, y + r, x + width, y + height);
 }
 
-void ControlCanvas::CopyTo(HDC target, int x, int y) {
-    if (!dc_ || !target) return;
-    graphics_.Flush(gp::FlushIntentionSync);
-    BitBlt(target, x, y, width_, height_, dc_, 0, 0, SRCCOPY);
+gp::ARGB ToArgb(COLORREF colour, int alpha, bool useAlpha) {
+    const gp::ARGB a = useAlpha ? gp::ARGB(alpha & 0xFF) : 0xFFu;
+    return a << 24 | gp::ARGB(GetRValue(colour)) << 16 | gp::ARGB(GetGValue(colour)) << 8 |
+           gp::ARGB(GetBValue(colour));
+}
+
+void DrawGlow(gfx::GfxGraphics& graphics, const gfx::GfxPath& path, int count, COLORREF colour,
+              int alpha) {
+    gfx::GfxPen pen;
+    if (!pen.Create(ToArgb(colour, alpha), 1)) return;
+    for (int i = 1; i <= count; ++i) {
+        pen.SetWidth(float(i));
+        graphics.DrawPath(pen, path);
+    }
 }
 
 gfx::GfxPath RoundPath(float x, float y, float w, float h, int d) {
@@ -53,6 +71,11 @@ void Stroke(gfx::GfxGraphics& g, const gfx::GfxPath& path, gp::ARGB colour, floa
     if (pen.Create(colour, width)) g.DrawPath(pen, path);
 }
 
+void FillArea(gfx::GfxGraphics& g, float x, float y, float w, float h, gp::ARGB colour) {
+    gfx::GfxSolidBrush brush;
+    if (brush.CreateSolidFill(colour)) g.FillRectangle(brush, x, y, w, h);
+}
+
 bool DrawPicture(gfx::GfxGraphics& g, std::span<const unsigned char> bytes, float x, float y) {
     const std::shared_ptr<gfx::GfxImage> image = DecodedPicture(bytes);
     if (!image) return false;
@@ -74,7 +97,7 @@ void DrawLabel(gfx::GfxGraphics& g, const std::string& text, const TextStyle& st
     if (!brush.CreateSolidFill(ToArgb(style.colour, 255))) return;
     // A family this system lacks falls back to the skin's own face.
     if (!font.CreateByName(style.family.c_str(), style.size, style.style, gp::UnitPixel) &&
-        !font.CreateByName("宋体", style.size, style.style, gp::UnitPixel))
+        !font.CreateByName(kDefaultFontFamily, style.size, style.style, gp::UnitPixel))
         return;
     if (style.defaultFormat) {
         g.DrawString(text.c_str(), font, brush, layout);

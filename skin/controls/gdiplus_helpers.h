@@ -1,8 +1,6 @@
 #pragma once
-// The pattern every control painter follows, in one place: the skin
-// background behind the control in a memory DC, a graphics over it, and one
-// copy to the screen; with the few fills, strokes, pictures and texts the
-// painters draw in between.
+// The GDI+ figures, colours, fills, pictures and texts every skin painter
+// draws with.
 #include <windows.h>
 
 #include <span>
@@ -12,28 +10,17 @@
 
 namespace skin {
 
-// A memory DC holding the background behind `rect` of the control (in the
-// control's own coordinates) and a graphics drawing on it. Both are released
-// when the canvas goes; false when the control has no skinned owner.
-class ControlCanvas {
-  public:
-    ControlCanvas(HWND control, const RECT& rect);
-    ~ControlCanvas();
-    ControlCanvas(const ControlCanvas&) = delete;
-    ControlCanvas& operator=(const ControlCanvas&) = delete;
-    explicit operator bool() const { return dc_ != nullptr; }
-    HDC dc() const { return dc_; }
-    gfx::GfxGraphics& graphics() { return graphics_; }
-    int width() const { return width_; }
-    int height() const { return height_; }
-    // Finishes the drawing and copies the whole canvas to (x, y) of `target`.
-    void CopyTo(HDC target, int x = 0, int y = 0);
-
-  private:
-    HDC dc_ = nullptr;
-    int width_ = 0, height_ = 0;
-    gfx::GfxGraphics graphics_;
-};
+// Four arcs of diameter `d` (clamped to 1..100), the bottom right one a
+// pixel larger, closed.
+void AddRoundRect(gfx::GfxPath& path, float x, float y, float width, float height, int d);
+// An open outline with rounded top corners and no bottom edge.
+void AddTabOutline(gfx::GfxPath& path, int x, int y, int width, int height, int r);
+// COLORREF 0x00BBGGRR to ARGB; alpha 255 when useAlpha is false.
+Gdiplus::ARGB ToArgb(COLORREF colour, int alpha, bool useAlpha = true);
+// The path stroked `count` times, 1 to `count` pixels wide, in one
+// translucent colour: a halo densest on the path.
+void DrawGlow(gfx::GfxGraphics& graphics, const gfx::GfxPath& path, int count, COLORREF colour,
+              int alpha);
 
 // A closed rounded rectangle (AddRoundRect) or plain rectangle path.
 gfx::GfxPath RoundPath(float x, float y, float w, float h, int d);
@@ -43,15 +30,21 @@ void FillSolid(gfx::GfxGraphics& g, const gfx::GfxPath& path, Gdiplus::ARGB colo
 void FillGradient(gfx::GfxGraphics& g, const gfx::GfxPath& path, Gdiplus::PointF from,
                   Gdiplus::PointF to, Gdiplus::ARGB c1, Gdiplus::ARGB c2);
 void Stroke(gfx::GfxGraphics& g, const gfx::GfxPath& path, Gdiplus::ARGB colour, float width = 1);
+// The rectangle (x, y, w, h) in one colour.
+void FillArea(gfx::GfxGraphics& g, float x, float y, float w, float h, Gdiplus::ARGB colour);
 
 // The picture at its pixel size; false when it does not decode.
 bool DrawPicture(gfx::GfxGraphics& g, std::span<const unsigned char> bytes, float x, float y);
 // Width and height of a picture, 0 x 0 when it does not decode.
 SIZE PictureSize(std::span<const unsigned char> bytes);
 
+// The skin's face where a control or a text names none.
+inline constexpr char kDefaultFontFamily[] = "宋体";
+inline constexpr int kDefaultFontSize = 12;  // pixels
+
 struct TextStyle {
-    std::string family = "宋体";
-    float size = 12;  // pixels
+    std::string family = kDefaultFontFamily;
+    float size = kDefaultFontSize;  // pixels
     int style = 0;
     COLORREF colour = 0;
     Gdiplus::StringAlignment align = Gdiplus::StringAlignmentNear;

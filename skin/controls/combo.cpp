@@ -1,0 +1,188 @@
+#include "skin/controls/combo.h"
+
+#include <string>
+#include <vector>
+
+#include "assets/pictures.h"
+#include "skin/colours.h"
+#include "skin/controls/primitives.h"
+#include "skin/controls/see_through.h"
+#include "skin/controls/subclass.h"
+
+namespace skin {
+namespace {
+
+namespace gp = Gdiplus;
+
+constexpr int kListButtonWidth = 17;  // CBS_DROPDOWNLIST
+constexpr int kButtonWidth = 18;
+constexpr int kButtonInset = 2;
+constexpr int kTextHeight = kDefaultFontSize;
+
+bool IsDropDownList(LONG_PTR style) { return (style & CBS_DROPDOWNLIST) == CBS_DROPDOWNLIST; }
+
+// The children's areas, relative to the combo's window: every child of a
+// simple combo or drop-down list (a list inset by 2 pixels), only the edit
+// of a drop-down combo.
+std::vector<RECT> ChildAreas(HWND combo, LONG_PTR style) {
+    RECT wr{};
+    GetWindowRect(combo, &wr);
+    std::vector<RECT> areas;
+    for (HWND child = FindWindowExA(combo, nullptr, nullptr, nullptr); child;
+         child = FindWindowExA(combo, child, nullptr, nullptr)) {
+        RECT cr{};
+        if (GetWindowRect(child, &cr)) {
+            OffsetRect(&cr, -wr.left, -wr.top);
+            if (ClassIs(child, "ComboLBox")) InflateRect(&cr, -2, -2);
+            areas.push_back(cr);
+        }
+        if (!(style & CBS_SIMPLE)) break;
+    }
+    return areas;
+}
+
+// Cleared to the transparent key, so the copy leaves the children alone.
+void ClearChildAreas(gfx::GfxGraphics& g, const std::vector<RECT>& areas) {
+    for (const RECT& a : areas) {
+        if (a.right <= a.left || a.bottom <= a.top) continue;
+        g.SetClipRectI(a.left, a.top, a.right - a.left, a.bottom - a.top);
+        g.Clear(ToArgb(kTransparentKey, 255));
+    }
+    g.ResetClip();
+}
+
+void PaintDropButton(gfx::GfxGraphics& g, int W, int H, int bw, bool hot) {
+    const COLORREF accent = ControlSettings().AccentColour;
+    const float x = float(W - bw - kButtonInset);
+    Stroke(g, RoundPath(x, 2, float(bw - 1), float(H - 5), 4),
+           hot ? ToArgb(accent, 200) : ToArgb(kBlack, 80));
+    FillGradient(g, RoundPath(x + 1, 3, float(bw - 2), float(H - 6), 1), {x + 1, 2},
+                 {x + 1, float(H - 4)}, hot ? ToArgb(kWhite, 100) : ToArgb(accent, 30),
+                 hot ? ToArgb(accent, 150) : ToArgb(accent, 100));
+    const SIZE arrow = PictureSize(assets::ImgArrowDown);
+    DrawPicture(g, assets::ImgArrowDown, x + float((bw - arrow.cx) / 2),
+                2 + float((H - 4 - arrow.cy) / 2));
+}
+
+void Paint(const ComboRecord& r, bool hot, bool focused) {
+    HWND combo = r.window;
+    const LONG_PTR style = GetWindowLongPtrA(combo, GWL_STYLE);
+    const bool dropDownList = IsDropDownList(style);
+    const SIZE size = WindowSize(combo);
+    const int W = size.cx, H = size.cy;
+    const std::vector<RECT> areas = ChildAreas(combo, style);
+
+    ControlCanvas canvas(combo, RECT{0, 0, W, H});
+    if (!canvas) return;
+    gfx::GfxGraphics& g = canvas.graphics();
+    if (ControlSettings().TransparentEdits)
+        canvas.Wash();
+    else
+        FillArea(g, 0, 0, float(W), float(H), ToArgb(kWhite, 255));
+    ClearChildAreas(g, areas);
+    {
+        gfx::GfxPen frame;
+        const COLORREF accent = ControlSettings().AccentColour;
+        if (frame.Create(hot || focused ? ToArgb(accent, 200) : ToArgb(kBlack, 80), 1))
+            g.DrawRectangle(frame, 0, 0, float(W - 1), float(H - 1));
+    }
+    if (style & CBS_DROPDOWN)
+        PaintDropButton(g, W, H, dropDownList ? kListButtonWidth : kButtonWidth, hot);
+    if (dropDownList) {
+        TextStyle t;
+        t.size = kTextHeight;
+        t.colour = TextColourOf(combo);
+        t.defaultFormat = true;
+        DrawLabel(g, ControlText(combo), t,
+                  {2, float((H - kTextHeight) / 2), float(W - kListButtonWidth), float(H - 4)});
+    }
+    win::WindowDc dc(combo, GetWindowDC(combo));
+    canvas.CopyKeyedTo(dc.get());
+}
+
+void PaintFromRecord(const ComboRecord& r) { Paint(r, false, r.focused); }
+
+// An edit inside the combo changed what it shows over its see-through
+// background.
+void OnCommand(WPARAM wp, LPARAM lp) {
+    const ControlSkinSettings& cs = ControlSettings();
+    auto child = reinterpret_cast<HWND>(lp);
+    const WORD code = HIWORD(wp);
+    if (cs.TransparentEdits && cs.ControlsSkinEnabled && ClassIs(child, "Edit") &&
+        (code == EN_CHANGE || code == EN_UPDATE || code == EN_HSCROLL || code == EN_VSCROLL))
+        InvalidateRect(child, nullptr, TRUE);
+}
+
+// The edit inside paints its text over the see-through background.
+HBRUSH OnColourEdit(WindowSkinRecord& owner, HDC dc, HWND edit) {
+    SetTextColor(dc, TextColourOf(edit));
+    SetBkMode(dc, TRANSPARENT);
+    ForgetSeeThroughBrush(edit);
+    return HandOutSeeThroughBrush(owner, edit);
+}
+
+bool HandleComboMessage(ControlCall<ComboRecord>& call, UINT msg, WPARAM wp, LPARAM lp,
+                        LRESULT& result) {
+    ComboRecord& r = call.record;
+    switch (msg) {
+        case WM_MOVE:
+            PaintFromRecord(r);
+            return false;
+        case WM_SETFOCUS:
+            r.focused = true;
+            Paint(r, false, true);
+            return false;
+        case WM_KILLFOCUS:
+            r.focused = false;
+            return false;
+        case WM_SETTEXT:
+            if (FindWindowExA(call.window, nullptr, "Edit", nullptr))
+                InvalidateRect(call.window, nullptr, TRUE);
+            return false;
+        case WM_PAINT:
+            result = PaintInsidePaintDc(call.window, wp, lp, [&] { PaintFromRecord(r); });
+            return true;
+        case WM_ERASEBKGND:
+            result = KeepBackground(wp);
+            return true;
+        case WM_NCPAINT:
+            PaintFromRecord(r);
+            // Nothing of the system's frame goes over the skinned one.
+            result = 0;
+            return true;
+        case WM_COMMAND:
+            OnCommand(wp, lp);
+            return false;
+        case WM_CTLCOLOREDIT: {
+            if (!ControlSettings().TransparentEdits) return false;
+            HBRUSH brush =
+                OnColourEdit(call.owner, reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
+            if (!brush) return false;
+            result = reinterpret_cast<LRESULT>(brush);
+            return true;
+        }
+        case WM_MOUSEMOVE:
+            if (HoverEntered(call.owner, call.window, call.index, ControlHoverKind::Combos))
+                Paint(r, true, r.focused);
+            HoverSettled(call.owner, ControlHoverKind::Combos);
+            return false;
+        case WM_MOUSELEAVE:
+            PaintFromRecord(r);
+            call.owner.HoverIndex = 0;
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return DispatchControl(&WindowSkinRecord::Combos, HandleComboMessage, hwnd, msg, wp, lp);
+}
+
+void PaintCombo(int slot, int index, bool hot, std::optional<bool> focused) {
+    if (const ComboRecord* r = ControlAt(slot, index, &WindowSkinRecord::Combos))
+        Paint(*r, hot, focused.value_or(r->focused));
+}
+
+}  // namespace skin

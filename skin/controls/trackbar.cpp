@@ -1,0 +1,149 @@
+#include "skin/controls/trackbar.h"
+
+#include <commctrl.h>
+
+#include "skin/colours.h"
+#include "skin/controls/primitives.h"
+#include "skin/controls/subclass.h"
+
+namespace skin {
+namespace {
+
+namespace gp = Gdiplus;
+
+// A channel with a selection range is drawn this thin, centred.
+constexpr float kSelectionChannelThickness = 4;
+
+gp::ARGB C(COLORREF colour, int alpha) { return ToArgb(colour, alpha); }
+
+// Channel, thumb and selection of a trackbar in window coordinates, read
+// before painting.
+struct TrackbarLayout {
+    RECT channel{}, thumb{};
+    int min = 0, max = 0, selStart = 0, selEnd = 0;
+};
+
+TrackbarLayout ReadLayout(const TrackbarRecord& r) {
+    HWND track = r.window;
+    TrackbarLayout s;
+    SendMessageA(track, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&s.channel));
+    SendMessageA(track, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&s.thumb));
+    s.min = int(SendMessageA(track, TBM_GETRANGEMIN, 0, 0));
+    s.max = int(SendMessageA(track, TBM_GETRANGEMAX, 0, 0));
+    if (r.selectionRange) {
+        s.selStart = int(SendMessageA(track, TBM_GETSELSTART, 0, 0));
+        s.selEnd = int(SendMessageA(track, TBM_GETSELEND, 0, 0));
+    }
+    // The channel of a vertical trackbar is reported lying down.
+    RECT& ch = s.channel;
+    if (r.vertical && ch.right - ch.left > ch.bottom - ch.top)
+        ch = RECT{ch.top, ch.left, ch.bottom, ch.right};
+    const RECT client = ClientInWindow(track);
+    OffsetRect(&ch, client.left, client.top);
+    OffsetRect(&s.thumb, client.left, client.top);
+    return s;
+}
+
+void PaintChannel(gfx::GfxGraphics& g, const TrackbarRecord& r, const TrackbarLayout& s) {
+    float cx = float(s.channel.left), cy = float(s.channel.top);
+    float cw = float(s.channel.right - s.channel.left),
+          ch = float(s.channel.bottom - s.channel.top);
+    if (r.selectionRange) {
+        if (r.vertical) {
+            cx += (cw - kSelectionChannelThickness) / 2;
+            cw = kSelectionChannelThickness;
+        } else {
+            cy += (ch - kSelectionChannelThickness) / 2;
+            ch = kSelectionChannelThickness;
+        }
+    }
+    if (cw <= 0 || ch <= 0) return;
+    const gp::PointF to = r.vertical ? gp::PointF{cx + cw, cy} : gp::PointF{cx, cy + ch};
+    FillGradient(g, RoundPath(cx, cy, cw, ch, 1), {cx, cy}, to, C(kBlack, 50), C(kWhite, 30));
+    const int span = s.max - s.min;
+    if (!r.selectionRange || span <= 0 || s.selEnd <= s.selStart) return;
+    const float along = r.vertical ? ch : cw;
+    const float a = along * float(s.selStart - s.min) / float(span);
+    const float b = along * float(s.selEnd - s.min) / float(span);
+    const gp::ARGB mark = C(ControlSettings().AccentColour, 150);
+    if (r.vertical)
+        FillArea(g, cx, cy + a, cw, b - a, mark);
+    else
+        FillArea(g, cx + a, cy, b - a, ch, mark);
+}
+
+void PaintThumb(gfx::GfxGraphics& g, const TrackbarRecord& r, const RECT& thumb) {
+    const float tx = float(thumb.left), ty = float(thumb.top);
+    const float tw = float(thumb.right - thumb.left), th = float(thumb.bottom - thumb.top);
+    if (tw <= 2 || th <= 2) return;
+    const gfx::GfxPath body = RoundPath(tx, ty, tw - 1, th - 1, 3);
+    FillGradient(g, body, {tx, ty}, r.vertical ? gp::PointF{tx + tw, ty} : gp::PointF{tx, ty + th},
+                 C(kWhite, 255), C(kWhite, 90));
+    Stroke(g, body, C(kBlack, 50));
+    Stroke(g, RoundPath(tx + 1, ty + 1, tw - 3, th - 3, 2), C(kWhite, 160));
+    if (r.hot) Stroke(g, body, C(ControlSettings().AccentColour, 200));
+}
+
+void Paint(const TrackbarRecord& r) {
+    const TrackbarLayout layout = ReadLayout(r);
+    const SIZE size = WindowSize(r.window);
+    ControlCanvas canvas(r.window, RECT{0, 0, size.cx, size.cy});
+    if (!canvas) return;
+    gfx::GfxGraphics& g = canvas.graphics();
+    const float fw = float(size.cx), fh = float(size.cy);
+    if (ControlSettings().TrackbarOption) {
+        const gp::PointF across = r.vertical ? gp::PointF{fw - 1, 0} : gp::PointF{0, fh - 1};
+        Stroke(g, RoundPath(0, 0, fw - 1, fh - 1, 5), C(kBlack, 30));
+        FillGradient(g, RoundPath(1, 1, fw - 2, fh - 2, 3), {0, 0}, across, C(kWhite, 160),
+                     C(kBlack, 30));
+    }
+    PaintChannel(g, r, layout);
+    PaintThumb(g, r, layout.thumb);
+    win::WindowDc dc(r.window, GetWindowDC(r.window));
+    canvas.CopyTo(dc.get());
+}
+
+bool HandleTrackbarMessage(ControlCall<TrackbarRecord>& call, UINT msg, WPARAM wp, LPARAM,
+                           LRESULT& result) {
+    TrackbarRecord& r = call.record;
+    switch (msg) {
+        case WM_MOVE:
+            Paint(r);
+            return false;
+        case WM_PAINT:
+            result = PaintInsidePaintDc(call.window, wp, 0, [&] { Paint(r); });
+            return true;
+        case WM_ERASEBKGND:
+            result = KeepBackground(wp);
+            return true;
+        case WM_NCPAINT:
+            Paint(r);
+            result = 1;
+            return true;
+        case WM_MOUSEMOVE:
+            if (HoverEntered(call.owner, call.window, call.index, ControlHoverKind::Trackbars)) {
+                r.hot = true;
+                Paint(r);
+            }
+            HoverSettled(call.owner, ControlHoverKind::Trackbars);
+            return false;
+        case WM_MOUSELEAVE:
+            call.owner.HoverIndex = 0;
+            r.hot = false;
+            Paint(r);
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return DispatchControl(&WindowSkinRecord::Trackbars, HandleTrackbarMessage, hwnd, msg, wp, lp);
+}
+
+void PaintTrackbar(int slot, int index) {
+    if (const TrackbarRecord* r = ControlAt(slot, index, &WindowSkinRecord::Trackbars)) Paint(*r);
+}
+
+}  // namespace skin

@@ -1,0 +1,12 @@
+#pragma once
+// Trackbars keep their own logic and are only repainted by the skin: a
+// trough, a sunken channel (with the selection in the accent colour) and a
+// white thumb, outlined in the accent colour while the mouse is over it.
+#include <windows.h>
+
+namespace skin {
+
+LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+void PaintTrackbar(int slot, int index);
+
+}  // namespace skin

@@ -1,0 +1,184 @@
+#include "skin/static_texts.h"
+
+#include <algorithm>
+
+#include "skin/colours.h"
+#include "skin/controls/primitives.h"
+#include "skin/controls/see_through.h"
+#include "skin/controls/subclass.h"
+
+namespace skin {
+namespace {
+
+namespace gp = Gdiplus;
+
+// How much the text's glow is shrunk to blur it.
+constexpr int kGlowFactor = 4;
+
+// Bitmaps, metafiles, user items and simple statics all carry these bits;
+// the skin leaves them alone.
+bool IsPictureKind(LONG_PTR style) { return (style & SS_USERITEM) == SS_USERITEM; }
+// SS_ICON and the kinds that share its bits.
+bool IsIconKind(LONG_PTR style) { return (style & SS_ICON) == SS_ICON; }
+
+void Paint(const StaticTextRecord& r) {
+    HWND control = r.window;
+    RECT client{};
+    GetClientRect(control, &client);
+    ControlCanvas canvas(control, client);
+    if (!canvas) return;
+    if (r.kind == StaticTextKind::Text) {
+        // Wider than the control by the glow's reach, so the halo is not cut.
+        GlowString(canvas.graphics(), ControlText(control),
+                   gp::RectF(-2, 2, float(client.right + r.fontSize + 10), float(client.bottom)),
+                   kBlack, kWhite, kGlowFactor, r.fontFamily, r.fontStyle, r.fontSize);
+    } else if (auto icon = reinterpret_cast<HICON>(SendMessageA(control, STM_GETICON, 0, 0))) {
+        canvas.Flush();
+        DrawIcon(canvas.dc(), 0, 0, icon);
+    }
+    ClippedWindowDC dc(control);
+    canvas.CopyTo(dc.get());
+}
+
+bool HandleStaticMessage(ControlCall<StaticTextRecord>& call, UINT msg, WPARAM wp, LPARAM lp,
+                         LRESULT& result) {
+    switch (msg) {
+        case WM_DESTROY:
+            // The see-through brush handed out for it belongs to its record.
+            ForgetSeeThroughBrush(call.window);
+            return false;
+        case WM_MOVE:
+            InvalidateRect(call.window, nullptr, TRUE);
+            return false;
+        case WM_SETTEXT:
+            // Shown once the new text is stored, so the new text is what shows.
+            result = call.ChainThen(msg, wp, lp, [&] { Paint(call.record); });
+            return true;
+        case WM_PAINT:
+            result = PaintInsidePaintDc(call.window, wp, lp, [&] { Paint(call.record); });
+            return true;
+        case WM_ERASEBKGND:
+            result = TransparentTextColour(call.window, wp);
+            return true;
+        case WM_NCPAINT:
+            result = 1;
+            return true;
+    }
+    return false;
+}
+
+// A graphics on `bitmap` with the qualities a glow step draws with.
+bool GraphicsOn(gfx::GfxGraphics& g, gfx::GfxBitmap& bitmap) {
+    if (!g.CreateFromImage(bitmap)) return false;
+    g.SetInterpolationMode(gp::InterpolationModeHighQualityBicubic);
+    return true;
+}
+
+// The text in the glow colour, shrunk by `c` and stretched back (a blur),
+// with a thin halo of the text a pixel off on each side.
+bool DrawBlurredGlow(gfx::GfxBitmap& blurred, const std::string& text, const gfx::GfxFont& font,
+                     const gfx::GfxStringFormat& format, COLORREF glow, int w, int h, int c) {
+    const float half = float(c / 2), fw = float(w), fh = float(h);
+    gfx::GfxBitmap sharp, small;
+    if (!sharp.Create(w, h, PixelFormat32bppARGB)) return false;
+    {
+        gfx::GfxGraphics g;
+        gfx::GfxSolidBrush brush;
+        if (!GraphicsOn(g, sharp) || !brush.CreateSolidFill(ToArgb(glow, 255))) return false;
+        g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
+        g.SetCompositingQuality(gp::CompositingQualityGammaCorrected);
+        g.SetPixelOffsetMode(gp::PixelOffsetModeNone);
+        g.DrawString(text.c_str(), font, brush, gp::RectF(half, half, half + fw, half + fh),
+                     &format);
+    }
+    const int sw = std::max(w / c, 1), sh = std::max(h / c, 1);
+    if (!small.Create(sw, sh, PixelFormat32bppARGB)) return false;
+    {
+        gfx::GfxGraphics g;
+        if (!GraphicsOn(g, small)) return false;
+        g.SetCompositingQuality(gp::CompositingQualityHighQuality);
+        g.SetPixelOffsetMode(gp::PixelOffsetModeNone);
+        g.DrawImageRect(sharp, 0, 0, float(sw), float(sh));
+    }
+    if (!blurred.Create(w, h, PixelFormat32bppARGB)) return false;
+    gfx::GfxGraphics g;
+    gfx::GfxSolidBrush halo;
+    if (!g.CreateFromImage(blurred) || !halo.CreateSolidFill(ToArgb(glow, 60))) return false;
+    g.SetCompositingQuality(gp::CompositingQualityGammaCorrected);
+    g.SetInterpolationMode(gp::InterpolationModeHighQualityBicubic);
+    g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
+    g.DrawImageRect(small, 0, 0, fw, fh);
+    const float y = 0.7f * float(c);
+    for (const gp::PointF& at : {gp::PointF{half - 1, y}, gp::PointF{half + 1, y},
+                                 gp::PointF{half, y - 1}, gp::PointF{half, y + 1}})
+        g.DrawString(text.c_str(), font, halo, gp::RectF(at.X, at.Y, fw, fh), &format);
+    return true;
+}
+
+}  // namespace
+
+LRESULT CALLBACK StaticTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return DispatchControl(&WindowSkinRecord::StaticTexts, HandleStaticMessage, hwnd, msg, wp, lp);
+}
+
+void SkinStaticTexts(int slot, HWND parent) {
+    WindowSkinRecord* rec = InstallingInto(slot, parent);
+    if (!rec) return;
+    ForEachChild(parent, "Static", [&](HWND c) {
+        const LONG_PTR style = GetWindowLongPtrA(c, GWL_STYLE);
+        if (rec->StaticTexts.IndexOf(c) || IsPictureKind(style)) return;
+        const int index = rec->StaticTexts.Register(c);
+        StaticTextRecord& r = *rec->StaticTexts.At(index);
+        ControlFont font = ReadControlFont(c);
+        if (font.family.empty()) font = ReadControlFont(parent);
+        font = WithDefaultFace(font);
+        r.fontFamily = font.family;
+        r.fontSize = font.size;
+        r.fontStyle = font.style;
+        if (IsIconKind(style)) {
+            r.kind = StaticTextKind::Icon;
+        } else {
+            r.kind = StaticTextKind::Text;
+            // Moved onto itself, so that it is laid out and painted afresh.
+            RECT at{};
+            GetWindowRect(c, &at);
+            MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&at), 2);
+            SetWindowPos(c, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                         SWP_NOZORDER | SWP_NOOWNERZORDER);
+        }
+        TakeControl(c, slot, index, r, StaticTextProc);
+    });
+}
+
+void PaintStaticText(int slot, int index) {
+    if (const StaticTextRecord* r = ControlAt(slot, index, &WindowSkinRecord::StaticTexts))
+        Paint(*r);
+}
+
+void GlowString(gfx::GfxGraphics& graphics, const std::string& text, const gp::RectF& rect,
+                COLORREF textColour, COLORREF glow, int factor, std::optional<std::string> family,
+                std::optional<int> style, std::optional<int> size, gp::StringAlignment align,
+                gp::StringAlignment lineAlign) {
+    const int w = int(rect.Width), h = int(rect.Height);
+    const int c = std::max(factor, 1);
+    if (text.empty() || w <= 0 || h <= 0) return;
+    const std::string face = family.value_or(kDefaultFontFamily);
+    gfx::GfxFont font;
+    gfx::GfxStringFormat format;
+    if (!font.CreateByName(face.c_str(), float(size.value_or(kDefaultFontSize)),
+                           style.value_or(0)) ||
+        !format.Create())
+        return;
+    format.SetAlign(align);
+    format.SetLineAlign(lineAlign);
+    gfx::GfxBitmap blurred;
+    if (!DrawBlurredGlow(blurred, text, font, format, glow, w, h, c)) return;
+    gfx::GfxSolidBrush ink;
+    if (!ink.CreateSolidFill(ToArgb(textColour, 255))) return;
+    const float fw = float(w), fh = float(h);
+    graphics.SetSmoothingMode(gp::SmoothingModeAntiAlias);
+    graphics.DrawImageRect(blurred, rect.X - float(c / 2), rect.Y - 0.6f * float(c), fw, fh);
+    graphics.DrawString(text.c_str(), font, ink, gp::RectF(rect.X, rect.Y, fw, fh), &format);
+}
+
+}  // namespace skin
