@@ -1,12 +1,14 @@
 #include "skin/records.h"
 
-#include <windowsx.h>
-
 #include <utility>
 
 #include "skin/colours.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
+
+// After the drawing layer: its macros (DeletePen, DeleteFont...) would rename
+// that layer's members.
+#include <windowsx.h>
 
 namespace skin {
 namespace {

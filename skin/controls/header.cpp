@@ -149,7 +149,7 @@ void Paint(const ListViewRecord& r, HDC dc) {
 }
 
 int ItemAt(const ListViewRecord& r, LPARAM position) {
-    const double x = double(MousePoint(position).x);
+    const double x = double(PointOf(position).x);
     const int n = int(SendMessageA(r.window, HDM_GETITEMCOUNT, 0, 0));
     for (int i = 1; i <= n; ++i) {
         RECT R{};

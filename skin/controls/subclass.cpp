@@ -2,8 +2,6 @@
 
 #include "gfx/font.h"
 #include "win/handles.h"
-// Last: its macros (DeleteFont...) would rename the drawing objects' methods.
-#include <windowsx.h>
 
 namespace skin {
 
@@ -109,8 +107,6 @@ std::string ControlText(HWND control) {
     text.resize(size_t(got > 0 ? got : 0));
     return text;
 }
-
-POINT MousePoint(LPARAM lp) { return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}; }
 
 COLORREF TextColourOf(HWND control) { return COLORREF(PropValue(control, kPropTextColour)); }
 

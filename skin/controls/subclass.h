@@ -125,9 +125,6 @@ LRESULT KeepBackground(WPARAM dc);
 // previous text colour is the answer.
 LRESULT TransparentTextColour(HWND control, WPARAM dc);
 
-// The mouse position a mouse message carries, signed (client coordinates).
-POINT MousePoint(LPARAM lp);
-
 // Replaces the control's procedure; returns the one it had.
 WNDPROC Subclass(HWND control, WNDPROC procedure);
 // "Hw_lbID", "Hw_FuID" and "Hw_hProc".

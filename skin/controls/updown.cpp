@@ -44,7 +44,7 @@ void PaintHalf(gfx::GfxGraphics& g, const Half& half, bool lit, bool pressed, gp
 // True when the position lies in the second half (bottom or right).
 bool InSecondHalf(const UpDownRecord& r, LPARAM position) {
     const SIZE s = WindowSize(r.window);
-    const POINT at = MousePoint(position);
+    const POINT at = PointOf(position);
     return r.horizontal ? s.cx / 2 < at.x : s.cy / 2 < at.y;
 }
 
