@@ -27,6 +27,13 @@ extern "C" __attribute__((section(".CRT$XLB"), used))
 const PIMAGE_TLS_CALLBACK vantorelLimitLibrarySearch = LimitLibrarySearch;
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // A second start shows the first one and leaves: one tray icon, one
+    // release worker, one writer of Config.ini.
+    const tk::SingleInstance instance(app::kInstanceName);
+    if (!instance.First()) {
+        tk::BringFirstForward(app::kMainCaption, 5000);
+        return 0;
+    }
     // The skin outlives every window: made first, ended last.
     app::SkinSession skin;
     app::MainWindow main;

@@ -82,12 +82,15 @@ MainWindow::~MainWindow() { StopRelease(); }
 
 void MainWindow::OnCreated() {
     SkinMainWindow(Hwnd());
-    SetCaption("Vantorel 1.0.0");
+    SetCaption(kMainCaption);
     SetMainWindowHelp(Hwnd(), [this] { ShowReleaseHelp(); });
     configPath_ = tk::RunDirectory() + "\\Config.ini";
     choices_ = LoadReleaseChoices(configPath_);
     SetTimerPeriod(kRefreshTimer, 1000);
     SetTimerPeriod(kAdviceTimer, 1010);
+    // A program that starts with the system must not wait for its settings
+    // window to be opened before acting on them.
+    ApplyStoredAutoRelease(*this, configPath_);
 }
 
 void MainWindow::OnTimer(const std::string& timer) {

@@ -38,6 +38,9 @@ enum MenuItem : UINT {
 inline constexpr char kUpdatePage[] = "https://vantorel.app/update";
 inline constexpr char kShortcutName[] = "Vantorel";
 inline constexpr char kTrayTip[] = "Vantorel";
+inline constexpr char kMainCaption[] = "Vantorel 1.0.0";
+// The mutex that keeps the program to one instance per user session.
+inline constexpr char kInstanceName[] = "Vantorel.MainWindow";
 
 tk::FormSpec MainWindowForm();
 
@@ -79,6 +82,7 @@ class MainWindow : public tk::Form {
     void OnFirstActivated() override;
     void OnWillDestroy() override;
     void OnPosted(WPARAM code, LPARAM value) override;
+    void OnBroughtForward() override;
 
   private:
     // Takes the worker's figures when they are in; the countdown then runs.

@@ -68,6 +68,16 @@ int IntervalPeriod(const std::string& text) {
     return int(ms);
 }
 
+void ApplyAutoRelease(MainWindow& main, bool on, const std::string& interval) {
+    main.SetTimerPeriod(main_names::kAutoTimer, on ? IntervalPeriod(interval) : 0);
+}
+
+void ApplyStoredAutoRelease(MainWindow& main, const std::string& configPath) {
+    tk::Services& sys = tk::System();
+    ApplyAutoRelease(main, sys.IniRead(configPath, kIniSection, kKeyAuto) == kOn,
+                     sys.IniRead(configPath, kIniSection, kKeyInterval));
+}
+
 std::string RunValueData() {
     std::string data = "\"";
     data += tk::RunDirectory();
@@ -97,14 +107,13 @@ void SettingsWindow::LoadSettings() {
     const std::string startup = sys.IniRead(configPath_, kIniSection, kKeyStartup);
     SetText(kInterval, sys.IniRead(configPath_, kIniSection, kKeyInterval));
 
+    ApplyAutoRelease(main_, autoOn == kOn, Text(kInterval));
     if (autoOn == kOn) {
-        main_.SetTimerPeriod(main_names::kAutoTimer, IntervalPeriod(Text(kInterval)));
         SetDisabled(kInterval, false);
         SetChecked(kAuto, true);
     } else {
         SetChecked(kAuto, false);
         SetDisabled(kInterval, true);
-        main_.SetTimerPeriod(main_names::kAutoTimer, 0);
     }
 
     if (startup == kOn) {
@@ -125,13 +134,11 @@ bool SettingsWindow::SaveSettings() {
         if (!sys.IniWrite(configPath_, kIniSection, key, value)) iniFailed.push_back(key);
     };
 
+    ApplyAutoRelease(main_, Checked(kAuto), Text(kInterval));
     if (Checked(kAuto)) {
-        const std::string interval = Text(kInterval);
-        main_.SetTimerPeriod(main_names::kAutoTimer, IntervalPeriod(interval));
         write(kKeyAuto, kOn);
-        write(kKeyInterval, interval);
+        write(kKeyInterval, Text(kInterval));
     } else {
-        main_.SetTimerPeriod(main_names::kAutoTimer, 0);
         write(kKeyAuto, kOff);
     }
 

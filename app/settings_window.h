@@ -42,6 +42,13 @@ std::string SaveFailureText(const std::string& configPath, const std::vector<std
 // 1000, within what the timer takes (0 to USER_TIMER_MAXIMUM).
 int IntervalPeriod(const std::string& text);
 
+// Runs `main`'s automatic-release timer every `interval` seconds when `on`,
+// stops it otherwise.
+void ApplyAutoRelease(MainWindow& main, bool on, const std::string& interval);
+// The stored automatic release, applied to `main` as the settings window
+// applies it when it opens: at start the program acts on what was saved.
+void ApplyStoredAutoRelease(MainWindow& main, const std::string& configPath);
+
 // The Run value's data: the executable's full path in double quotes, so a
 // path with spaces cannot start another program at logon.
 std::string RunValueData();

@@ -50,6 +50,12 @@ void MainWindow::ShowMainWindow() {
     SetPositionState(1);
 }
 
+// Another start of the program: this window comes back, from the tray too.
+void MainWindow::OnBroughtForward() {
+    ShowMainWindow();
+    SetForegroundWindow(Hwnd());
+}
+
 void MainWindow::EnsureShortcut() {
     tk::Services& system = tk::System();
     if (!system.ShortcutTarget(kShortcutName).empty()) return;

@@ -322,6 +322,61 @@ TEST_F(MainWindowTest, TimersDriveTheWindow) {
     testing_support::SaveScreenshot(window.Hwnd(), "main_window_after_release.png");
 }
 
+// The settings as Config.ini holds them, without a file.
+class StoredSettings : public testing_support::FakeSystem {
+  public:
+    StoredSettings(std::string autoOn, std::string interval)
+        : autoOn_(std::move(autoOn)), interval_(std::move(interval)) {}
+    std::string IniRead(const std::string& file, const std::string& section,
+                        const std::string& key) override {
+        if (section == "Kavro" && key == "自动优化") return autoOn_;
+        if (section == "Kavro" && key == "优化时间") return interval_;
+        return FakeSystem::IniRead(file, section, key);
+    }
+
+  private:
+    std::string autoOn_, interval_;
+};
+
+// A program started with the system acts on what was saved, without its
+// settings window being opened.
+TEST_F(MainWindowTest, StoredAutomaticReleaseRunsFromTheStart) {
+    struct Case {
+        const char* autoOn;
+        const char* interval;
+        int period;
+    };
+    const Case cases[] = {
+        {"开启", "2", 2000}, {"开启", "30", 30000}, {"关闭", "2", 0},
+        {"", "", 0},         {"开启", "abc", 0},    {"开启", "-5", 0},
+    };
+    for (const Case& c : cases) {
+        StoredSettings stored(c.autoOn, c.interval);
+        app::MainWindow started;
+        ASSERT_TRUE(started.Create());
+        EXPECT_EQ(started.TimerPeriod(kAutoTimer), c.period)
+            << "自动优化=" << c.autoOn << " 优化时间=" << c.interval;
+    }
+
+    // Releases follow on their own, and none when it is off.
+    {
+        StoredSettings stored("开启", "2");
+        app::MainWindow started;
+        ASSERT_TRUE(started.Create());
+        EXPECT_TRUE(testing_support::PumpUntil([&] { return memory.releases >= 2; }, 30s))
+            << "releases: " << memory.releases;
+        EXPECT_EQ(started.TimerPeriod(kAutoTimer), 2000) << "the interval goes on";
+    }
+    memory.releases = 0;
+    {
+        StoredSettings stored("关闭", "2");
+        app::MainWindow started;
+        ASSERT_TRUE(started.Create());
+        testing_support::Pump(5s);
+        EXPECT_EQ(memory.releases, 0);
+    }
+}
+
 TEST_F(MainWindowTest, MinimizeHidesToOneTrayIconThatExitRemoves) {
     SetForegroundWindow(window.Hwnd());
     for (int round = 0; round < 2; ++round) {

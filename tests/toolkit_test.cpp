@@ -7,6 +7,7 @@
 
 #include <shlobj.h>
 
+#include "assets/pictures.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/test_support.h"
 #include "toolkit/form.h"
@@ -420,6 +421,42 @@ TEST_F(FormFixture, DestroyingTheObjectRemovesItsTrayIcon) {
         other.SetTrayIcon(ico, "Vantorel");
         EXPECT_EQ(system.icons.size(), 1u);
     }
+    EXPECT_TRUE(system.icons.empty());
+}
+
+// Explorer restarted: the new notification area knows no icons, and only a
+// form that had one adds it again, with the same image and tip.
+TEST_F(FormFixture, ANewNotificationAreaGetsTheIconAgain) {
+    static const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    ASSERT_NE(taskbarCreated, 0u);
+    testing_support::FakeSystem system;
+    Probe other{Definition()};
+    ASSERT_TRUE(other.Create()) << "window creation failed, error " << GetLastError();
+
+    SendMessageA(form.Hwnd(), taskbarCreated, 0, 0);
+    EXPECT_TRUE(system.iconCalls.empty()) << "no icon, nothing to add";
+
+    other.SetTrayIcon(assets::ImgTrayIcon, "Vantorel 托盘");
+    const HICON shown = system.lastIcon;
+    ASSERT_NE(shown, nullptr);
+    for (int restart = 1; restart <= 2; ++restart) {
+        system.icons.clear();
+        system.iconCalls.clear();
+        system.lastTip.clear();
+        system.lastIcon = nullptr;
+        SendMessageA(other.Hwnd(), taskbarCreated, 0, 0);
+        EXPECT_EQ(system.iconCalls, std::vector<DWORD>{NIM_ADD}) << "restart " << restart;
+        EXPECT_EQ(system.icons.count({other.Hwnd(), 1u}), 1u);
+        EXPECT_EQ(system.lastIcon, shown);
+        EXPECT_EQ(system.lastTip, "Vantorel 托盘");
+        EXPECT_TRUE(other.TrayIconShown());
+    }
+
+    // Taken away, the icon stays away when the notification area comes back.
+    other.SetTrayIcon({}, {});
+    system.iconCalls.clear();
+    SendMessageA(other.Hwnd(), taskbarCreated, 0, 0);
+    EXPECT_TRUE(system.iconCalls.empty());
     EXPECT_TRUE(system.icons.empty());
 }
 

@@ -685,14 +685,11 @@ void Form::HideBalloon() {
 
 void Form::SetTrayIcon(std::span<const unsigned char> icoBytes, const std::string& tip) {
     if (!hwnd_) return;
-    NOTIFYICONDATAA nid{};
-    nid.cbSize = NOTIFYICONDATAA_V2_SIZE;
-    nid.hWnd = hwnd_;
-    nid.uID = kTrayId;
     if (icoBytes.empty()) {
-        if (trayAdded_) System().NotifyIcon(NIM_DELETE, nid);
+        if (trayAdded_) NotifyTray(NIM_DELETE, nullptr);
         trayAdded_ = false;
         trayIcon_.reset();
+        trayTip_.clear();
         return;
     }
     // The small image of the icon file, as the notification area shows it.
@@ -703,16 +700,28 @@ void Form::SetTrayIcon(std::span<const unsigned char> icoBytes, const std::strin
     if (offset > 0 && size_t(offset) < icoBytes.size())
         icon = win::Icon(CreateIconFromResourceEx(dir + offset, DWORD(icoBytes.size() - offset),
                                                   TRUE, 0x00030000, cx, cy, LR_DEFAULTCOLOR));
-    nid.uFlags = NIF_MESSAGE | NIF_TIP | (icon ? NIF_ICON : 0);
-    nid.uCallbackMessage = kTrayMessage;
-    nid.hIcon = icon.get();
-    // At most 62 characters, never half of a double-byte one.
-    size_t n = 0;
-    while (n < tip.size() && n < 62) n += IsDBCSLeadByte(BYTE(tip[n])) ? 2 : 1;
-    if (n > 62) n -= 2;
-    memcpy(nid.szTip, tip.data(), std::min(n, tip.size()));
-    if (System().NotifyIcon(trayAdded_ ? NIM_MODIFY : NIM_ADD, nid)) trayAdded_ = true;
+    trayTip_ = tip;
+    if (NotifyTray(trayAdded_ ? NIM_MODIFY : NIM_ADD, icon.get())) trayAdded_ = true;
+    // The old image goes only once the notification area holds the new one.
     trayIcon_ = std::move(icon);
+}
+
+bool Form::NotifyTray(DWORD message, HICON icon) {
+    NOTIFYICONDATAA nid{};
+    nid.cbSize = NOTIFYICONDATAA_V2_SIZE;
+    nid.hWnd = hwnd_;
+    nid.uID = kTrayId;
+    if (message != NIM_DELETE) {
+        nid.uFlags = NIF_MESSAGE | NIF_TIP | (icon ? NIF_ICON : 0);
+        nid.uCallbackMessage = kTrayMessage;
+        nid.hIcon = icon;
+        // At most 62 characters, never half of a double-byte one.
+        size_t n = 0;
+        while (n < trayTip_.size() && n < 62) n += IsDBCSLeadByte(BYTE(trayTip_[n])) ? 2 : 1;
+        if (n > 62) n -= 2;
+        memcpy(nid.szTip, trayTip_.data(), std::min(n, trayTip_.size()));
+    }
+    return System().NotifyIcon(message, nid);
 }
 
 namespace {
@@ -782,7 +791,18 @@ LRESULT CALLBACK Form::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     static const UINT gdiObjects = RegisterWindowMessageA(kGdiObjectsMessage);
+    static const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    static const UINT bringForward = RegisterWindowMessageA(kBringForwardMessage);
     if (msg == gdiObjects && gdiObjects) return win::gdi_count::Live();
+    if (msg == taskbarCreated && taskbarCreated) {
+        // A new notification area (Explorer restarted) knows no icons.
+        if (trayAdded_) NotifyTray(NIM_ADD, trayIcon_.get());
+        return 0;
+    }
+    if (msg == bringForward && bringForward) {
+        OnBroughtForward();
+        return 0;
+    }
     switch (msg) {
         case WM_ERASEBKGND:
             return 1;  // WM_PAINT covers the whole area
@@ -976,6 +996,30 @@ LRESULT Form::OnNcDestroy(WPARAM wp, LPARAM lp) {
 }
 
 Form* Form::startupForm = nullptr;
+
+SingleInstance::SingleInstance(const std::string& name)
+    : mutex_(CreateMutexA(nullptr, FALSE, ("Local\\" + name).c_str())) {
+    const DWORD error = GetLastError();
+    // Access denied: the mutex is there, made by the same user elevated.
+    first_ = error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED;
+}
+
+bool BringFirstForward(const std::string& caption, DWORD limitMilliseconds) {
+    static const UINT bringForward = RegisterWindowMessageA(kBringForwardMessage);
+    // The first start may still be making its window.
+    HWND first = nullptr;
+    for (DWORD waited = 0;; waited += 50) {
+        first = FindWindowA(kFormClass, caption.c_str());
+        if (first || waited >= limitMilliseconds) break;
+        Sleep(50);
+    }
+    if (!first || !bringForward) return false;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(first, &pid);
+    // This start came from the user, so it may hand the foreground on.
+    AllowSetForegroundWindow(pid);
+    return PostMessageA(first, bringForward, 0, 0) != FALSE;
+}
 
 Form* Form::FromWindow(HWND hwnd) {
     char cls[64] = {};

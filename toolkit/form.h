@@ -74,6 +74,26 @@ inline constexpr UINT kPostedMessage = WM_APP + 0x52;
 // Safe from any thread; false when the form is gone.
 bool PostToForm(HWND form, WPARAM code, LPARAM value = 0);
 
+// A second start of the program asks the first one's startup form to come
+// forward with this registered message; the form raises OnBroughtForward.
+inline constexpr char kBringForwardMessage[] = "VantorelBringForward";
+
+// One instance per user session: the first start holds the named mutex
+// "Local\\<name>" for the life of this object.
+class SingleInstance {
+  public:
+    explicit SingleInstance(const std::string& name);
+    bool First() const { return first_; }
+
+  private:
+    win::Handle mutex_;
+    bool first_ = true;
+};
+
+// Asks the first instance's form, found by its caption, to come forward,
+// waiting up to `limit` for it to appear; false when it never did.
+bool BringFirstForward(const std::string& caption, DWORD limitMilliseconds);
+
 // Balloon-tip hiding; an automatic balloon goes after kBalloonMilliseconds.
 enum class BalloonHide { Automatic, Never };
 inline constexpr UINT kBalloonMilliseconds = 5000;
@@ -149,6 +169,8 @@ class Form {
     virtual void OnGotFocus(const std::string& /*control*/) {}
     virtual void OnMenuItem(UINT /*id*/) {}
     virtual void OnPosted(WPARAM /*code*/, LPARAM /*value*/) {}
+    // Another start of the program asked for this form (kBringForwardMessage).
+    virtual void OnBroughtForward() {}
     // Paints the client background; the default fills with the form's colour.
     virtual void PaintBackground(HDC dc, const RECT& client);
 
@@ -178,6 +200,7 @@ class Form {
     LRESULT OnCommand(WPARAM wp, LPARAM lp);
     LRESULT OnControlColour(UINT msg, WPARAM wp, LPARAM lp);
     LRESULT OnTrayMessage(LPARAM lp);
+    bool NotifyTray(DWORD message, HICON icon);
     LRESULT OnClose();
     LRESULT OnDestroy(WPARAM wp, LPARAM lp);
     LRESULT OnNcDestroy(WPARAM wp, LPARAM lp);
@@ -201,6 +224,7 @@ class Form {
     HWND balloon_ = nullptr;
     bool trayAdded_ = false;
     win::Icon trayIcon_;
+    std::string trayTip_;  // kept to add the icon again to a new notification area
     win::Brush editBrush_;
     win::Brush backgroundBrush_;
     friend LRESULT CALLBACK ProgressSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);

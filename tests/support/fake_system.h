@@ -24,6 +24,7 @@ class FakeSystem : public tk::Services {
     std::set<std::pair<HWND, UINT>> icons;
     std::vector<DWORD> iconCalls;
     std::string lastTip;
+    HICON lastIcon = nullptr;
     std::string lastBalloon;  // the icon's last balloon text
 
     std::string ShortcutTarget(const std::string& name) override {
@@ -54,6 +55,7 @@ class FakeSystem : public tk::Services {
                 return icons.erase(key) == 1;
         }
         if (data.uFlags & NIF_TIP) lastTip = data.szTip;
+        if (data.uFlags & NIF_ICON) lastIcon = data.hIcon;
         if (data.uFlags & NIF_INFO) lastBalloon = data.szInfo;
         return true;
     }

@@ -1,0 +1,102 @@
+// The real program at start: the stored automatic release runs without the
+// settings window, and a second start shows the first one instead of running.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/program_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace testing_support;
+
+constexpr char kMainCaption[] = "Vantorel 1.0.0";
+
+BOOL CALLBACK CollectChild(HWND h, LPARAM lp) {
+    reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+    return TRUE;
+}
+// Whether the main window's status line reports a finished release.
+bool ReportsARelease(HWND main) {
+    std::vector<HWND> children;
+    EnumChildWindows(main, CollectChild, reinterpret_cast<LPARAM>(&children));
+    for (HWND c : children)
+        if (RemoteText(c).rfind("本次共释放 ", 0) == 0) return true;
+    return false;
+}
+
+BOOL CALLBACK CollectMainWindow(HWND h, LPARAM lp) {
+    char cls[64] = {};
+    GetClassNameA(h, cls, sizeof cls);
+    if (lstrcmpA(cls, "VantorelForm") == 0 && RemoteText(h) == kMainCaption)
+        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+    return TRUE;
+}
+// Main windows of the program, of every process, shown or hidden.
+std::vector<HWND> MainWindows() {
+    std::vector<HWND> found;
+    EnumWindows(CollectMainWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+class StartupEndToEnd : public InstalledProgram {
+  protected:
+    ProgramDriver& InstallWith(const std::string& kavro) {
+        ProgramDriver& p = Install();
+        CreateDirectoryA(p.Folder().c_str(), nullptr);
+        EXPECT_TRUE(WriteBytes(p.ConfigPath(), "[Kavro]\r\n" + kavro));
+        return p;
+    }
+};
+
+TEST_F(StartupEndToEnd, StoredAutomaticReleaseRunsWithoutOpeningTheSettings) {
+    ProgramDriver& p = InstallWith("自动优化=开启\r\n优化时间=2\r\n开机启动=关闭\r\n");
+    ASSERT_TRUE(p.Start(windir_));
+    EXPECT_TRUE(WaitFor([&] { return ReportsARelease(p.Main()); }, 40s))
+        << "a release reported on its own";
+    EXPECT_EQ(p.FindWindowOf("释放设置"), nullptr) << "the settings window was never opened";
+    EXPECT_TRUE(p.CloseAndWait());
+}
+
+TEST_F(StartupEndToEnd, StoredOffMeansNoReleaseOfItsOwn) {
+    ProgramDriver& p = InstallWith("自动优化=关闭\r\n优化时间=2\r\n开机启动=关闭\r\n");
+    ASSERT_TRUE(p.Start(windir_));
+    // Several intervals' time: the status line shows only the advice.
+    WaitFor([] { return false; }, 6s);
+    EXPECT_FALSE(ReportsARelease(p.Main()));
+    EXPECT_TRUE(p.CloseAndWait());
+}
+
+TEST_F(StartupEndToEnd, ASecondStartShowsTheFirstAndLeaves) {
+    ProgramDriver& p = Install();
+    ASSERT_TRUE(p.Start(windir_));
+    ShowWindow(p.Main(), SW_MINIMIZE);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(p.Main()); }, 10s)) << "hidden to the tray";
+
+    for (int start = 1; start <= 2; ++start) {
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        std::string cmd = "\"" + p.ExePath() + "\"";
+        ASSERT_TRUE(CreateProcessA(p.ExePath().c_str(), cmd.data(), nullptr, nullptr, FALSE, 0,
+                                   nullptr, p.Folder().c_str(), &si, &pi));
+        CloseHandle(pi.hThread);
+        const DWORD waited = WaitForSingleObject(pi.hProcess, 30000);
+        DWORD code = 99;
+        GetExitCodeProcess(pi.hProcess, &code);
+        if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
+        CloseHandle(pi.hProcess);
+        ASSERT_EQ(waited, WAIT_OBJECT_0) << "start " << start << ": the second process leaves";
+        EXPECT_EQ(code, 0u) << "start " << start;
+
+        EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(p.Main()) && !IsIconic(p.Main()); }, 10s))
+            << "start " << start << ": the first one's window is shown";
+        EXPECT_EQ(MainWindows(), std::vector<HWND>{p.Main()}) << "start " << start;
+        EXPECT_TRUE(p.Responds());
+    }
+    EXPECT_TRUE(p.CloseAndWait());
+}
+
+}  // namespace
