@@ -7,16 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 "$root/scripts/setup"
 . "$root/scripts/env.sh"
-build="${BUILD_DIR:-$root/build}"
-if wine32_runs; then
-  build="$build-i686"
-  toolchain=mingw-i686
-else
-  echo "NOTE: this machine cannot execute 32-bit programs; the benchmark runs the 64-bit build."
-  toolchain=mingw-x86_64
-fi
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain.cmake" >/dev/null
-cmake --build "$build" --target skin_bench -j"$(nproc)" >/dev/null
+build_for_bench skin_bench
 
 lock_wine_prefix
 cleanup() { stop_wine; stop_virtual_display; }

@@ -10,17 +10,7 @@ root=$(dirname "$here")
 minutes="${1:-2}"
 "$root/scripts/setup"
 . "$root/scripts/env.sh"
-build="${BUILD_DIR:-$root/build}"
-if wine32_runs; then
-  build="$build-i686"
-  toolchain=mingw-i686
-else
-  echo "NOTE: this machine cannot execute 32-bit programs; the soak runs the 64-bit build."
-  toolchain=mingw-x86_64
-fi
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain.cmake" \
-      -DVANTOREL_TESTS=ON >/dev/null
-cmake --build "$build" --target soak -j"$(nproc)"
+build_for_bench soak
 
 lock_wine_prefix
 cleanup() { stop_wine; stop_virtual_display; }

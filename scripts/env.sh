@@ -82,3 +82,20 @@ stop_wine() {
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
 }
+
+# The build a benchmark runs on: the shipped 32-bit one where 32-bit Wine runs,
+# else the 64-bit one. Sets `build` and builds the targets named.
+build_for_bench() {
+  local root toolchain=mingw-x86_64
+  root=$(dirname "$_vantorel_scripts")
+  build="${BUILD_DIR:-$root/build}"
+  if wine32_runs; then
+    build="$build-i686"
+    toolchain=mingw-i686
+  else
+    echo "NOTE: this machine cannot execute 32-bit programs; the benchmark runs the 64-bit build."
+  fi
+  cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain.cmake" \
+        -DVANTOREL_TESTS=ON >/dev/null
+  cmake --build "$build" --target "$@" -j"$(nproc)" >/dev/null
+}
