@@ -352,3 +352,78 @@ TEST(ClippedWindowDC, LeavesOutVisibleOpaqueChildrenAndRestoresAGivenDc) {
 }
 
 }  // namespace
+
+namespace kept_layer_tests {
+
+struct Step {
+    const char* what;
+    int width, height;
+    std::uint64_t key;
+    bool invalidate_first;
+    bool draws;
+};
+
+TEST(KeptLayer, DrawsOnlyWhenItsSizeOrWhatItShowsChanges) {
+    const Step steps[] = {
+        {"first use", 40, 20, 1, false, true},
+        {"same again", 40, 20, 1, false, false},
+        {"same again twice", 40, 20, 1, false, false},
+        {"new key", 40, 20, 2, false, true},
+        {"wider", 41, 20, 2, false, true},
+        {"taller", 41, 21, 2, false, true},
+        {"invalidated", 41, 21, 2, true, true},
+        {"back to an older key", 41, 21, 1, false, true},
+        {"empty size draws nothing", 0, 21, 1, false, false},
+    };
+    skin::KeptLayer layer;
+    for (const Step& s : steps) {
+        if (s.invalidate_first) layer.Invalidate();
+        const long before = skin::KeptLayer::Redraws();
+        int calls = 0;
+        bool saw_cleared = true;
+        HDC dc = layer.Get(s.width, s.height, s.key, [&](HDC target, int w, int h) {
+            ++calls;
+            // Each drawing starts from transparent pixels, whatever was there.
+            for (int i = 0; i < w * h; ++i) saw_cleared = saw_cleared && layer.Pixels()[i] == 0;
+            RECT all{0, 0, w, h};
+            win::Brush brush(CreateSolidBrush(RGB(10, 20, 30)));
+            FillRect(target, &all, brush.get());
+        });
+        EXPECT_EQ(calls, s.draws ? 1 : 0) << s.what;
+        EXPECT_EQ(skin::KeptLayer::Redraws() - before, s.draws ? 1 : 0) << s.what;
+        EXPECT_TRUE(saw_cleared) << s.what;
+        if (s.width > 0) {
+            ASSERT_NE(dc, nullptr) << s.what;
+            EXPECT_EQ(layer.Pixels()[0] & 0xFFFFFF, 0x0A141Eu) << s.what;
+        } else {
+            EXPECT_EQ(dc, nullptr) << s.what;
+        }
+    }
+}
+
+TEST(KeptLayer, KeysTellApartWhatTheyWereMadeOf) {
+    using skin::LayerKey;
+    EXPECT_EQ(LayerKey().Add(L"标题").Add(3).value(), LayerKey().Add(L"标题").Add(3).value());
+    EXPECT_NE(LayerKey().Add(L"标题").Add(3).value(), LayerKey().Add(L"标题").Add(4).value());
+    EXPECT_NE(LayerKey().Add("ab").Add("c").value(), LayerKey().Add("a").Add("bc").value());
+    EXPECT_NE(LayerKey().value(), LayerKey().Add("").value());
+}
+
+TEST(KeptLayer, ResizingAndResettingLeaveNoGdiObjectBehind) {
+    const long live = win::gdi_count::Live();
+    {
+        skin::KeptLayer layer;
+        for (int i = 1; i <= 300; ++i) {
+            ASSERT_NE(layer.Get(10 + i % 7, 10, std::uint64_t(i), [](HDC, int, int) {}), nullptr);
+            if (i % 50 == 25) layer.Reset();
+        }
+        skin::KeptLayer moved = std::move(layer);
+        EXPECT_NE(moved.dc(), nullptr);
+        EXPECT_EQ(layer.dc(), nullptr);
+        EXPECT_FALSE(layer.Holds(moved.width(), moved.height(), 300));
+        EXPECT_TRUE(moved.Holds(moved.width(), moved.height(), 300));
+    }
+    EXPECT_EQ(win::gdi_count::Live(), live);
+}
+
+}  // namespace kept_layer_tests

@@ -7,3 +7,4 @@
 #include "skin/controls/control_background.h"
 #include "skin/controls/gdiplus_helpers.h"
 #include "skin/controls/geometry.h"
+#include "skin/controls/kept_layer.h"

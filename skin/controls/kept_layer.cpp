@@ -1,0 +1,82 @@
+#include "skin/controls/kept_layer.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace skin {
+
+namespace {
+std::atomic<long> g_redraws{0};
+}
+
+LayerKey& LayerKey::Add(const void* data, std::size_t bytes) noexcept {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < bytes; ++i) {
+        hash_ ^= p[i];
+        hash_ *= 1099511628211ull;
+    }
+    // Keeps ("ab", "c") apart from ("a", "bc").
+    hash_ ^= bytes;
+    hash_ *= 1099511628211ull;
+    return *this;
+}
+
+KeptLayer& KeptLayer::operator=(KeptLayer&& o) noexcept {
+    if (this != &o) {
+        dc_ = std::move(o.dc_);
+        bits_ = std::exchange(o.bits_, nullptr);
+        width_ = std::exchange(o.width_, 0);
+        height_ = std::exchange(o.height_, 0);
+        key_ = o.key_;
+        valid_ = std::exchange(o.valid_, false);
+    }
+    return *this;
+}
+
+void KeptLayer::Reset() noexcept {
+    dc_.Reset();
+    bits_ = nullptr;
+    width_ = height_ = 0;
+    valid_ = false;
+}
+
+bool KeptLayer::Prepare(int width, int height) noexcept {
+    valid_ = false;
+    if (width <= 0 || height <= 0) {
+        Reset();
+        return false;
+    }
+    if (!dc_ || width != width_ || height != height_) {
+        Reset();
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;  // top row first
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        win::Bitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        if (!bitmap || !bits) return false;
+        dc_ = win::MemoryBitmapDc(nullptr, std::move(bitmap));
+        if (!dc_) return false;
+        bits_ = static_cast<std::uint32_t*>(bits);
+        width_ = width;
+        height_ = height;
+    }
+    // GDI may still be writing to the old picture.
+    GdiFlush();
+    std::memset(bits_, 0, Bytes());
+    return true;
+}
+
+void KeptLayer::Drawn(std::uint64_t key) noexcept {
+    GdiFlush();
+    key_ = key;
+    valid_ = true;
+    g_redraws.fetch_add(1, std::memory_order_relaxed);
+}
+
+long KeptLayer::Redraws() noexcept { return g_redraws.load(std::memory_order_relaxed); }
+
+}  // namespace skin
