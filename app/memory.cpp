@@ -31,6 +31,10 @@ void ProcessApi::GlobalMemoryStatus(MEMORYSTATUSEX& status) {
     status.dwLength = sizeof status;
     ::GlobalMemoryStatusEx(&status);
 }
+BOOL ProcessApi::GetPerformanceInfo(PERFORMANCE_INFORMATION& info) {
+    info.cb = sizeof info;
+    return ::GetPerformanceInfo(&info, sizeof info);
+}
 BOOL ProcessApi::OpenProcessToken(HANDLE process, DWORD access, HANDLE* token) {
     return ::OpenProcessToken(process, access, token);
 }
@@ -87,6 +91,17 @@ MEMORYSTATUSEX SampleMemory() {
     MEMORYSTATUSEX status{};
     Processes().GlobalMemoryStatus(status);
     return status;
+}
+
+int SampleCommitPercent() {
+    PERFORMANCE_INFORMATION info{};
+    info.cb = sizeof info;
+    if (!Processes().GetPerformanceInfo(info) || info.CommitLimit == 0) return -1;
+    // Both are counted in pages; the limit can pass 4 G pages only in theory,
+    // but the product would overflow 32 bits long before.
+    const std::uint64_t total = info.CommitTotal, limit = info.CommitLimit;
+    const std::uint64_t percent = (total * 100 + limit / 2) / limit;
+    return percent > 100 ? 100 : int(percent);
 }
 
 void ReleaseWorkingSets() {

@@ -50,6 +50,14 @@ class FakeProcesses : public app::ProcessApi {
         calls.push_back({Call::Close, 0, FALSE, 0, handle});
         return handle != nullptr;
     }
+    bool performanceFails = false;
+    SIZE_T commitTotal = 0, commitLimit = 0;
+    BOOL GetPerformanceInfo(PERFORMANCE_INFORMATION& info) override {
+        if (performanceFails) return FALSE;
+        info.CommitTotal = commitTotal;
+        info.CommitLimit = commitLimit;
+        return TRUE;
+    }
     void GlobalMemoryStatus(MEMORYSTATUSEX& status) override {
         if (samples.empty()) return;
         status = samples[std::min(nextSample, samples.size() - 1)];
@@ -149,6 +157,33 @@ TEST_F(ReleaseTest, EachReleaseReplacesTheFigures) {
     app::ReleaseWorkingSets();
     app::ReleaseWorkingSets();
     EXPECT_DOUBLE_EQ(app::FreedMegabytes(), 10.0);
+}
+
+TEST_F(ReleaseTest, CommitPercentIsRoundedAndUnknownWhenTheSystemCannotSay) {
+    struct Case {
+        bool fails;
+        SIZE_T total, limit;
+        int percent;
+    } const cases[] = {
+        {false, 0, 1000, 0},
+        {false, 374, 1000, 37},
+        {false, 375, 1000, 38},  // half rounds up
+        {false, 1000, 1000, 100},
+        {false, 1500, 1000, 100},                                // over the limit is still full
+        {false, SIZE_T(0xF0000000u), SIZE_T(0xF0000001u), 100},  // no 32-bit overflow
+        {false, 10, 0, -1},
+        {true, 10, 100, -1},
+    };
+    for (const Case& c : cases) {
+        fake.performanceFails = c.fails;
+        fake.commitTotal = c.total;
+        fake.commitLimit = c.limit;
+        EXPECT_EQ(app::SampleCommitPercent(), c.percent) << c.total << "/" << c.limit;
+    }
+    app::SetProcesses(nullptr);
+    const int real = app::SampleCommitPercent();
+    EXPECT_GE(real, 1);
+    EXPECT_LE(real, 100);
 }
 
 TEST(FreedText, RoundsHalfAwayFromZeroToTwoPlaces) {
