@@ -108,6 +108,7 @@ tk::FormSpec AdvancedWindowForm() {
     list.multiLine = true;
     f.controls.push_back(list);
     f.controls.push_back({kSave, tk::Kind::PushButton, 149, 278, 96, 40, "保存设置"});
+    AddTriggerControls(f);
     return f;
 }
 
@@ -125,6 +126,7 @@ void AdvancedWindow::LoadChoices() {
     const ReleaseChoices choices = LoadReleaseChoices(configPath_);
     for (MemoryArea area : kMemoryAreas) SetChecked(AreaBox(area), choices.Chosen(area));
     SetText(kExcluded, JoinNames(choices.excluded, "\r\n"));
+    LoadTriggers();
 }
 
 ReleaseChoices AdvancedWindow::Shown() const {
@@ -136,15 +138,19 @@ ReleaseChoices AdvancedWindow::Shown() const {
 
 bool AdvancedWindow::SaveChoices() {
     const ReleaseChoices choices = Shown();
-    if (!SaveReleaseChoices(configPath_, choices)) {
+    const TriggerSettings triggers = ShownTriggers();
+    const bool triggersSaved = SaveTriggerSettings(configPath_, triggers);
+    if (!SaveReleaseChoices(configPath_, choices) || !triggersSaved) {
         std::vector<std::string> keys;
         for (MemoryArea area : kMemoryAreas) keys.push_back(AreaName(area));
         keys.push_back(kKeyExcluded);
+        for (const char* key : kTriggerKeys) keys.push_back(key);
         ShowMessageBox(Hwnd(), SaveFailureText(configPath_, keys, false), MB_OK | MB_ICONWARNING,
                        kSavedCaption);
         return false;
     }
     main_.SetReleaseChoices(choices);
+    main_.SetTriggerSettings(triggers);
     ShowMessageBox(Hwnd(), kSavedText, MB_OK | MB_ICONINFORMATION, kSavedCaption);
     Destroy();
     return true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/release.h"
+#include "app/triggers.h"
 #include "toolkit/form.h"
 
 namespace app {
@@ -23,7 +24,21 @@ inline const std::string kExcluded = "编辑框_排除";
 inline const std::string kSave = "按钮_保存";
 // The area check boxes are named "选择框_" + the area's name.
 std::string AreaBox(MemoryArea area);
+// The right-hand column: thresholds, cool-down, hotkey, tray icon.
+inline const std::string kTriggersLabel = "标签_自动释放";
+inline const std::string kLoadOn = "选择框_内存占用率";
+inline const std::string kLoadPercent = "编辑框_内存占用率";
+inline const std::string kLoadAfter = "标签_内存占用率";
+inline const std::string kCommitOn = "选择框_提交内存";
+inline const std::string kCommitPercent = "编辑框_提交内存";
+inline const std::string kCommitAfter = "标签_提交内存";
+inline const std::string kCoolDownLabel = "标签_冷却";
+inline const std::string kCoolDown = "编辑框_冷却";
+inline const std::string kCoolDownAfter = "标签_冷却分钟";
 }  // namespace advanced_names
+
+// The right-hand column of the advanced settings window.
+void AddTriggerControls(tk::FormSpec& form);
 
 // Program names from text: one a line (or a "|" between two), blanks around
 // them dropped, empty ones and repeats (whatever the case) left out.
@@ -48,12 +63,16 @@ class AdvancedWindow : public tk::Form {
     // Config.ini could not be written, says so and stays open.
     bool SaveChoices();
     ReleaseChoices Shown() const;
+    // The triggers as the window shows them; numbers out of range are
+    // brought into it, empty ones take the defaults.
+    TriggerSettings ShownTriggers() const;
 
   protected:
     void OnCreated() override;
     void OnClicked(const std::string& control) override;
 
   private:
+    void LoadTriggers();
     MainWindow& main_;
     std::string configPath_;
 };

@@ -86,6 +86,7 @@ void MainWindow::OnCreated() {
     SetMainWindowHelp(Hwnd(), [this] { ShowReleaseHelp(); });
     configPath_ = tk::RunDirectory() + "\\Config.ini";
     choices_ = LoadReleaseChoices(configPath_);
+    SetTriggerSettings(LoadTriggerSettings(configPath_));
     SetTimerPeriod(kRefreshTimer, 1000);
     SetTimerPeriod(kAdviceTimer, 1010);
     // A program that starts with the system must not wait for its settings
@@ -128,6 +129,7 @@ void MainWindow::RefreshMemoryDisplay() {
     SetText(kPercent, LoadText(int(sample.dwMemoryLoad)));
     SetText(kTotal, KilobytesText(sample.ullTotalPhys));
     SetText(kAvail, KilobytesText(sample.ullAvailPhys));
+    WatchLoad(int(sample.dwMemoryLoad));
 }
 
 void MainWindow::ShowStatusAdvice() {
@@ -166,6 +168,7 @@ void MainWindow::StartRelease(ReleaseTrigger trigger) {
     }
     engine_->Request(trigger, choices_);
     releaseRunning_ = true;
+    thresholds_.ReleaseStarted();
 }
 
 void MainWindow::OnPosted(WPARAM code, LPARAM) {
@@ -177,8 +180,12 @@ void MainWindow::CollectReport() {
     std::optional<ReleaseReport> report = engine_->TakeReport();
     if (!report) return;
     StoreFigures(*report);
+    thresholds_.ReleaseFinished(
+        report->trigger, int64_t(report->after.ullAvailPhys) - int64_t(report->before.ullAvailPhys),
+        report->before.ullTotalPhys);
     lastReport_ = std::move(report);
     releaseRunning_ = engine_->Busy();
+    if (releaseRunning_) thresholds_.ReleaseStarted();
     // A countdown under way goes on undisturbed: the same period again.
     SetTimerPeriod(kCountdownTimer, 50);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/release.h"
+#include "app/triggers.h"
 #include "toolkit/form.h"
 
 namespace app {
@@ -72,6 +73,12 @@ class MainWindow : public tk::Form {
     // The latest release's figures, once they are in.
     const std::optional<ReleaseReport>& LastReport() const { return lastReport_; }
 
+    // The thresholds, the hotkey and the load in the tray icon: read at
+    // creation, replaced by a save of the advanced settings.
+    const TriggerSettings& Triggers() const { return triggers_; }
+    void SetTriggerSettings(const TriggerSettings& settings);
+    ThresholdTrigger& Thresholds() { return thresholds_; }
+
   protected:
     void OnCreated() override;
     void OnTimer(const std::string& timer) override;
@@ -96,7 +103,17 @@ class MainWindow : public tk::Form {
     std::unique_ptr<ReleaseEngine> engine_;
     bool releaseRunning_ = false;
     std::optional<ReleaseReport> lastReport_;
+
+    // After each refresh: the tray's tip and icon, then the thresholds.
+    void WatchLoad(int load);
+    void ShowTrayIcon();
+    TriggerSettings triggers_;
+    ThresholdTrigger thresholds_;
+    int lastCommit_ = -1;
 };
+
+// The tray tip: the program, the load and, when known, the committed share.
+std::string TrayTipText(int load, int commitPercent);
 
 // "57 %", "1,234 KB": the display texts of a sample.
 std::string LoadText(int load);

@@ -9,7 +9,7 @@ namespace app {
 void MainWindow::OnPositionChanged() {
     if (PositionState() != 2) return;
     SetVisible(false);
-    SetTrayIcon(assets::ImgTrayIcon, kTrayTip);
+    ShowTrayIcon();
 }
 
 void MainWindow::OnTray(int action) {

@@ -243,7 +243,11 @@ TEST_F(AdvancedWindowTest, ShowsTheStoredChoicesAndASaveStoresAndHandsThemOver) 
     EXPECT_EQ(FileBytes(file),
               kavro +
                   "[高级]\r\n备用列表=开启\r\n排除程序=a.exe|c.exe\r\n进程工作集=关闭\r\n"
-                  "系统文件缓存=开启\r\n已修改页面列表=关闭\r\n低优先级备用列表=关闭\r\n");
+                  "系统文件缓存=开启\r\n已修改页面列表=关闭\r\n低优先级备用列表=关闭\r\n"
+                  // The column beside the areas, in a section of its own.
+                  "[自动触发]\r\n内存占用率自动释放=关闭\r\n内存占用率阈值=85\r\n"
+                  "提交内存自动释放=关闭\r\n提交内存阈值=85\r\n冷却分钟=5\r\n"
+                  "快捷键释放=关闭\r\n快捷键=Ctrl+Alt+M\r\n托盘图标显示内存占用率=关闭\r\n");
     const app::ReleaseChoices& now = main.Choices();
     EXPECT_EQ(now.areas,
               (std::array<bool, app::kMemoryAreaCount>{false, true, false, true, false}));

@@ -89,6 +89,10 @@ TEST_F(BadConfig, ContentsThatCannotBeUsedGiveTheDefaultsAndASaveStoresTheChoice
          kTenKbDigits.c_str(), false, false, nullptr},
         {"bytes that are not GBK", Keys("\xFF\xFE\x80", "\x81\x30\xB0", "\xB0"), false, nullptr,
          false, false, nullptr},
+        {"triggers out of range or not understood",
+         Keys("关闭", "30", "关闭") + "[自动触发]\r\n内存占用率自动释放=开启\r\n内存占用率阈值=abc\r\n"
+         "提交内存阈值=100\r\n冷却分钟=0\r\n快捷键释放=是\r\n快捷键=Ctrl+\r\n",
+         false, "30", false, false, "[自动触发]\r\n内存占用率自动释放=开启\r\n内存占用率阈值=abc"},
         // clang-format on
     };
     for (const Case& c : cases) {

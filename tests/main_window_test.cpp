@@ -383,7 +383,7 @@ TEST_F(MainWindowTest, MinimizeHidesToOneTrayIconThatExitRemoves) {
         ShowWindow(window.Hwnd(), SW_MINIMIZE);
         EXPECT_FALSE(IsWindowVisible(window.Hwnd())) << "round " << round;
         EXPECT_EQ(system.icons.size(), 1u) << "round " << round;
-        EXPECT_EQ(system.lastTip, "Vantorel");
+        EXPECT_EQ(system.lastTip.rfind("Vantorel\n内存占用率 ", 0), 0u) << system.lastTip;
         // Left button released over the icon brings the window back.
         SendMessageA(window.Hwnd(), tk::kTrayMessage, 1, WM_LBUTTONUP);
         EXPECT_TRUE(IsWindowVisible(window.Hwnd()));

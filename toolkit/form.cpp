@@ -700,10 +700,21 @@ void Form::SetTrayIcon(std::span<const unsigned char> icoBytes, const std::strin
     if (offset > 0 && size_t(offset) < icoBytes.size())
         icon = win::Icon(CreateIconFromResourceEx(dir + offset, DWORD(icoBytes.size() - offset),
                                                   TRUE, 0x00030000, cx, cy, LR_DEFAULTCOLOR));
+    SetTrayIconImage(std::move(icon), tip);
+}
+
+void Form::SetTrayIconImage(win::Icon icon, const std::string& tip) {
+    if (!hwnd_) return;
     trayTip_ = tip;
     if (NotifyTray(trayAdded_ ? NIM_MODIFY : NIM_ADD, icon.get())) trayAdded_ = true;
     // The old image goes only once the notification area holds the new one.
     trayIcon_ = std::move(icon);
+}
+
+void Form::SetTrayTip(const std::string& tip) {
+    if (!hwnd_ || !trayAdded_ || tip == trayTip_) return;
+    trayTip_ = tip;
+    NotifyTray(NIM_MODIFY, trayIcon_.get());
 }
 
 bool Form::NotifyTray(DWORD message, HICON icon) {
@@ -826,6 +837,9 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             return OnTrayMessage(lp);
         case kPostedMessage:
             OnPosted(wp, lp);
+            return 0;
+        case WM_HOTKEY:
+            OnHotkey(int(wp));
             return 0;
         case WM_LBUTTONDOWN:
             HideBalloon();

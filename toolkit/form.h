@@ -154,6 +154,11 @@ class Form {
     // bytes remove. The tip is cut to 62 characters.
     void SetTrayIcon(std::span<const unsigned char> icoBytes, const std::string& tip);
     bool TrayIconShown() const { return trayAdded_; }
+    // The same, with an icon drawn by the program; the form owns it from here.
+    void SetTrayIconImage(win::Icon icon, const std::string& tip);
+    // Changes the tip of the icon shown; nothing when there is none.
+    void SetTrayTip(const std::string& tip);
+    const std::string& TrayTip() const { return trayTip_; }
     // The notification-area icon's own balloon, hiding by the system's rule;
     // false when there is no icon. Texts are cut to what the icon takes.
     bool ShowTrayBalloon(const std::string& title, const std::string& text);
@@ -171,6 +176,8 @@ class Form {
     virtual void OnPosted(WPARAM /*code*/, LPARAM /*value*/) {}
     // Another start of the program asked for this form (kBringForwardMessage).
     virtual void OnBroughtForward() {}
+    // A hotkey registered for this form's window was pressed (WM_HOTKEY).
+    virtual void OnHotkey(int /*id*/) {}
     // Paints the client background; the default fills with the form's colour.
     virtual void PaintBackground(HDC dc, const RECT& client);
 

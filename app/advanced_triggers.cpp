@@ -1,0 +1,77 @@
+// The advanced settings window's right-hand column: releases on high load
+// or commit, their cool-down, the hotkey and the load in the tray icon.
+#include <algorithm>
+
+#include "app/advanced_settings.h"
+#include "app/main_window.h"
+#include "toolkit/services.h"
+
+namespace app {
+namespace {
+
+using namespace advanced_names;
+
+constexpr int kColumn = 380;  // left edge of the column
+constexpr int kWidth = 700;   // the window, with the column beside the areas
+
+tk::ControlSpec Number(const std::string& name, int x, int y, int w) {
+    tk::ControlSpec c{name, tk::Kind::Edit, x, y, w, 20, ""};
+    c.colour = 0x000000;
+    c.background = 0xFFFFFF;
+    c.align = tk::Align::Centre;
+    c.numberOnly = true;
+    return c;
+}
+
+tk::ControlSpec LabelSpec(const std::string& name, int x, int y, int w, const std::string& text) {
+    tk::ControlSpec c{name, tk::Kind::Label, x, y, w, 20, text};
+    c.colour = 0x000000;
+    return c;
+}
+
+// The typed number brought into [low, high]; empty text is the default.
+int Within(const std::string& text, int low, int high, int fallback) {
+    if (text.empty()) return fallback;
+    return int(std::clamp<long long>(tk::TextToInteger(text), low, high));
+}
+
+}  // namespace
+
+void AddTriggerControls(tk::FormSpec& f) {
+    f.w = kWidth;
+    for (tk::ControlSpec& c : f.controls)
+        if (c.name == kSave) c.x = (kWidth - c.w) / 2;
+    const int x = kColumn, box = kColumn + 16;
+    f.controls.push_back(LabelSpec(kTriggersLabel, x, 36, 300, "内存紧张时自动释放:"));
+    f.controls.push_back({kLoadOn, tk::Kind::CheckBox, box, 58, 104, 20, "内存占用率超过"});
+    f.controls.push_back(Number(kLoadPercent, box + 106, 58, 32));
+    f.controls.push_back(LabelSpec(kLoadAfter, box + 142, 60, 120, "% 时自动释放"));
+    f.controls.push_back({kCommitOn, tk::Kind::CheckBox, box, 84, 104, 20, "提交内存超过"});
+    f.controls.push_back(Number(kCommitPercent, box + 106, 84, 32));
+    f.controls.push_back(LabelSpec(kCommitAfter, box + 142, 86, 120, "% 时自动释放"));
+    f.controls.push_back(LabelSpec(kCoolDownLabel, box, 112, 132, "两次自动释放至少隔"));
+    f.controls.push_back(Number(kCoolDown, box + 134, 110, 36));
+    f.controls.push_back(LabelSpec(kCoolDownAfter, box + 174, 112, 60, "分钟"));
+}
+
+void AdvancedWindow::LoadTriggers() {
+    const TriggerSettings s = LoadTriggerSettings(configPath_);
+    SetChecked(kLoadOn, s.loadOn);
+    SetText(kLoadPercent, std::to_string(s.loadPercent));
+    SetChecked(kCommitOn, s.commitOn);
+    SetText(kCommitPercent, std::to_string(s.commitPercent));
+    SetText(kCoolDown, std::to_string(s.coolDownMinutes));
+}
+
+TriggerSettings AdvancedWindow::ShownTriggers() const {
+    // What the column does not show stays as the main window has it.
+    TriggerSettings s = main_.Triggers();
+    s.loadOn = Checked(kLoadOn);
+    s.loadPercent = Within(Text(kLoadPercent), kThresholdMin, kThresholdMax, kThresholdDefault);
+    s.commitOn = Checked(kCommitOn);
+    s.commitPercent = Within(Text(kCommitPercent), kThresholdMin, kThresholdMax, kThresholdDefault);
+    s.coolDownMinutes = Within(Text(kCoolDown), kCoolDownMin, kCoolDownMax, kCoolDownDefault);
+    return s;
+}
+
+}  // namespace app

@@ -1,0 +1,341 @@
+// Releases without a click: the load and commit thresholds with their
+// cool-down and back-off, driven through the memory seam and a clock run by
+// hand; the tray tip; the settings in Config.ini and the advanced window.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/advanced_settings.h"
+#include "app/main_window.h"
+#include "app/message_box.h"
+#include "app/triggers.h"
+#include "tests/support/fake_processes.h"
+#include "tests/support/fake_system.h"
+#include "tests/support/program_driver.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using app::ReleaseTrigger;
+using testing_support::FileBytes;
+using testing_support::WriteBytes;
+using Clock = app::ThresholdTrigger::Clock;
+
+// Loads come out exact: 100 units of memory.
+constexpr unsigned long long kUnit = 1ull << 24, kTotal = 100 * kUnit;
+
+class ThresholdWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app::Figures() = {};
+        processes.total = kTotal;
+        processes.stillThread = GetCurrentThreadId();  // the refresh moves nothing
+        ASSERT_TRUE(main.Create());
+        StopTimers();
+        main.Thresholds().SetClock([this] { return now; });
+    }
+    void TearDown() override { main.Destroy(); }
+    void StopTimers() {
+        using namespace app::main_names;
+        for (const std::string& t : {kRefreshTimer, kCountdownTimer, kAdviceTimer, kAutoTimer})
+            main.SetTimerPeriod(t, 0);
+    }
+    void Figures(int load, int commit, int freedPerMille) {
+        std::lock_guard g(processes.lock);
+        processes.avail = (100 - load) * kUnit;
+        processes.commitTotal = commit < 0 ? 0 : commit;
+        processes.commitLimit = commit < 0 ? 0 : 100;
+        processes.availStep = kTotal * freedPerMille / 1000;
+    }
+    // The release under way reported, its countdown left out.
+    bool Finish() {
+        const bool done = testing_support::PumpUntil([&] { return !main.ReleaseRunning(); });
+        StopTimers();
+        return done;
+    }
+
+    testing_support::FakeSystem system;
+    testing_support::FakeProcesses processes;
+    app::MainWindow main;
+    Clock::time_point now = Clock::time_point() + 1000h;
+};
+
+TEST_F(ThresholdWindow, LoadAndCommitAboveTheirThresholdsReleaseWithACoolDownThatBacksOff) {
+    app::TriggerSettings s;
+    s.loadOn = true;
+    s.loadPercent = 85;
+    s.commitOn = true;
+    s.commitPercent = 90;
+    s.coolDownMinutes = 5;
+    main.SetTriggerSettings(s);
+    enum class By { Refresh, Button };
+    const struct Step {
+        const char* what;
+        std::chrono::seconds after;  // since the step before (its release's end)
+        int load, commit;
+        int freedPerMille;  // what a release started here frees, of total memory
+        std::optional<ReleaseTrigger> starts;
+        int coolDownAfter;  // minutes
+        By by = By::Refresh;
+    } steps[] = {
+        // clang-format off
+        {"below both thresholds", 0s, 80, 50, 0, std::nullopt, 5},
+        {"load above its threshold", 1s, 90, 50, 5, ReleaseTrigger::LoadThreshold, 10},
+        {"within the cool-down", 4min, 90, 50, 0, std::nullopt, 10},
+        {"past the setting, within the doubled cool-down", 5min, 95, 50, 0, std::nullopt, 10},
+        {"the doubled cool-down over", 61s, 90, 50, 2, ReleaseTrigger::LoadThreshold, 20},
+        {"doubles again", 20min, 90, 50, 0, ReleaseTrigger::LoadThreshold, 40},
+        {"up to the cap", 40min, 90, 50, 0, ReleaseTrigger::LoadThreshold, 60},
+        {"the cap holds", 60min, 99, 50, 9, ReleaseTrigger::LoadThreshold, 60},
+        {"at the thresholds is not above them", 60min, 85, 90, 0, std::nullopt, 60},
+        {"a release that frees 1 % resets it", 0s, 86, 50, 10, ReleaseTrigger::LoadThreshold, 5},
+        {"commit above its threshold", 5min, 50, 95, 0, ReleaseTrigger::CommitThreshold, 10},
+        {"the cool-down is shared", 6min, 90, 50, 0, std::nullopt, 10},
+        {"commit unknown never passes", 10min, 50, -1, 0, std::nullopt, 10},
+        {"commit frees enough: reset", 0s, 50, 91, 30, ReleaseTrigger::CommitThreshold, 5},
+        {"both above: the load is named", 5min, 90, 95, 20, ReleaseTrigger::LoadThreshold, 5},
+        {"a release by the button", 5min, 50, 50, 0, ReleaseTrigger::Button, 5, By::Button},
+        {"counts for the cool-down", 4min, 90, 95, 0, std::nullopt, 5},
+        {"and leaves the back-off alone", 1min, 90, 50, 20, ReleaseTrigger::LoadThreshold, 5},
+        // clang-format on
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        now += step.after;
+        Figures(step.load, step.commit, step.freedPerMille);
+        const int releasesBefore = processes.Count("enum");
+        if (step.by == By::Button)
+            main.StartRelease(ReleaseTrigger::Button);
+        else
+            main.RefreshMemoryDisplay();
+        EXPECT_EQ(main.ReleaseRunning(), step.starts.has_value());
+        if (step.starts) {
+            ASSERT_TRUE(Finish());
+            ASSERT_TRUE(main.LastReport());
+            EXPECT_EQ(main.LastReport()->trigger, *step.starts);
+        }
+        EXPECT_EQ(processes.Count("enum") - releasesBefore, step.starts ? 1 : 0);
+        EXPECT_EQ(main.Thresholds().CoolDown(), std::chrono::minutes(step.coolDownAfter));
+    }
+}
+
+TEST_F(ThresholdWindow, ThresholdsOffReleaseNothingAtAnyLoad) {
+    for (int load : {0, 85, 99, 100}) {
+        Figures(load, 100, 0);
+        main.RefreshMemoryDisplay();
+        EXPECT_FALSE(main.ReleaseRunning()) << load;
+        now += 2h;
+    }
+    EXPECT_EQ(processes.Count("enum"), 0);
+}
+
+TEST_F(ThresholdWindow, TheTrayTipShowsTheCommitBesideTheLoad) {
+    Figures(57, 43, 0);
+    main.RefreshMemoryDisplay();
+    ShowWindow(main.Hwnd(), SW_MINIMIZE);
+    ASSERT_EQ(system.icons.size(), 1u);
+    EXPECT_EQ(system.lastTip, "Vantorel\n内存占用率 57 %  提交内存 43 %");
+    Figures(61, -1, 0);
+    main.RefreshMemoryDisplay();
+    EXPECT_EQ(system.lastTip, "Vantorel\n内存占用率 61 %") << "no commit figure when unknown";
+    const size_t calls = system.iconCalls.size();
+    main.RefreshMemoryDisplay();
+    EXPECT_EQ(system.iconCalls.size(), calls) << "the same tip is not sent again";
+}
+
+TEST(ThresholdTrigger, ACoolDownLongerThanTheCapIsNeverShortened) {
+    Clock::time_point now{};
+    app::ThresholdTrigger t([&] { return now; });
+    app::TriggerSettings s;
+    s.loadOn = true;
+    s.coolDownMinutes = 120;
+    t.SetSettings(s);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(t.Check(90, -1), ReleaseTrigger::LoadThreshold);
+        t.ReleaseStarted();
+        t.ReleaseFinished(ReleaseTrigger::LoadThreshold, 0, kTotal);
+        EXPECT_EQ(t.CoolDown(), 120min);
+        now += 119min;
+        EXPECT_EQ(t.Check(90, -1), std::nullopt);
+        now += 1min;
+    }
+    // Memory that grew during the release frees nothing.
+    t.ReleaseStarted();
+    EXPECT_EQ(t.Check(99, -1), std::nullopt) << "nothing while one runs";
+    s.coolDownMinutes = 5;
+    t.SetSettings(s);
+    t.ReleaseFinished(ReleaseTrigger::LoadThreshold, -int64_t(kUnit), kTotal);
+    EXPECT_EQ(t.CoolDown(), 10min);
+}
+
+// --- Config.ini ---
+
+class TriggerConfig : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = testing_support::MakeTempDir("vantorel_triggers_");
+        ASSERT_FALSE(dir_.empty());
+    }
+    void TearDown() override { testing_support::RemoveTree(dir_); }
+    std::string NewConfig() {
+        const std::string sub = dir_ + "\\" + std::to_string(++count_);
+        CreateDirectoryA(sub.c_str(), nullptr);
+        return sub + "\\Config.ini";
+    }
+    std::string dir_;
+    int count_ = 0;
+};
+
+TEST_F(TriggerConfig, ValuesThatCannotBeUsedTakeTheDefaults) {
+    const std::string kTenKb(10000, '9');
+    const app::TriggerSettings defaults;
+    auto with = [&](auto change) {
+        app::TriggerSettings s = defaults;
+        change(s);
+        return s;
+    };
+    using S = app::TriggerSettings;
+    const struct Case {
+        const char* what;
+        std::optional<std::string> section;  // nullopt: no file
+        S expected;
+    } cases[] = {
+        {"no file", std::nullopt, defaults},
+        {"an empty section", "", defaults},
+        {"every value usable",
+         "内存占用率自动释放=开启\r\n内存占用率阈值=60\r\n提交内存自动释放=开启\r\n"
+         "提交内存阈值=99\r\n冷却分钟=120\r\n快捷键释放=开启\r\n快捷键=Shift+Win+F12\r\n"
+         "托盘图标显示内存占用率=开启\r\n",
+         with([](S& s) {
+             s.loadOn = s.commitOn = s.hotkeyOn = s.trayLoad = true;
+             s.loadPercent = 60;
+             s.commitPercent = 99;
+             s.coolDownMinutes = 120;
+             s.hotkey = {MOD_SHIFT | MOD_WIN, VK_F12};
+         })},
+        {"the lowest in range, blanks around", "内存占用率阈值= 50 \r\n冷却分钟=1\r\n",
+         with([](S& s) {
+             s.loadPercent = 50;
+             s.coolDownMinutes = 1;
+         })},
+        {"N below the range", "内存占用率阈值=49\r\n提交内存阈值=0\r\n", defaults},
+        {"N above the range", "内存占用率阈值=100\r\n提交内存阈值=" + kTenKb + "\r\n", defaults},
+        {"N not a whole number", "内存占用率阈值=85.5\r\n提交内存阈值=-60\r\n", defaults},
+        {"N not a number", "内存占用率阈值=abc\r\n提交内存阈值=\r\n", defaults},
+        {"minutes out of range", "冷却分钟=0\r\n", defaults},
+        {"minutes above the range", "冷却分钟=121\r\n", defaults},
+        {"minutes that overflow", "冷却分钟=99999999999\r\n", defaults},
+        {"switches not on or off", "内存占用率自动释放=是\r\n快捷键释放=1\r\n", defaults},
+        {"a hotkey without a key", "快捷键=Ctrl+Alt+\r\n", defaults},
+        {"a hotkey without a modifier", "快捷键=M\r\n", defaults},
+        {"a modifier twice", "快捷键=Ctrl+Ctrl+M\r\n", defaults},
+        {"an unknown modifier", "快捷键=Hyper+M\r\n", defaults},
+        {"a key that is no letter, digit or F1-F24", "快捷键=Ctrl+Alt+?\r\n", defaults},
+        {"F25", "快捷键=Ctrl+F25\r\n", defaults},
+        {"two keys", "快捷键=Ctrl+M+N\r\n", defaults},
+        {"10 KB of text", "快捷键=" + kTenKb + "\r\n", defaults},
+        {"a hotkey in another case, with blanks", "快捷键= alt + control + 7 \r\n", with([](S& s) {
+             s.hotkey = {MOD_ALT | MOD_CONTROL, '7'};
+         })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = NewConfig();
+        if (c.section) {
+            ASSERT_TRUE(WriteBytes(file, "[自动触发]\r\n" + *c.section));
+        }
+        EXPECT_EQ(app::LoadTriggerSettings(file), c.expected);
+    }
+}
+
+TEST(Hotkeys, TextAndCombinationGoBothWays) {
+    for (const char* text : {"Ctrl+Alt+M", "Shift+F1", "Ctrl+Alt+Shift+Win+0", "Win+F24"}) {
+        const auto hotkey = app::ParseHotkey(text);
+        ASSERT_TRUE(hotkey) << text;
+        EXPECT_EQ(app::HotkeyText(*hotkey), text);
+    }
+    EXPECT_EQ(app::ParseHotkey("Alt+Ctrl+m"), (app::Hotkey{MOD_CONTROL | MOD_ALT, 'M'}));
+}
+
+struct Box {
+    std::string text;
+    UINT style;
+};
+std::vector<Box> g_boxes;
+int RecordBox(HWND, const char* text, const char*, UINT style, WORD) {
+    g_boxes.push_back({text, style});
+    return IDOK;
+}
+
+class TriggerWindow : public TriggerConfig {
+  protected:
+    void SetUp() override {
+        TriggerConfig::SetUp();
+        previousBox_ = app::SetMessageBoxCall(&RecordBox);
+        g_boxes.clear();
+        ASSERT_TRUE(main.Create());
+    }
+    void TearDown() override {
+        main.Destroy();
+        app::SetMessageBoxCall(previousBox_);
+        TriggerConfig::TearDown();
+    }
+    testing_support::FakeSystem system;
+    testing_support::FakeProcesses processes;
+    app::MainWindow main;
+
+  private:
+    app::MessageBoxCall previousBox_ = nullptr;
+};
+
+TEST_F(TriggerWindow, TheChoicesAreStoredInTheirOwnSectionAndComeBack) {
+    using namespace app::advanced_names;
+    const std::string file = NewConfig();
+    const std::string before = "[高级]\r\n备用列表=开启\r\n[自动触发]\r\n未知=保留\r\n";
+    ASSERT_TRUE(WriteBytes(file, before));
+    {
+        app::AdvancedWindow w(main, file);
+        ASSERT_TRUE(w.Create(main.Hwnd()));
+        EXPECT_FALSE(w.Checked(kLoadOn));
+        EXPECT_EQ(w.Text(kLoadPercent), "85");
+        EXPECT_EQ(w.Text(kCommitPercent), "85");
+        EXPECT_EQ(w.Text(kCoolDown), "5");
+        SendMessageA(w.Control(kLoadOn), BM_CLICK, 0, 0);
+        SendMessageA(w.Control(kCommitOn), BM_CLICK, 0, 0);
+        w.SetText(kLoadPercent, "70");
+        w.SetText(kCommitPercent, "100");  // brought into range
+        w.SetText(kCoolDown, "");          // the default
+        testing_support::SaveScreenshot(w.Hwnd(), "advanced_window_triggers.png");
+        EXPECT_TRUE(w.SaveChoices());
+    }
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].text, "设置保存成功!  ");
+    const std::string bytes = FileBytes(file);
+    EXPECT_EQ(bytes.rfind("[高级]\r\n备用列表=开启\r\n", 0), 0u) << bytes;
+    EXPECT_NE(bytes.find("[自动触发]\r\n未知=保留\r\n内存占用率自动释放=开启\r\n"),
+              std::string::npos)
+        << bytes;
+    app::TriggerSettings expected;
+    expected.loadOn = expected.commitOn = true;
+    expected.loadPercent = 70;
+    expected.commitPercent = 99;
+    EXPECT_EQ(app::LoadTriggerSettings(file), expected);
+    EXPECT_EQ(main.Triggers(), expected) << "handed to the main window";
+
+    app::AdvancedWindow again(main, file);
+    ASSERT_TRUE(again.Create(main.Hwnd()));
+    EXPECT_TRUE(again.Checked(kLoadOn));
+    EXPECT_TRUE(again.Checked(kCommitOn));
+    EXPECT_EQ(again.Text(kLoadPercent), "70");
+    EXPECT_EQ(again.Text(kCommitPercent), "99");
+    EXPECT_EQ(again.Text(kCoolDown), "5");
+    again.Destroy();
+}
+
+}  // namespace
