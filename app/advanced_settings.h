@@ -35,6 +35,7 @@ inline const std::string kCommitAfter = "标签_提交内存";
 inline const std::string kCoolDownLabel = "标签_冷却";
 inline const std::string kCoolDown = "编辑框_冷却";
 inline const std::string kCoolDownAfter = "标签_冷却分钟";
+inline const std::string kTrayLoad = "选择框_托盘图标";
 }  // namespace advanced_names
 
 // The right-hand column of the advanced settings window.

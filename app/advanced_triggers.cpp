@@ -52,6 +52,8 @@ void AddTriggerControls(tk::FormSpec& f) {
     f.controls.push_back(LabelSpec(kCoolDownLabel, box, 112, 132, "两次自动释放至少隔"));
     f.controls.push_back(Number(kCoolDown, box + 134, 110, 36));
     f.controls.push_back(LabelSpec(kCoolDownAfter, box + 174, 112, 60, "分钟"));
+    f.controls.push_back(
+        {kTrayLoad, tk::Kind::CheckBox, box, 196, 180, 20, "托盘图标显示内存占用率"});
 }
 
 void AdvancedWindow::LoadTriggers() {
@@ -61,6 +63,7 @@ void AdvancedWindow::LoadTriggers() {
     SetChecked(kCommitOn, s.commitOn);
     SetText(kCommitPercent, std::to_string(s.commitPercent));
     SetText(kCoolDown, std::to_string(s.coolDownMinutes));
+    SetChecked(kTrayLoad, s.trayLoad);
 }
 
 TriggerSettings AdvancedWindow::ShownTriggers() const {
@@ -71,6 +74,7 @@ TriggerSettings AdvancedWindow::ShownTriggers() const {
     s.commitOn = Checked(kCommitOn);
     s.commitPercent = Within(Text(kCommitPercent), kThresholdMin, kThresholdMax, kThresholdDefault);
     s.coolDownMinutes = Within(Text(kCoolDown), kCoolDownMin, kCoolDownMax, kCoolDownDefault);
+    s.trayLoad = Checked(kTrayLoad);
     return s;
 }
 

@@ -2,6 +2,8 @@
 // thresholds, and the tray icon that shows the figures.
 #include "app/main_window.h"
 #include "app/memory.h"
+#include "app/skin_setup.h"
+#include "app/tray_load_icon.h"
 #include "assets/pictures.h"
 
 namespace app {
@@ -19,12 +21,28 @@ void MainWindow::SetTriggerSettings(const TriggerSettings& settings) {
 }
 
 void MainWindow::ShowTrayIcon() {
-    SetTrayIcon(assets::ImgTrayIcon, TrayTipText(Figures().lastMemoryLoad, lastCommit_));
+    const int load = Figures().lastMemoryLoad;
+    const std::string tip = TrayTipText(load, lastCommit_);
+    if (!triggers_.trayLoad) {
+        trayDrawn_.reset();
+        SetTrayIcon(assets::ImgTrayIcon, tip);
+        return;
+    }
+    const COLORREF colour = BandColour(BandOf(load), SkinAccentColour());
+    // The icon handed over replaces the one shown, which is destroyed then.
+    SetTrayIconImage(DrawLoadIcon(load, SkinAccentColour(), GetSystemMetrics(SM_CXSMICON)), tip);
+    trayDrawn_ = std::make_pair(load, colour);
 }
 
 void MainWindow::WatchLoad(int load) {
     lastCommit_ = SampleCommitPercent();
-    SetTrayTip(TrayTipText(load, lastCommit_));
+    const bool redraw =
+        TrayIconShown() && triggers_.trayLoad &&
+        trayDrawn_ != std::make_pair(load, BandColour(BandOf(load), SkinAccentColour()));
+    if (redraw)
+        ShowTrayIcon();
+    else
+        SetTrayTip(TrayTipText(load, lastCommit_));
     if (const auto trigger = thresholds_.Check(load, lastCommit_)) StartRelease(*trigger);
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/release.h"
 #include "app/triggers.h"
@@ -110,6 +111,8 @@ class MainWindow : public tk::Form {
     TriggerSettings triggers_;
     ThresholdTrigger thresholds_;
     int lastCommit_ = -1;
+    // The load and colour the tray icon shows; none while it is the picture.
+    std::optional<std::pair<int, COLORREF>> trayDrawn_;
 };
 
 // The tray tip: the program, the load and, when known, the committed share.

@@ -101,4 +101,9 @@ bool SkinMessageBoxDialog(HWND dialog, std::function<void()> activated) {
     return skin::FindWindowSlot(dialog) >= 1;
 }
 
+COLORREF SkinAccentColour() {
+    const COLORREF accent = skin::ControlSettings().AccentColour;
+    return accent ? accent : skin::kDefaultAccent;
+}
+
 }  // namespace app

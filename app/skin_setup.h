@@ -33,6 +33,9 @@ void SkinSettingsWindow(HWND settings);
 // The advanced settings window: framed like the settings window.
 void SkinAdvancedWindow(HWND advanced);
 
+// The accent the skin paints with (its start value without a session).
+COLORREF SkinAccentColour();
+
 // Takes a message box's dialog over unless it is skinned already;
 // `activated` runs once, when the dialog is first activated. False when
 // nothing was done (no session, or a window the skin already has).

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,11 +15,13 @@
 #include "app/advanced_settings.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
+#include "app/tray_load_icon.h"
 #include "app/triggers.h"
 #include "tests/support/fake_processes.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/program_driver.h"
 #include "tests/support/test_support.h"
+#include "win/gdi_count.h"
 
 namespace {
 
@@ -172,6 +176,188 @@ TEST(ThresholdTrigger, ACoolDownLongerThanTheCapIsNeverShortened) {
     t.SetSettings(s);
     t.ReleaseFinished(ReleaseTrigger::LoadThreshold, -int64_t(kUnit), kTotal);
     EXPECT_EQ(t.CoolDown(), 10min);
+}
+
+// --- The load in the tray icon ---
+
+constexpr COLORREF kAccent = 0x00DDCA22;  // the skin's accent without a session
+
+struct IconPixels {
+    int size = 0;
+    std::vector<uint32_t> px;  // 0x00RRGGBB, top row first
+    uint32_t At(int x, int y) const { return px[size_t(y * size + x)] & 0xFFFFFF; }
+};
+
+IconPixels ReadIcon(HICON icon) {
+    IconPixels out;
+    ICONINFO ii{};
+    if (!icon || !GetIconInfo(icon, &ii)) return out;
+    BITMAP bm{};
+    GetObjectA(ii.hbmColor, sizeof bm, &bm);
+    out.size = bm.bmWidth;
+    out.px.resize(size_t(bm.bmWidth) * size_t(bm.bmHeight));
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = bm.bmWidth;
+    bi.bmiHeader.biHeight = -bm.bmHeight;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    HDC screen = GetDC(nullptr);
+    if (GetDIBits(screen, ii.hbmColor, 0, UINT(bm.bmHeight), out.px.data(), &bi, DIB_RGB_COLORS) !=
+        bm.bmHeight)
+        out.size = 0;
+    ReleaseDC(nullptr, screen);
+    DeleteObject(ii.hbmColor);
+    DeleteObject(ii.hbmMask);
+    return out;
+}
+
+uint32_t Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+
+double Luminance(uint32_t rgb) {
+    auto channel = [](uint32_t v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(rgb >> 16 & 0xFF) + 0.7152 * channel(rgb >> 8 & 0xFF) +
+           0.0722 * channel(rgb & 0xFF);
+}
+
+enum class Band { Accent, Orange, Red };
+bool InBand(uint32_t rgb, Band band) {
+    const int r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
+    switch (band) {
+        case Band::Accent:
+            return rgb == Rgb(kAccent);
+        case Band::Orange:
+            return r > 200 && g > 100 && g < 190 && b < 80;
+        case Band::Red:
+            return r > 170 && g < 90 && b < 90;
+    }
+    return false;
+}
+
+// What a reader sees: the square's colour, and the digits as runs of inked
+// columns with a blank column between two.
+struct Reading {
+    uint32_t background = 0, ink = 0;
+    int digits = 0;
+    int left = 0, right = -1, top = 0, bottom = -1;  // the inked area
+    bool oneInk = true;                              // every mark the same colour
+};
+Reading Read(const IconPixels& icon) {
+    Reading r;
+    r.background = icon.At(0, 0);
+    r.left = r.top = icon.size;
+    bool inRun = false;
+    for (int x = 0; x < icon.size; ++x) {
+        bool inked = false;
+        for (int y = 0; y < icon.size; ++y) {
+            const uint32_t p = icon.At(x, y);
+            if (p == r.background) continue;
+            if (!r.ink) r.ink = p;
+            r.oneInk = r.oneInk && p == r.ink;
+            inked = true;
+            r.left = std::min(r.left, x);
+            r.right = std::max(r.right, x);
+            r.top = std::min(r.top, y);
+            r.bottom = std::max(r.bottom, y);
+        }
+        if (inked && !inRun) ++r.digits;
+        inRun = inked;
+    }
+    return r;
+}
+
+TEST(LoadIcon, ShowsTheLoadAsDigitsOnTheBandsColour) {
+    const struct Case {
+        int load;
+        Band band;
+        int digits;
+    } cases[] = {
+        {7, Band::Accent, 1},  {59, Band::Accent, 2}, {60, Band::Orange, 2}, {64, Band::Orange, 2},
+        {84, Band::Orange, 2}, {85, Band::Red, 2},    {100, Band::Red, 3},
+    };
+    // For people to look at: 7, 64 and 100 % at 16 px, eight times enlarged.
+    {
+        std::string ppm = "P6 384 128 255\n";
+        std::vector<IconPixels> shown;
+        for (int load : {7, 64, 100})
+            shown.push_back(ReadIcon(app::DrawLoadIcon(load, kAccent, 16).get()));
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 384; ++x) {
+                const uint32_t p = shown[size_t(x / 128)].At(x % 128 / 8, y / 8);
+                ppm += {char(p >> 16), char(p >> 8), char(p)};
+            }
+        testing_support::WriteBytes(testing_support::OutputDir() + "\\tray_load_icons.ppm", ppm);
+    }
+    const int systemSize = GetSystemMetrics(SM_CXSMICON);
+    for (int size : {16, systemSize, 24, 32}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.load) + " % at " + std::to_string(size) + " px");
+            const win::Icon icon = app::DrawLoadIcon(c.load, kAccent, size);
+            const IconPixels px = ReadIcon(icon.get());
+            ASSERT_EQ(px.size, size);
+            const Reading r = Read(px);
+            EXPECT_TRUE(InBand(r.background, c.band)) << std::hex << r.background;
+            for (auto [x, y] : {std::pair{size - 1, 0}, {0, size - 1}, {size - 1, size - 1}})
+                EXPECT_EQ(px.At(x, y), r.background) << "the whole square is coloured";
+            EXPECT_EQ(r.digits, c.digits) << "digits apart, none lost";
+            EXPECT_TRUE(r.oneInk);
+            const double hi = std::max(Luminance(r.ink), Luminance(r.background)),
+                         lo = std::min(Luminance(r.ink), Luminance(r.background));
+            EXPECT_GE((hi + 0.05) / (lo + 0.05), 3.0) << "the digits stand out";
+            EXPECT_GE(r.left, 1) << "nothing cut at the edge";
+            EXPECT_LE(r.right, size - 2);
+            EXPECT_GE(r.bottom - r.top + 1, size / 2) << "tall enough to read";
+        }
+    }
+}
+
+TEST_F(ThresholdWindow, TheTrayIconShowsTheLoadAndIsRedrawnOnlyWhenItChanges) {
+    app::TriggerSettings s;
+    s.trayLoad = true;
+    main.SetTriggerSettings(s);
+    Figures(7, 50, 0);
+    main.RefreshMemoryDisplay();
+    ShowWindow(main.Hwnd(), SW_MINIMIZE);
+    ASSERT_EQ(system.icons.size(), 1u);
+    {
+        const IconPixels px = ReadIcon(system.lastIcon);
+        EXPECT_EQ(px.size, GetSystemMetrics(SM_CXSMICON));
+        EXPECT_TRUE(InBand(Read(px).background, Band::Accent));
+        EXPECT_EQ(Read(px).digits, 1);
+    }
+    const long live = win::gdi_count::Live();
+    int redraws = 0, load = 7;
+    for (int i = 0; i < 200; ++i) {
+        const int next = 1 + (load + 37) % 100;  // every load, in a jumping order
+        load = next == load ? next % 100 + 1 : next;
+        Figures(load, 50, 0);
+        for (int again = 0; again < 2; ++again) {
+            const HICON before = system.lastIcon;
+            main.RefreshMemoryDisplay();
+            redraws += system.lastIcon != before;
+        }
+    }
+    EXPECT_EQ(redraws, 200) << "once per change, not again for the same load";
+    EXPECT_EQ(win::gdi_count::Live(), live) << "every old icon destroyed";
+    const Reading last = Read(ReadIcon(system.lastIcon));
+    EXPECT_TRUE(InBand(last.background, load < 60   ? Band::Accent
+                                        : load < 85 ? Band::Orange
+                                                    : Band::Red));
+    EXPECT_EQ(last.digits, int(std::to_string(load).size()));
+
+    // Off again: the program's picture, the drawn icon gone with the change.
+    s.trayLoad = false;
+    main.SetTriggerSettings(s);
+    EXPECT_EQ(system.icons.size(), 1u);
+    const HICON picture = system.lastIcon;
+    main.RefreshMemoryDisplay();
+    Figures(load % 100 + 1, 50, 0);
+    main.RefreshMemoryDisplay();
+    EXPECT_EQ(system.lastIcon, picture) << "the picture is not redrawn with the load";
 }
 
 // --- Config.ini ---
