@@ -1,8 +1,10 @@
 // Soak of the real program: a copy of Vantorel.exe in a folder of its own,
 // worked from outside for a while (minutes as the first argument, 2 unless
 // given). The mouse keeps moving over and off the caption buttons and
-// controls; 500 releases, 100 settings saves (each with its message box) and
-// 100 minimize-to-tray and restore cycles are spread over the run. Every 10 s
+// controls; 500 releases, 100 settings saves (each with its message box),
+// 100 minimize-to-tray and restore cycles and 200 steps of the memory load
+// (the soak takes and gives back memory, so that the tray icon, which shows
+// the load, is drawn anew) are spread over the run. Every 10 s
 // the program's GDI objects, USER windows, handles and private bytes are
 // sampled; a table and the goals follow at the end. Exit status 1 when a goal
 // is missed, with a line saying which.
@@ -33,6 +35,11 @@ using Clock = std::chrono::steady_clock;
 constexpr int kReleases = 500;
 constexpr int kSettingsCycles = 100;  // each save shows one message box
 constexpr int kTrayCycles = 100;
+constexpr int kLoadSteps = 200;
+// Each step of the load takes or gives back this share of physical memory,
+// enough to move the whole percentage the tray icon shows.
+constexpr double kLoadStepShare = 0.015;
+constexpr int kLoadLevels = 3;
 constexpr auto kSamplePeriod = 10s;
 constexpr auto kWarmUp = 60s;
 constexpr long kCountTolerance = 2;
@@ -41,7 +48,9 @@ constexpr auto kResponseLimit = 1000ms;
 
 constexpr char kSettingsCaption[] = "释放设置";
 constexpr char kSavedText[] = "设置保存成功!  ";
-constexpr char kInitialConfig[] = "[Kavro]\r\n自动优化=关闭\r\n开机启动=关闭\r\n优化时间=60\r\n";
+constexpr char kInitialConfig[] =
+    "[Kavro]\r\n自动优化=关闭\r\n开机启动=关闭\r\n优化时间=60\r\n"
+    "[自动触发]\r\n托盘图标显示内存占用率=开启\r\n";
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -162,7 +171,7 @@ struct Sample {
     long handles = -1;
     long long privateBytes = -1;
     double pingMs = -1;  // -1: no answer
-    int releases = 0, saves = 0, trayCycles = 0;
+    int releases = 0, saves = 0, trayCycles = 0, loadChanges = 0;
 };
 
 struct WindowCount {
@@ -244,6 +253,8 @@ class Soak {
     void Release();
     void SettingsCycle();
     void TrayCycle();
+    void LoadStep();
+    void GiveBackMemory();
     void TakeSample();
     void Fail(const std::string& line);
     // The last actions, shown with a fault.
@@ -266,12 +277,15 @@ class Soak {
     std::vector<Sample> samples_;
     std::vector<std::string> failures_, trace_;
     // Seconds spent per kind of action: releases, settings cycles, tray cycles.
-    double spent_[3] = {};
+    double spent_[4] = {};
     double worstPing_ = 0;
     int slowPings_ = 0;
     Clock::time_point lastPing_;
     int releases_ = 0, buttonReleases_ = 0, saves_ = 0, boxes_ = 0, trayCycles_ = 0;
-    bool lost_ = false;  // the program ended or stopped answering for good
+    // Steps of the memory load, and those after which the load had moved.
+    int loadSteps_ = 0, loadChanges_ = 0;
+    std::vector<void*> taken_;  // memory the soak holds to raise the load
+    bool lost_ = false;         // the program ended or stopped answering for good
     // What the last save stored.
     bool autoOn_ = false, startup_ = false;
     std::string interval_ = "60";
@@ -458,6 +472,46 @@ void Soak::TrayCycle() {
     ++trayCycles_;
 }
 
+int MemoryLoad() {
+    MEMORYSTATUSEX m{};
+    m.dwLength = sizeof m;
+    GlobalMemoryStatusEx(&m);
+    return int(m.dwMemoryLoad);
+}
+
+void Soak::GiveBackMemory() {
+    for (void* block : taken_) VirtualFree(block, 0, MEM_RELEASE);
+    taken_.clear();
+}
+
+// Takes or gives back one block of memory, up and down between none and
+// kLoadLevels blocks, and waits for the program's one-second refresh to see
+// the new load (the tray icon shows it once the first tray cycle added it).
+void Soak::LoadStep() {
+    MEMORYSTATUSEX m{};
+    m.dwLength = sizeof m;
+    GlobalMemoryStatusEx(&m);
+    const SIZE_T block = SIZE_T(double(m.ullTotalPhys) * kLoadStepShare) & ~SIZE_T(0xFFFF);
+    const int before = MemoryLoad();
+    const int phase = loadSteps_ % (2 * kLoadLevels);
+    if (phase < kLoadLevels) {
+        Trace("load step: take a block");
+        void* p = VirtualAlloc(nullptr, block, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (p) {
+            // Touched, so that the pages are really in use.
+            for (SIZE_T i = 0; i < block; i += 4096) static_cast<volatile char*>(p)[i] = 1;
+            taken_.push_back(p);
+        }
+    } else if (!taken_.empty()) {
+        Trace("load step: give a block back");
+        VirtualFree(taken_.back(), 0, MEM_RELEASE);
+        taken_.pop_back();
+    }
+    ++loadSteps_;
+    if (Wait([&] { return MemoryLoad() != before; }, 3s)) ++loadChanges_;
+    Idle(1100ms);
+}
+
 void Soak::TakeSample() {
     // A moment without actions: a self-trim or a box's fade may still be busy.
     Idle(1000ms);
@@ -472,14 +526,15 @@ void Soak::TakeSample() {
     s.releases = releases_;
     s.saves = saves_;
     s.trayCycles = trayCycles_;
+    s.loadChanges = loadChanges_;
     if (s.pingMs < 0 || s.pingMs > double(kResponseLimit.count())) ++slowPings_;
     worstPing_ = std::max(worstPing_, s.pingMs);
     samples_.push_back(s);
     std::printf(
         "sample %5.0f s: GDI %ld, windows %ld, handles %ld, private %lld KB, WM_NULL %.0f "
-        "ms; done %d releases, %d saves, %d tray cycles\n",
+        "ms; done %d releases, %d saves, %d tray cycles, %d load changes\n",
         s.t, s.gdi, s.windows, s.handles, s.privateBytes / 1024, s.pingMs, s.releases, s.saves,
-        s.trayCycles);
+        s.trayCycles, s.loadChanges);
     std::fflush(stdout);
 }
 
@@ -494,7 +549,8 @@ int Soak::Run() {
     };
     const Kind kinds[] = {{&releases_, kReleases, &Soak::Release},
                           {&saves_, kSettingsCycles, &Soak::SettingsCycle},
-                          {&trayCycles_, kTrayCycles, &Soak::TrayCycle}};
+                          {&trayCycles_, kTrayCycles, &Soak::TrayCycle},
+                          {&loadSteps_, kLoadSteps, &Soak::LoadStep}};
     auto nextSample = start_;
     TakeSample();
     nextSample += kSamplePeriod;
@@ -510,7 +566,7 @@ int Soak::Run() {
         const double elapsed = Seconds(Clock::now() - start_) / length;
         int next = -1;
         double lag = 0;
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 4; ++k) {
             const double share = double(*kinds[k].done) / kinds[k].total;
             if (*kinds[k].done < kinds[k].total && elapsed >= share &&
                 (next < 0 || elapsed - share > lag)) {
@@ -532,6 +588,7 @@ int Soak::Run() {
             break;
         }
     }
+    GiveBackMemory();
     if (Alive()) TakeSample();
     // Let a running countdown end before the program is asked to close.
     Wait(
@@ -545,11 +602,12 @@ int Soak::Run() {
 }
 
 void Soak::PrintTable() const {
-    std::printf("\n%8s %6s %8s %8s %12s %9s %9s %6s %6s\n", "time s", "GDI", "windows", "handles",
-                "private KB", "WM_NULL", "releases", "saves", "tray");
+    std::printf("\n%8s %6s %8s %8s %12s %9s %9s %6s %6s %6s\n", "time s", "GDI", "windows",
+                "handles", "private KB", "WM_NULL", "releases", "saves", "tray", "loads");
     for (const Sample& s : samples_)
-        std::printf("%8.0f %6ld %8ld %8ld %12lld %6.0f ms %9d %6d %6d\n", s.t, s.gdi, s.windows,
-                    s.handles, s.privateBytes / 1024, s.pingMs, s.releases, s.saves, s.trayCycles);
+        std::printf("%8.0f %6ld %8ld %8ld %12lld %6.0f ms %9d %6d %6d %6d\n", s.t, s.gdi, s.windows,
+                    s.handles, s.privateBytes / 1024, s.pingMs, s.releases, s.saves, s.trayCycles,
+                    s.loadChanges);
     std::printf("\nplanned %.0f s; the actions took %.0f s\n", Seconds(length_),
                 samples_.empty() ? 0.0 : samples_.back().t);
     std::printf(
@@ -558,8 +616,13 @@ void Soak::PrintTable() const {
         "tray\n",
         releases_, buttonReleases_, releases_ - buttonReleases_, saves_, boxes_, trayCycles_);
     auto each = [](double seconds, int n) { return n ? 1000 * seconds / n : 0.0; };
-    std::printf("time per action: release %.0f ms, settings cycle %.0f ms, tray cycle %.0f ms\n",
-                each(spent_[0], releases_), each(spent_[1], saves_), each(spent_[2], trayCycles_));
+    std::printf(
+        "time per action: release %.0f ms, settings cycle %.0f ms, tray cycle %.0f ms, "
+        "load step %.0f ms\n",
+        each(spent_[0], releases_), each(spent_[1], saves_), each(spent_[2], trayCycles_),
+        each(spent_[3], loadSteps_));
+    std::printf("tray icon: the load moved after %d of %d steps, each drawn anew in the icon\n",
+                loadChanges_, loadSteps_);
     std::printf("worst WM_NULL answer: %.0f ms; answers over %lld ms: %d\n", worstPing_,
                 static_cast<long long>(kResponseLimit.count()), slowPings_);
 }
@@ -616,8 +679,12 @@ bool Soak::CheckGoals() {
                std::to_string(slowPings_) + " slow answers, worst " +
                std::to_string(int(worstPing_)) + " ms)");
     if (releases_ < kReleases || saves_ < kSettingsCycles || boxes_ < kSettingsCycles ||
-        trayCycles_ < kTrayCycles)
+        trayCycles_ < kTrayCycles || loadSteps_ < kLoadSteps)
         missed("not every action was done");
+    // Fewer moves than that would not show the icon's redrawing at all.
+    if (loadChanges_ < kLoadSteps / 2)
+        missed("the memory load moved after only " + std::to_string(loadChanges_) + " of " +
+               std::to_string(loadSteps_) + " steps: too few tray icon changes to judge");
 
     // Nothing lost: the program closes normally, and what the last save chose
     // is what Config.ini and the Run value hold afterwards.
