@@ -137,6 +137,7 @@ ReleaseChoices AdvancedWindow::Shown() const {
 }
 
 bool AdvancedWindow::SaveChoices() {
+    if (!HotkeyUsable()) return false;
     const ReleaseChoices choices = Shown();
     const TriggerSettings triggers = ShownTriggers();
     const bool triggersSaved = SaveTriggerSettings(configPath_, triggers);
@@ -150,7 +151,7 @@ bool AdvancedWindow::SaveChoices() {
         return false;
     }
     main_.SetReleaseChoices(choices);
-    main_.SetTriggerSettings(triggers);
+    if (!HandOverTriggers(triggers)) return false;
     ShowMessageBox(Hwnd(), kSavedText, MB_OK | MB_ICONINFORMATION, kSavedCaption);
     Destroy();
     return true;

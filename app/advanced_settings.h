@@ -36,6 +36,9 @@ inline const std::string kCoolDownLabel = "标签_冷却";
 inline const std::string kCoolDown = "编辑框_冷却";
 inline const std::string kCoolDownAfter = "标签_冷却分钟";
 inline const std::string kTrayLoad = "选择框_托盘图标";
+inline const std::string kHotkeyOn = "选择框_快捷键";
+inline const std::string kHotkey = "编辑框_快捷键";
+inline const std::string kHotkeyHint = "标签_快捷键";
 }  // namespace advanced_names
 
 // The right-hand column of the advanced settings window.
@@ -74,6 +77,11 @@ class AdvancedWindow : public tk::Form {
 
   private:
     void LoadTriggers();
+    // False, with the user told why, when the hotkey asked for is no
+    // combination.
+    bool HotkeyUsable();
+    // After a save: a refused hotkey is told, stored off and shown off.
+    bool HandOverTriggers(TriggerSettings triggers);
     MainWindow& main_;
     std::string configPath_;
 };

@@ -4,6 +4,8 @@
 
 #include "app/advanced_settings.h"
 #include "app/main_window.h"
+#include "app/message_box.h"
+#include "app/settings_window.h"
 #include "toolkit/services.h"
 
 namespace app {
@@ -52,6 +54,14 @@ void AddTriggerControls(tk::FormSpec& f) {
     f.controls.push_back(LabelSpec(kCoolDownLabel, box, 112, 132, "两次自动释放至少隔"));
     f.controls.push_back(Number(kCoolDown, box + 134, 110, 36));
     f.controls.push_back(LabelSpec(kCoolDownAfter, box + 174, 112, 60, "分钟"));
+    f.controls.push_back({kHotkeyOn, tk::Kind::CheckBox, box, 140, 92, 20, "快捷键释放"});
+    tk::ControlSpec hotkey{kHotkey, tk::Kind::Edit, box + 96, 140, 140, 20, ""};
+    hotkey.colour = 0x000000;
+    hotkey.background = 0xFFFFFF;
+    hotkey.align = tk::Align::Centre;
+    f.controls.push_back(hotkey);
+    f.controls.push_back(
+        LabelSpec(kHotkeyHint, box + 16, 164, 280, "Ctrl、Alt、Shift、Win 加字母、数字或 F1-F24"));
     f.controls.push_back(
         {kTrayLoad, tk::Kind::CheckBox, box, 196, 180, 20, "托盘图标显示内存占用率"});
 }
@@ -64,6 +74,8 @@ void AdvancedWindow::LoadTriggers() {
     SetText(kCommitPercent, std::to_string(s.commitPercent));
     SetText(kCoolDown, std::to_string(s.coolDownMinutes));
     SetChecked(kTrayLoad, s.trayLoad);
+    SetChecked(kHotkeyOn, s.hotkeyOn);
+    SetText(kHotkey, HotkeyText(s.hotkey));
 }
 
 TriggerSettings AdvancedWindow::ShownTriggers() const {
@@ -75,7 +87,31 @@ TriggerSettings AdvancedWindow::ShownTriggers() const {
     s.commitPercent = Within(Text(kCommitPercent), kThresholdMin, kThresholdMax, kThresholdDefault);
     s.coolDownMinutes = Within(Text(kCoolDown), kCoolDownMin, kCoolDownMax, kCoolDownDefault);
     s.trayLoad = Checked(kTrayLoad);
+    s.hotkeyOn = Checked(kHotkeyOn);
+    // A text that is no combination keeps the one before (switched on, the
+    // save does not get this far).
+    if (const auto hotkey = ParseHotkey(Text(kHotkey))) s.hotkey = *hotkey;
     return s;
+}
+
+bool AdvancedWindow::HotkeyUsable() {
+    if (!Checked(kHotkeyOn) || ParseHotkey(Text(kHotkey))) return true;
+    ShowMessageBox(Hwnd(),
+                   "快捷键“" + Text(kHotkey) +
+                       "”无法识别, 设置没有保存。\r\n请写成 Ctrl+Alt+M 这样的组合: Ctrl、Alt、"
+                       "Shift、Win 中的一个或几个, 加一个字母、数字或 F1-F24。",
+                   MB_OK | MB_ICONWARNING, kSavedCaption);
+    return false;
+}
+
+bool AdvancedWindow::HandOverTriggers(TriggerSettings triggers) {
+    if (main_.SetTriggerSettings(triggers)) return true;
+    triggers.hotkeyOn = false;
+    SaveTriggerSettings(configPath_, triggers);
+    SetChecked(kHotkeyOn, false);
+    ShowMessageBox(Hwnd(), HotkeyRefusedText(triggers.hotkey, main_.HotkeyError(), false),
+                   MB_OK | MB_ICONWARNING, kSavedCaption);
+    return false;
 }
 
 }  // namespace app

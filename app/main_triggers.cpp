@@ -2,9 +2,11 @@
 // thresholds, and the tray icon that shows the figures.
 #include "app/main_window.h"
 #include "app/memory.h"
+#include "app/message_box.h"
 #include "app/skin_setup.h"
 #include "app/tray_load_icon.h"
 #include "assets/pictures.h"
+#include "toolkit/services.h"
 
 namespace app {
 
@@ -14,10 +16,36 @@ std::string TrayTipText(int load, int commitPercent) {
     return tip;
 }
 
-void MainWindow::SetTriggerSettings(const TriggerSettings& settings) {
+namespace {
+constexpr int kHotkeyId = 0x5652;
+}  // namespace
+
+bool MainWindow::SetTriggerSettings(const TriggerSettings& settings) {
     triggers_ = settings;
     thresholds_.SetSettings(settings);
     if (TrayIconShown()) ShowTrayIcon();
+    hotkey_ = {};  // the old combination goes before the new one is asked for
+    if (!triggers_.hotkeyOn || !Hwnd()) return true;
+    hotkey_ = RegisteredHotkey(Hwnd(), kHotkeyId, triggers_.hotkey);
+    if (hotkey_.Registered()) return true;
+    triggers_.hotkeyOn = false;
+    return false;
+}
+
+void MainWindow::LoadTriggers() {
+    if (SetTriggerSettings(LoadTriggerSettings(configPath_))) return;
+    // Stored off, so that the next start does not tell it again.
+    SaveTriggerSettings(configPath_, triggers_);
+    tk::PostToForm(Hwnd(), kPostedHotkeyRefused);
+}
+
+void MainWindow::TellHotkeyRefused() {
+    ShowMessageBox(Hwnd(), HotkeyRefusedText(triggers_.hotkey, hotkey_.Error(), true),
+                   MB_OK | MB_ICONWARNING, "提示");
+}
+
+void MainWindow::OnHotkey(int id) {
+    if (id == kHotkeyId) StartRelease(ReleaseTrigger::Hotkey);
 }
 
 void MainWindow::ShowTrayIcon() {

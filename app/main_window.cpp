@@ -86,7 +86,7 @@ void MainWindow::OnCreated() {
     SetMainWindowHelp(Hwnd(), [this] { ShowReleaseHelp(); });
     configPath_ = tk::RunDirectory() + "\\Config.ini";
     choices_ = LoadReleaseChoices(configPath_);
-    SetTriggerSettings(LoadTriggerSettings(configPath_));
+    LoadTriggers();
     SetTimerPeriod(kRefreshTimer, 1000);
     SetTimerPeriod(kAdviceTimer, 1010);
     // A program that starts with the system must not wait for its settings
@@ -173,6 +173,7 @@ void MainWindow::StartRelease(ReleaseTrigger trigger) {
 
 void MainWindow::OnPosted(WPARAM code, LPARAM) {
     if (code == kReleaseDone) CollectReport();
+    if (code == kPostedHotkeyRefused) TellHotkeyRefused();
 }
 
 void MainWindow::CollectReport() {

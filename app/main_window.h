@@ -77,7 +77,10 @@ class MainWindow : public tk::Form {
     // The thresholds, the hotkey and the load in the tray icon: read at
     // creation, replaced by a save of the advanced settings.
     const TriggerSettings& Triggers() const { return triggers_; }
-    void SetTriggerSettings(const TriggerSettings& settings);
+    // False when the hotkey was asked for and the system refused it: it is
+    // then off in Triggers().
+    bool SetTriggerSettings(const TriggerSettings& settings);
+    DWORD HotkeyError() const { return hotkey_.Error(); }
     ThresholdTrigger& Thresholds() { return thresholds_; }
 
   protected:
@@ -91,6 +94,7 @@ class MainWindow : public tk::Form {
     void OnWillDestroy() override;
     void OnPosted(WPARAM code, LPARAM value) override;
     void OnBroughtForward() override;
+    void OnHotkey(int id) override;
 
   private:
     // Takes the worker's figures when they are in; the countdown then runs.
@@ -113,7 +117,15 @@ class MainWindow : public tk::Form {
     int lastCommit_ = -1;
     // The load and colour the tray icon shows; none while it is the picture.
     std::optional<std::pair<int, COLORREF>> trayDrawn_;
+    // The stored triggers at start; a refused hotkey is switched off, stored
+    // so, and the user told once the window is up.
+    void LoadTriggers();
+    void TellHotkeyRefused();
+    RegisteredHotkey hotkey_;
 };
+
+// Codes of the window's posted messages.
+inline constexpr WPARAM kPostedHotkeyRefused = 2;
 
 // The tray tip: the program, the load and, when known, the committed share.
 std::string TrayTipText(int load, int commitPercent);

@@ -42,6 +42,7 @@ void MainWindow::OnWillDestroy() {
     // A release under way ends after its current step; nothing it would
     // report is waited for.
     StopRelease();
+    hotkey_ = {};
     SetTrayIcon({}, {});
 }
 

@@ -136,6 +136,36 @@ bool SaveTriggerSettings(const std::string& configPath, const TriggerSettings& s
     return tk::System().IniWriteSection(configPath, kTriggerSection, values);
 }
 
+RegisteredHotkey::RegisteredHotkey(HWND window, int id, const Hotkey& hotkey) : id_(id) {
+    if (RegisterHotKey(window, id, hotkey.modifiers, hotkey.key))
+        window_ = window;
+    else
+        error_ = GetLastError();
+}
+
+RegisteredHotkey& RegisteredHotkey::operator=(RegisteredHotkey&& o) noexcept {
+    if (this != &o) {
+        Unregister();
+        window_ = std::exchange(o.window_, nullptr);
+        id_ = o.id_;
+        error_ = o.error_;
+    }
+    return *this;
+}
+
+void RegisteredHotkey::Unregister() noexcept {
+    if (window_) UnregisterHotKey(window_, id_);
+    window_ = nullptr;
+}
+
+std::string HotkeyRefusedText(const Hotkey& hotkey, DWORD error, bool atStart) {
+    std::string text = "快捷键 " + HotkeyText(hotkey);
+    text += error == ERROR_HOTKEY_ALREADY_REGISTERED ? " 已被其他程序占用" : " 无法使用";
+    if (atStart)
+        return text + ", 快捷键释放已关闭。\r\n可在“释放设置”的“高级设置...”中换一个组合键。";
+    return "其他设置已保存, 但" + text + ", 快捷键释放没有开启。\r\n请换一个组合键后再保存。";
+}
+
 ThresholdTrigger::ThresholdTrigger(std::function<Clock::time_point()> now) : now_(std::move(now)) {}
 
 void ThresholdTrigger::SetSettings(const TriggerSettings& settings) {

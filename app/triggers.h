@@ -45,6 +45,29 @@ std::optional<Hotkey> ParseHotkey(const std::string& text);
 // The combination as ParseHotkey reads it, modifiers in a fixed order.
 std::string HotkeyText(const Hotkey& hotkey);
 
+// A hotkey registered for a window, unregistered when this goes.
+class RegisteredHotkey {
+  public:
+    RegisteredHotkey() = default;
+    // Registered() says whether the system took it; Error() why not.
+    RegisteredHotkey(HWND window, int id, const Hotkey& hotkey);
+    ~RegisteredHotkey() { Unregister(); }
+    RegisteredHotkey(RegisteredHotkey&& o) noexcept { *this = std::move(o); }
+    RegisteredHotkey& operator=(RegisteredHotkey&& o) noexcept;
+    bool Registered() const { return window_ != nullptr; }
+    DWORD Error() const { return error_; }
+
+  private:
+    void Unregister() noexcept;
+    HWND window_ = nullptr;  // set while registered
+    int id_ = 0;
+    DWORD error_ = 0;
+};
+
+// What the user is told when the combination cannot be registered: after a
+// save (the rest was stored) or at start (switched off).
+std::string HotkeyRefusedText(const Hotkey& hotkey, DWORD error, bool atStart);
+
 struct TriggerSettings {
     bool loadOn = false;
     int loadPercent = kThresholdDefault;

@@ -20,6 +20,7 @@
 #include "tests/support/fake_processes.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/program_driver.h"
+#include "tests/support/program_fixture.h"
 #include "tests/support/test_support.h"
 #include "win/gdi_count.h"
 
@@ -522,6 +523,171 @@ TEST_F(TriggerWindow, TheChoicesAreStoredInTheirOwnSectionAndComeBack) {
     EXPECT_EQ(again.Text(kCommitPercent), "99");
     EXPECT_EQ(again.Text(kCoolDown), "5");
     again.Destroy();
+}
+
+// --- The hotkey ---
+
+// Combinations nobody else is likely to hold: one the program takes, one the
+// test holds first.
+const app::Hotkey kFree{MOD_CONTROL | MOD_ALT | MOD_SHIFT, VK_F11};
+const app::Hotkey kTaken{MOD_CONTROL | MOD_ALT | MOD_SHIFT, VK_F12};
+constexpr int kTestHotkeyId = 0x3001;
+
+// Whether someone holds the combination now: this thread cannot take it.
+bool Held(const app::Hotkey& h) {
+    if (RegisterHotKey(nullptr, 0x3000, h.modifiers, h.key)) {
+        UnregisterHotKey(nullptr, 0x3000);
+        return false;
+    }
+    return GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED;
+}
+
+void Press(const app::Hotkey& h) {
+    std::vector<WORD> keys = {VK_CONTROL, VK_MENU, VK_SHIFT, WORD(h.key)};
+    std::vector<INPUT> in;
+    for (WORD k : keys) {
+        INPUT i{};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = k;
+        in.push_back(i);
+    }
+    for (auto k = keys.rbegin(); k != keys.rend(); ++k) {
+        INPUT i{};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = *k;
+        i.ki.dwFlags = KEYEVENTF_KEYUP;
+        in.push_back(i);
+    }
+    SendInput(UINT(in.size()), in.data(), sizeof(INPUT));
+}
+
+std::string Stored(const std::string& file, const char* key) {
+    char buf[256] = {};
+    GetPrivateProfileStringA("自动触发", key, "(missing)", buf, sizeof buf, file.c_str());
+    return buf;
+}
+
+TEST_F(TriggerWindow, TheHotkeyIsRegisteredOnSaveReleasesAndGoesWhenSwitchedOff) {
+    using namespace app::advanced_names;
+    ASSERT_FALSE(Held(kFree)) << "another program holds the test's combination";
+    const std::string file = NewConfig();
+    auto save = [&](bool on, const std::string& text) {
+        app::AdvancedWindow w(main, file);
+        EXPECT_TRUE(w.Create(main.Hwnd()));
+        if (w.Checked(kHotkeyOn) != on) SendMessageA(w.Control(kHotkeyOn), BM_CLICK, 0, 0);
+        w.SetText(kHotkey, text);
+        return w.SaveChoices();
+    };
+    {
+        app::AdvancedWindow w(main, file);
+        ASSERT_TRUE(w.Create(main.Hwnd()));
+        EXPECT_FALSE(w.Checked(kHotkeyOn)) << "off unless chosen";
+        EXPECT_EQ(w.Text(kHotkey), "Ctrl+Alt+M");
+        w.Destroy();
+    }
+    EXPECT_TRUE(save(true, " ctrl + alt + shift + f11 "));
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].text, "设置保存成功!  ");
+    EXPECT_TRUE(Held(kFree)) << "registered on save";
+    EXPECT_EQ(Stored(file, "快捷键释放"), "开启");
+    EXPECT_EQ(Stored(file, "快捷键"), "Ctrl+Alt+Shift+F11");
+
+    Press(kFree);
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return main.LastReport().has_value(); }))
+        << "the combination starts a release";
+    ASSERT_TRUE(main.LastReport());
+    EXPECT_EQ(main.LastReport()->trigger, ReleaseTrigger::Hotkey);
+
+    EXPECT_TRUE(save(false, "Ctrl+Alt+Shift+F11"));
+    EXPECT_FALSE(Held(kFree)) << "released on save";
+    EXPECT_EQ(Stored(file, "快捷键释放"), "关闭");
+
+    EXPECT_TRUE(save(true, "Ctrl+Alt+Shift+F11"));
+    EXPECT_TRUE(Held(kFree));
+    main.Destroy();
+    EXPECT_FALSE(Held(kFree)) << "released when the program ends";
+}
+
+TEST_F(TriggerWindow, ATakenCombinationIsToldOnceAndTheHotkeyStaysOff) {
+    using namespace app::advanced_names;
+    ASSERT_TRUE(RegisterHotKey(nullptr, kTestHotkeyId, kTaken.modifiers, kTaken.key))
+        << "another program holds the test's combination";
+    const std::string file = NewConfig();
+    app::AdvancedWindow w(main, file);
+    ASSERT_TRUE(w.Create(main.Hwnd()));
+    SendMessageA(w.Control(kHotkeyOn), BM_CLICK, 0, 0);
+    SendMessageA(w.Control(kTrayLoad), BM_CLICK, 0, 0);
+    w.SetText(kHotkey, "Ctrl+Alt+Shift+F12");
+    EXPECT_FALSE(w.SaveChoices());
+    ASSERT_EQ(g_boxes.size(), 1u) << "told once";
+    EXPECT_NE(g_boxes[0].text.find("Ctrl+Alt+Shift+F12 已被其他程序占用"), std::string::npos)
+        << g_boxes[0].text;
+    EXPECT_NE(g_boxes[0].text.find("快捷键释放没有开启"), std::string::npos) << g_boxes[0].text;
+    EXPECT_EQ(g_boxes[0].style, UINT(MB_OK | MB_ICONWARNING));
+    EXPECT_NE(w.Hwnd(), nullptr) << "the window stays open for another combination";
+    EXPECT_FALSE(w.Checked(kHotkeyOn));
+    EXPECT_FALSE(main.Triggers().hotkeyOn);
+    EXPECT_TRUE(main.Triggers().trayLoad) << "the rest is handed over";
+    EXPECT_EQ(Stored(file, "快捷键释放"), "关闭");
+    EXPECT_EQ(Stored(file, "托盘图标显示内存占用率"), "开启");
+    EXPECT_EQ(SendMessageA(main.Hwnd(), WM_NULL, 0, 0), 0) << "the window still answers";
+
+    // Once the other holder lets go, the same window takes it.
+    UnregisterHotKey(nullptr, kTestHotkeyId);
+    SendMessageA(w.Control(kHotkeyOn), BM_CLICK, 0, 0);
+    EXPECT_TRUE(w.SaveChoices());
+    EXPECT_EQ(g_boxes.back().text, "设置保存成功!  ");
+    EXPECT_TRUE(Held(kTaken));
+    EXPECT_EQ(Stored(file, "快捷键释放"), "开启");
+}
+
+TEST_F(TriggerWindow, AHotkeyTextThatIsNoCombinationStoresNothing) {
+    using namespace app::advanced_names;
+    for (const char* text : {"Ctrl+Alt+", "M", "Ctrl+Alt+?", ""}) {
+        SCOPED_TRACE(text);
+        g_boxes.clear();
+        const std::string file = NewConfig();
+        app::AdvancedWindow w(main, file);
+        ASSERT_TRUE(w.Create(main.Hwnd()));
+        SendMessageA(w.Control(kHotkeyOn), BM_CLICK, 0, 0);
+        w.SetText(kHotkey, text);
+        EXPECT_FALSE(w.SaveChoices());
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_NE(g_boxes[0].text.find("无法识别"), std::string::npos) << g_boxes[0].text;
+        EXPECT_NE(w.Hwnd(), nullptr);
+        EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing stored";
+        w.Destroy();
+    }
+}
+
+// The real program started with the hotkey stored on while another program
+// holds it: one message, the setting stored off, no message at the next start.
+class HotkeyAtStart : public testing_support::InstalledProgram {};
+
+TEST_F(HotkeyAtStart, ATakenCombinationIsToldOnceAndStoredOff) {
+    ASSERT_TRUE(RegisterHotKey(nullptr, kTestHotkeyId, kTaken.modifiers, kTaken.key));
+    testing_support::ProgramDriver& p = Install();
+    ASSERT_TRUE(WriteBytes(p.ConfigPath(),
+                           "[Kavro]\r\n自动优化=关闭\r\n[自动触发]\r\n"
+                           "快捷键释放=开启\r\n快捷键=Ctrl+Alt+Shift+F12\r\n"));
+    ASSERT_TRUE(p.Start(windir_));
+    const auto box = p.AnswerBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->caption, "提示");
+    EXPECT_NE(box->text.find("Ctrl+Alt+Shift+F12 已被其他程序占用"), std::string::npos)
+        << box->text;
+    EXPECT_NE(box->text.find("快捷键释放已关闭"), std::string::npos) << box->text;
+    EXPECT_TRUE(p.Responds());
+    EXPECT_EQ(Stored(p.ConfigPath(), "快捷键释放"), "关闭");
+    EXPECT_EQ(Stored(p.ConfigPath(), "快捷键"), "Ctrl+Alt+Shift+F12");
+    EXPECT_NE(FileBytes(p.ConfigPath()).find("[Kavro]\r\n自动优化=关闭\r\n"), std::string::npos);
+    EXPECT_TRUE(p.CloseAndWait());
+
+    ASSERT_TRUE(p.Start(windir_));
+    testing_support::Pump(3s);
+    EXPECT_EQ(p.FindWindowOf("提示", "#32770"), nullptr) << "told once, not at every start";
+    EXPECT_TRUE(p.CloseAndWait());
+    UnregisterHotKey(nullptr, kTestHotkeyId);
 }
 
 }  // namespace
