@@ -108,6 +108,17 @@ tk::FormSpec AdvancedWindowForm() {
     list.multiLine = true;
     f.controls.push_back(list);
     f.controls.push_back({kSave, tk::Kind::PushButton, 149, 278, 96, 40, "保存设置"});
+    // Without administrator rights the window says what a release cannot do,
+    // above the button, which moves down with the window's lower edge.
+    if (!tk::System().IsElevated()) {
+        for (tk::ControlSpec& c : f.controls)
+            if (c.name == kSave) c.y += 44;
+        f.h += 44;
+        f.controls.push_back({kLimited, tk::Kind::Label, 32, 274, 340, 20,
+                              "未以管理员身份运行: 后四个区域不能清理,"});
+        f.controls.push_back(
+            {kLimitedMore, tk::Kind::Label, 32, 294, 340, 20, "其他用户和系统的进程也不能释放。"});
+    }
     return f;
 }
 
@@ -140,7 +151,7 @@ bool AdvancedWindow::SaveChoices() {
         std::vector<std::string> keys;
         for (MemoryArea area : kMemoryAreas) keys.push_back(AreaName(area));
         keys.push_back(kKeyExcluded);
-        ShowMessageBox(Hwnd(), SaveFailureText(configPath_, keys, false), MB_OK | MB_ICONWARNING,
+        ShowMessageBox(Hwnd(), SaveFailureText(configPath_, keys, {}), MB_OK | MB_ICONWARNING,
                        kSavedCaption);
         return false;
     }
