@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/release.h"
+#include "app/version.h"
 #include "toolkit/form.h"
 
 namespace app {
@@ -54,7 +55,7 @@ inline constexpr char kLimitedHelp[] =
 inline constexpr char kUpdatePage[] = "https://vantorel.app/update";
 inline constexpr char kShortcutName[] = "Vantorel";
 inline constexpr char kTrayTip[] = "Vantorel";
-inline constexpr char kMainCaption[] = "Vantorel 1.0.0";
+inline constexpr char kMainCaption[] = "Vantorel " VANTOREL_VERSION_TEXT;
 // The mutex that keeps the program to one instance per user session.
 inline constexpr char kInstanceName[] = "Vantorel.MainWindow";
 
