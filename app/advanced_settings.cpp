@@ -109,6 +109,17 @@ tk::FormSpec AdvancedWindowForm() {
     f.controls.push_back(list);
     f.controls.push_back({kSave, tk::Kind::PushButton, 149, 278, 96, 40, "保存设置"});
     AddTriggerControls(f);
+    // Without administrator rights the window says what a release cannot do,
+    // above the button, which moves down with the window's lower edge.
+    if (!tk::System().IsElevated()) {
+        for (tk::ControlSpec& c : f.controls)
+            if (c.name == kSave) c.y += 44;
+        f.h += 44;
+        f.controls.push_back({kLimited, tk::Kind::Label, 32, 274, 340, 20,
+                              "未以管理员身份运行: 后四个区域不能清理,"});
+        f.controls.push_back(
+            {kLimitedMore, tk::Kind::Label, 32, 294, 340, 20, "其他用户和系统的进程也不能释放。"});
+    }
     return f;
 }
 
@@ -146,7 +157,7 @@ bool AdvancedWindow::SaveChoices() {
         for (MemoryArea area : kMemoryAreas) keys.push_back(AreaName(area));
         keys.push_back(kKeyExcluded);
         for (const char* key : kTriggerKeys) keys.push_back(key);
-        ShowMessageBox(Hwnd(), SaveFailureText(configPath_, keys, false), MB_OK | MB_ICONWARNING,
+        ShowMessageBox(Hwnd(), SaveFailureText(configPath_, keys, {}), MB_OK | MB_ICONWARNING,
                        kSavedCaption);
         return false;
     }

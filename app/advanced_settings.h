@@ -22,6 +22,9 @@ inline const std::string kAreasLabel = "标签_区域";
 inline const std::string kExcludedLabel = "标签_排除";
 inline const std::string kExcluded = "编辑框_排除";
 inline const std::string kSave = "按钮_保存";
+// Shown only without administrator rights: what a release cannot do then.
+inline const std::string kLimited = "标签_受限";
+inline const std::string kLimitedMore = "标签_受限2";
 // The area check boxes are named "选择框_" + the area's name.
 std::string AreaBox(MemoryArea area);
 // The right-hand column: thresholds, cool-down, hotkey, tray icon.

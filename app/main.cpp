@@ -26,7 +26,11 @@ void NTAPI LimitLibrarySearch(PVOID, DWORD reason, PVOID) {
 extern "C" __attribute__((section(".CRT$XLB"), used))
 const PIMAGE_TLS_CALLBACK vantorelLimitLibrarySearch = LimitLibrarySearch;
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR arguments, int) {
+    // Restarted with administrator rights: the instance that asked for it
+    // ends once told, and frees the single-instance mutex for this one.
+    if (arguments && lstrcmpiA(arguments, app::kHandOverSwitch) == 0)
+        tk::TakeOverFromFirst(app::kMainCaption, app::kHandOverCode, 10000);
     // A second start shows the first one and leaves: one tray icon, one
     // release worker, one writer of Config.ini.
     const tk::SingleInstance instance(app::kInstanceName);

@@ -72,6 +72,9 @@ tk::FormSpec MainWindowForm() {
         {kMenuShow, "显示主界面 (&O)"},     {0, ""}, {kMenuReleaseNow, "立即优化 (&G)"}, {0, ""},
         {kMenuUpdatePage, "访问更新 (&L)"}, {0, ""}, {kMenuExit, "退出 (&X)"},
     };
+    // Without administrator rights, a way to get them, just above the exit.
+    if (!tk::System().IsElevated())
+        f.menu.insert(f.menu.end() - 1, {{kMenuRestartElevated, kRestartElevatedText}, {0, ""}});
     return f;
 }
 
@@ -174,6 +177,9 @@ void MainWindow::StartRelease(ReleaseTrigger trigger) {
 void MainWindow::OnPosted(WPARAM code, LPARAM) {
     if (code == kReleaseDone) CollectReport();
     if (code == kPostedHotkeyRefused) TellHotkeyRefused();
+    // The same program, restarted with administrator rights, is up and
+    // takes this one's place: one tray icon, one instance.
+    if (code == kHandOverCode) Destroy();
 }
 
 void MainWindow::CollectReport() {
@@ -224,10 +230,10 @@ void MainWindow::StopRelease() {
 }
 
 void MainWindow::ShowReleaseHelp() {
-    ShowBalloon(
-        tk::MousePosition(),
-        "释放内存的好处?\r\n将物理内存占用交换到虚拟内存中,能为系统运行其它程序腾出更多内存!",
-        tk::BalloonHide::Never);
+    std::string text =
+        "释放内存的好处?\r\n将物理内存占用交换到虚拟内存中,能为系统运行其它程序腾出更多内存!";
+    if (!tk::System().IsElevated()) text += kLimitedHelp;
+    ShowBalloon(tk::MousePosition(), text, tk::BalloonHide::Never);
 }
 
 }  // namespace app

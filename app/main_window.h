@@ -7,6 +7,7 @@
 
 #include "app/release.h"
 #include "app/triggers.h"
+#include "app/version.h"
 #include "toolkit/form.h"
 
 namespace app {
@@ -36,11 +37,27 @@ enum MenuItem : UINT {
     kMenuUpdatePage = 0x6003,
     kMenuExit = 0x6004,
 };
+// Offered in the tray menu while the program runs without administrator
+// rights.
+inline constexpr UINT kMenuRestartElevated = 0x6020;
+inline constexpr char kRestartElevatedText[] = "以管理员身份重新启动";
+// An elevated restart is started with this switch; it posts kHandOverCode to
+// the instance it replaces, which then ends.
+inline constexpr char kHandOverSwitch[] = "/handover";
+inline constexpr WPARAM kHandOverCode = 0x4856;
+// Added to the help balloon while the program runs without administrator
+// rights: what it cannot do then.
+inline constexpr char kLimitedHelp[] =
+    "\r\n\r\n未以管理员身份运行, 以下功能受限:\r\n"
+    "- 其他用户和系统的进程不能释放\r\n"
+    "- 系统文件缓存、已修改页面列表、备用列表不能清理\r\n"
+    "- 开机启动只对当前用户有效\r\n"
+    "托盘菜单中的\"以管理员身份重新启动\"可解除这些限制。";
 // The maker's update page, opened from the tray menu.
 inline constexpr char kUpdatePage[] = "https://vantorel.app/update";
 inline constexpr char kShortcutName[] = "Vantorel";
 inline constexpr char kTrayTip[] = "Vantorel";
-inline constexpr char kMainCaption[] = "Vantorel 1.0.0";
+inline constexpr char kMainCaption[] = "Vantorel " VANTOREL_VERSION_TEXT;
 // The mutex that keeps the program to one instance per user session.
 inline constexpr char kInstanceName[] = "Vantorel.MainWindow";
 
@@ -61,6 +78,9 @@ class MainWindow : public tk::Form {
     void ShowReleaseHelp();
     void ShowMainWindow();
     void EnsureShortcut();
+    // Starts this program again with administrator rights; this instance
+    // ends when the new one takes over, and stays when the prompt is refused.
+    void RestartElevated();
 
     // Run directory + "\\Config.ini", set at creation.
     const std::string& ConfigPath() const { return configPath_; }

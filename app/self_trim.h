@@ -7,8 +7,9 @@ namespace app {
 
 // Writes %windir%\empty.exe if no file is there (an existing one is never
 // replaced), runs it hidden on this process's identifier and waits for it to
-// end. Does nothing unless windir names an existing folder by a full path.
-// Blocks: call it on a worker thread.
+// end. Where the Windows folder cannot be written, the program's own folder
+// holds the utility instead. Does nothing unless windir names an existing
+// folder by a full path. Blocks: call it on a worker thread.
 void RunSelfTrim();
 
 // Starts RunSelfTrim on a new thread (SHCreateThread, never joined). False when

@@ -19,13 +19,13 @@ constexpr char kIntervalTip[] = "推荐10秒以上,过高的释放频率会加�
 }  // namespace
 
 std::string SaveFailureText(const std::string& configPath, const std::vector<std::string>& iniKeys,
-                            bool runValue) {
+                            const std::vector<std::string>& runValues) {
     std::string text = "设置保存失败! 以下设置未能保存:";
     if (!iniKeys.empty()) {
         text += "\r\n配置文件 " + configPath + " 中的 ";
         for (size_t i = 0; i < iniKeys.size(); ++i) text += (i ? "、" : "") + iniKeys[i];
     }
-    if (runValue) text += std::string("\r\n注册表自启动项 HKEY_LOCAL_MACHINE\\") + kRunValuePath;
+    for (const std::string& value : runValues) text += "\r\n注册表自启动项 " + value;
     return text;
 }
 
@@ -87,6 +87,46 @@ std::string RunValueData() {
     return data;
 }
 
+namespace {
+
+constexpr int kRunRoots[] = {tk::kLocalMachine, tk::kCurrentUser};
+
+std::string RunValueName(int root) {
+    return std::string(root == tk::kLocalMachine ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\") +
+           kRunValuePath;
+}
+
+}  // namespace
+
+bool RunValueExists() {
+    tk::Services& sys = tk::System();
+    for (int root : kRunRoots)
+        if (sys.RegistryValueExists(root, kRunValuePath)) return true;
+    return false;
+}
+
+bool WriteRunValue() {
+    tk::Services& sys = tk::System();
+    if (sys.RegistryWrite(tk::kLocalMachine, kRunValuePath, RunValueData())) {
+        // Both would start the program twice at logon.
+        if (sys.RegistryValueExists(tk::kCurrentUser, kRunValuePath))
+            sys.RegistryDelete(tk::kCurrentUser, kRunValuePath);
+        return true;
+    }
+    return sys.RegistryWrite(tk::kCurrentUser, kRunValuePath, RunValueData());
+}
+
+std::vector<std::string> DeleteRunValues() {
+    tk::Services& sys = tk::System();
+    std::vector<std::string> stayed;
+    for (int root : kRunRoots)
+        // A value that was never there counts as deleted.
+        if (!sys.RegistryDelete(root, kRunValuePath) &&
+            sys.RegistryValueExists(root, kRunValuePath))
+            stayed.push_back(RunValueName(root));
+    return stayed;
+}
+
 SettingsWindow::SettingsWindow(MainWindow& main, std::string configPath)
     : tk::Form(SettingsWindowForm()), main_(main), configPath_(std::move(configPath)) {}
 
@@ -117,13 +157,11 @@ void SettingsWindow::LoadSettings() {
     }
 
     if (startup == kOn) {
-        if (!sys.RegistryValueExists(tk::kLocalMachine, kRunValuePath))
-            sys.RegistryWrite(tk::kLocalMachine, kRunValuePath, RunValueData());
+        if (!RunValueExists()) WriteRunValue();
         SetChecked(kStartup, true);
     } else {
         SetChecked(kStartup, false);
-        if (known && sys.RegistryValueExists(tk::kLocalMachine, kRunValuePath))
-            sys.RegistryDelete(tk::kLocalMachine, kRunValuePath);
+        if (known) DeleteRunValues();
     }
 }
 
@@ -142,18 +180,17 @@ bool SettingsWindow::SaveSettings() {
         write(kKeyAuto, kOff);
     }
 
-    bool runFailed = false;
+    std::vector<std::string> runFailed;
     if (Checked(kStartup)) {
         write(kKeyStartup, kOn);
-        runFailed = !sys.RegistryWrite(tk::kLocalMachine, kRunValuePath, RunValueData());
+        // Without administrator rights the user's value is the one that counts.
+        if (!WriteRunValue()) runFailed.push_back(RunValueName(tk::kCurrentUser));
     } else {
-        // A value that was never there counts as deleted.
-        runFailed = !sys.RegistryDelete(tk::kLocalMachine, kRunValuePath) &&
-                    sys.RegistryValueExists(tk::kLocalMachine, kRunValuePath);
+        runFailed = DeleteRunValues();
         write(kKeyStartup, kOff);
     }
 
-    if (!iniFailed.empty() || runFailed) {
+    if (!iniFailed.empty() || !runFailed.empty()) {
         ShowMessageBox(Hwnd(), SaveFailureText(configPath_, iniFailed, runFailed),
                        MB_OK | MB_ICONWARNING, kSavedCaption);
         return false;

@@ -1,6 +1,6 @@
 #pragma once
 // The settings window: automatic release and its interval, start with the
-// system. Stored in Config.ini and the machine's Run key.
+// system. Stored in Config.ini and a Run key (the machine's or the user's).
 #include <string>
 #include <vector>
 
@@ -34,9 +34,10 @@ inline constexpr char kSavedCaption[] = "提示";
 tk::FormSpec SettingsWindowForm();
 
 // The warning after a save that could not store everything: the INI keys not
-// written to `configPath`, and the Run value when it was not written.
+// written to `configPath`, and the Run values (by their full key names) not
+// written or not deleted.
 std::string SaveFailureText(const std::string& configPath, const std::vector<std::string>& iniKeys,
-                            bool runValue);
+                            const std::vector<std::string>& runValues);
 
 // Timer period for an interval text in seconds: its leading integer times
 // 1000, within what the timer takes (0 to USER_TIMER_MAXIMUM).
@@ -52,6 +53,16 @@ void ApplyStoredAutoRelease(MainWindow& main, const std::string& configPath);
 // The Run value's data: the executable's full path in double quotes, so a
 // path with spaces cannot start another program at logon.
 std::string RunValueData();
+
+// Start with the system: the machine-wide Run value, or the current user's
+// where the machine-wide key cannot be written (no administrator rights).
+// On when either holds the value.
+bool RunValueExists();
+// Writes the machine-wide value, else the user's; false when neither was
+// written. A user's value goes once the machine-wide one holds.
+bool WriteRunValue();
+// Deletes whichever exists; returns the full names of those that stay.
+std::vector<std::string> DeleteRunValues();
 
 class SettingsWindow : public tk::Form {
   public:

@@ -1,5 +1,7 @@
 // Life outside the main window: the notification-area icon, its menu, the
 // shortcut made at first activation.
+#include <string>
+
 #include "app/main_window.h"
 #include "assets/pictures.h"
 #include "toolkit/services.h"
@@ -33,6 +35,9 @@ void MainWindow::OnMenuItem(UINT id) {
         case kMenuExit:
             Destroy();
             break;
+        case kMenuRestartElevated:
+            RestartElevated();
+            break;
     }
 }
 
@@ -61,6 +66,17 @@ void MainWindow::EnsureShortcut() {
     tk::Services& system = tk::System();
     if (!system.ShortcutTarget(kShortcutName).empty()) return;
     system.ShortcutCreate(kShortcutName, tk::RunDirectory() + "\\" + tk::ExecutableFileName());
+}
+
+void MainWindow::RestartElevated() {
+    std::string self = "\"";
+    self += tk::RunDirectory();
+    self += '\\';
+    self += tk::ExecutableFileName();
+    self += '"';
+    // A refused prompt starts nothing and this instance goes on; a started
+    // one posts kHandOverCode once it is up.
+    tk::System().RunElevated(self, kHandOverSwitch);
 }
 
 }  // namespace app

@@ -281,4 +281,35 @@ TEST_F(AdvancedWindowTest, AFailedSaveSaysWhatWasNotStoredAndStaysOpen) {
     EXPECT_EQ(Profile(file, "高级", "系统文件缓存"), "开启");
 }
 
+// Without administrator rights the window names what a release cannot do,
+// above its save button; with them it says nothing of the kind.
+TEST_F(AdvancedWindowTest, SaysWhatIsLimitedWithoutAdministratorRights) {
+    using namespace app::advanced_names;
+    for (bool elevated : {true, false}) {
+        SCOPED_TRACE(elevated ? "elevated" : "not elevated");
+        system.elevated = elevated;
+        app::AdvancedWindow w(main, NewConfig());
+        ASSERT_TRUE(w.Create(main.Hwnd()));
+        const std::string said = (w.Control(kLimited) ? w.Text(kLimited) : "") +
+                                 (w.Control(kLimitedMore) ? w.Text(kLimitedMore) : "");
+        if (elevated) {
+            EXPECT_EQ(said, "");
+        } else {
+            testing_support::SaveScreenshot(w.Hwnd(), "advanced_window_not_elevated.png");
+            for (const char* named : {"管理员", "其他用户和系统的进程"})
+                EXPECT_NE(said.find(named), std::string::npos) << named << " in " << said;
+            RECT text{}, save{};
+            GetWindowRect(w.Control(kLimitedMore), &text);
+            GetWindowRect(w.Control(kSave), &save);
+            EXPECT_LE(text.bottom, save.top) << "the text stands above the button";
+            RECT client{};
+            GetClientRect(w.Hwnd(), &client);
+            POINT corner{save.right, save.bottom};
+            ScreenToClient(w.Hwnd(), &corner);
+            EXPECT_LE(corner.y, client.bottom) << "the button stays inside the window";
+        }
+        w.Destroy();
+    }
+}
+
 }  // namespace

@@ -196,13 +196,32 @@ TEST_F(HostileEnvironment, ARunValueOfAnotherProgramIsReplacedBySaving) {
     EXPECT_TRUE(p.CloseAndWait());
 }
 
+// Without write access to the machine-wide Run key (no administrator
+// rights), turning start with the system on writes the current user's.
+TEST_F(HostileEnvironment, ARunKeyThatCannotBeWrittenLeavesTheValueToTheUsersKey) {
+    ProgramDriver& p = Install();
+    ASSERT_TRUE(WriteBytes(p.ConfigPath(), "[Kavro]\r\n开机启动=关闭\r\n"));
+    LockedRunKey lock;
+    if (!lock.Holds()) GTEST_SKIP() << "the registry does not refuse writers here";
+    ASSERT_TRUE(p.Start(windir_));
+    HWND settings = p.OpenSettings();
+    ASSERT_TRUE(settings);
+    p.ChooseAndSave(settings, std::nullopt, std::nullopt, true);
+    const auto box = p.AnswerBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, "设置保存成功!  ");
+    EXPECT_EQ(RunValue(), std::nullopt) << "nothing machine-wide";
+    EXPECT_EQ(UserRunValue(), Quoted(p.ExePath()));
+    EXPECT_EQ(IniValue(p.ConfigPath(), "开机启动"), "开启");
+    EXPECT_TRUE(p.CloseAndWait());
+}
+
 TEST_F(HostileEnvironment, ARunKeyThatCannotBeWrittenIsReportedAndTheChoiceKept) {
     const struct {
         const char* what;
         bool before;  // start with the system on (file and Run value) beforehand
         bool choose;
     } cases[] = {
-        {"turning it on", false, true},
         {"turning it off", true, false},
     };
     RowsNotRun notRun;
@@ -259,14 +278,15 @@ TEST_F(HostileEnvironment, SelfTrimWithAnUnusableWindowsFolderOrUtility) {
     const struct Case {
         const char* what;
         Windir windir;
-        bool written;  // the utility is written (and run)
+        bool written;                // the utility is written (and run)
+        bool besideProgram = false;  // written beside the program instead
     } cases[] = {
         {"a writable folder", Windir::Writable, true},
         {"unset", Windir::Unset, false},
         {"a folder that does not exist", Windir::Missing, false},
-        {"a folder that cannot be written", Windir::Unwritable, false},
+        {"a folder that cannot be written", Windir::Unwritable, false, true},
         {"a text file at the utility's path", Windir::NotAProgram, false},
-        {"a folder at the utility's path", Windir::ADirectory, false},
+        {"a folder at the utility's path", Windir::ADirectory, false, true},
     };
     const std::string image(assets::FlushUtilityImage.begin(), assets::FlushUtilityImage.end());
     const std::string text = "not a program\r\n";
@@ -331,7 +351,12 @@ TEST_F(HostileEnvironment, SelfTrimWithAnUnusableWindowsFolderOrUtility) {
             EXPECT_EQ(Listing(root), rootBefore) << "nothing at the root of the drive";
             EXPECT_EQ(Listing(base_), baseBefore);
             EXPECT_EQ(Listing(windir_), windirBefore);
-            EXPECT_EQ(Listing(p.Folder()), folderBefore);
+            if (c.besideProgram) {
+                EXPECT_EQ(FileBytes(p.Folder() + "\\empty.exe"), image)
+                    << "the utility is written beside the program instead";
+            } else {
+                EXPECT_EQ(Listing(p.Folder()), folderBefore);
+            }
         }
         if (c.windir == Windir::NotAProgram) {
             EXPECT_EQ(FileBytes(utility), text) << "an existing file is never replaced";

@@ -1,6 +1,9 @@
 // The main window's handlers on a real window, with the memory figures steered.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -597,6 +600,98 @@ TEST_F(MainWindowTest, HelpShowsABalloonThatStays) {
         testing_support::PumpUntil([&] { return !reference.BalloonVisible(); },
                                    std::chrono::milliseconds(tk::kBalloonMilliseconds * 3)));
     EXPECT_TRUE(window.BalloonVisible());
+}
+
+// --- Administrator rights. ---
+
+BOOL CALLBACK FindBalloonOf(HWND h, LPARAM lp) {
+    auto* found = reinterpret_cast<std::pair<HWND, HWND>*>(lp);
+    char cls[32] = {};
+    GetClassNameA(h, cls, sizeof cls);
+    if (lstrcmpiA(cls, TOOLTIPS_CLASSA) != 0 || GetWindow(h, GW_OWNER) != found->first) return TRUE;
+    found->second = h;
+    return FALSE;
+}
+
+// The text of the balloon `owner` shows.
+std::string BalloonText(HWND owner) {
+    std::pair<HWND, HWND> found{owner, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), FindBalloonOf, reinterpret_cast<LPARAM>(&found));
+    if (!found.second) return {};
+    // The wide form: the narrow one gives at most 80 bytes under Wine.
+    wchar_t wide[1024] = {};
+    TTTOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V1_SIZE;
+    ti.hwnd = owner;
+    ti.uId = reinterpret_cast<UINT_PTR>(owner);
+    ti.lpszText = wide;
+    SendMessageW(found.second, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&ti));
+    char text[2048] = {};
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+    return text;
+}
+
+// Without administrator rights the tray menu offers them and the help says
+// what is limited; with them, neither.
+TEST_F(MainWindowTest, AdministratorRightsShowInTheTrayMenuAndTheHelp) {
+    for (bool elevated : {false, true}) {
+        SCOPED_TRACE(elevated ? "elevated" : "not elevated");
+        system.elevated = elevated;
+        app::MainWindow w;
+        ASSERT_TRUE(w.Create());
+        SetCursorPos(400, 300);
+        const MenuRun run = PopUpTrayMenu(w.Hwnd(), WM_RBUTTONUP, [&](HWND menu) {
+            if (!elevated) testing_support::SaveScreenshot(menu, "tray_menu_not_elevated.png");
+            PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+        });
+        std::vector<MenuEntry> expected = {
+            {"显示主界面 (&O)", false}, {"", true}, {"立即优化 (&G)", false}, {"", true},
+            {"访问更新 (&L)", false},   {"", true}, {"退出 (&X)", false}};
+        if (!elevated)
+            expected.insert(expected.end() - 1, {{"以管理员身份重新启动", false}, {"", true}});
+        EXPECT_EQ(run.entries, expected);
+        DrainMessages();
+
+        w.ShowReleaseHelp();
+        const std::string help = BalloonText(w.Hwnd());
+        EXPECT_EQ(help.rfind("释放内存的好处?\r\n", 0), 0u) << help;
+        for (const char* limited : {"其他用户和系统的进程", "系统文件缓存", "开机启动"})
+            EXPECT_EQ(help.find(limited) != std::string::npos, !elevated)
+                << limited << " in " << help;
+        w.Destroy();
+    }
+    EXPECT_TRUE(system.elevatedStarts.empty());
+}
+
+// The restart asks for the rights on the program's own quoted path; this
+// instance ends only when the new one says it is up, and stays when the
+// prompt is refused.
+TEST_F(MainWindowTest, RestartingWithAdministratorRightsEndsThisOneOnlyOnHandOver) {
+    system.elevated = false;
+    app::MainWindow w;
+    ASSERT_TRUE(w.Create());
+    const std::string self = "\"" + tk::RunDirectory() + "\\" + tk::ExecutableFileName() + "\"";
+    // The item has no access key: up from the exit item, past the separator.
+    const auto chooseRestart = [](HWND menu) {
+        for (WPARAM key : {VK_UP, VK_UP, VK_RETURN}) PostMessageA(menu, WM_KEYDOWN, key, 0);
+    };
+
+    for (bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "accepted");
+        system.refuseElevation = refused;
+        const size_t before = system.elevatedStarts.size();
+        SetCursorPos(400, 300);
+        ASSERT_TRUE(PopUpTrayMenu(w.Hwnd(), WM_RBUTTONUP, chooseRestart).menu);
+        ASSERT_TRUE(testing_support::PumpUntil(
+            [&] { return system.elevatedStarts.size() == before + 1; }, 5s));
+        EXPECT_EQ(system.elevatedStarts.back(), std::make_pair(self, std::string("/handover")));
+        testing_support::Pump(300ms);
+        EXPECT_TRUE(w.Hwnd() && IsWindow(w.Hwnd())) << "still running";
+    }
+
+    ASSERT_TRUE(tk::PostToForm(w.Hwnd(), app::kHandOverCode, 1234));
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return w.Hwnd() == nullptr; }, 5s))
+        << "the new instance is up: this one ends";
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ class RecordingSystem : public tk::Services {
     bool windirSet = true;
     std::set<std::string> files;  // paths that exist
     std::set<std::string> folders = {"C:\\WINDOWS", "D:\\My Windows"};
+    std::set<std::string> unwritable;  // folders that refuse new files
 
     std::vector<std::string> calls;  // in order: "exists:", "write:", "run:"
     std::vector<std::vector<unsigned char>> written;
@@ -58,6 +59,8 @@ class RecordingSystem : public tk::Services {
     bool WriteFileBytes(const std::string& path, std::span<const unsigned char> bytes) override {
         std::lock_guard lock(m_);
         calls.push_back("write:" + path);
+        for (const std::string& folder : unwritable)
+            if (path.rfind(folder + "\\", 0) == 0) return false;
         written.emplace_back(bytes.begin(), bytes.end());
         files.insert(path);
         return true;
@@ -104,9 +107,8 @@ TEST_P(SelfTrimPath, WritesTheMissingUtilityThenRunsItQuotedOnTheOwnPid) {
     app::RunSelfTrim();
 
     const std::string path = c.expectedPath;
-    EXPECT_THAT(sys.calls,
-                testing::ElementsAre("env:windir", "dir:" + std::string(c.windir), "exists:" + path,
-                                     "write:" + path, "run:" + path));
+    EXPECT_THAT(sys.calls, testing::ElementsAre("env:windir", "dir:" + std::string(c.windir),
+                                                "exists:" + path, "write:" + path, "run:" + path));
     ASSERT_EQ(sys.written.size(), 1u);
     EXPECT_TRUE(std::equal(sys.written[0].begin(), sys.written[0].end(),
                            assets::FlushUtilityImage.begin(), assets::FlushUtilityImage.end()))
@@ -134,7 +136,9 @@ TEST(SelfTrim, IsSkippedWithoutAUsableWindowsFolder) {
     } cases[] = {
         {"unset", "", false, {"env:windir"}},
         {"empty", "", true, {"env:windir"}},
-        {"a folder that does not exist", "C:\\NoSuchWindows", true,
+        {"a folder that does not exist",
+         "C:\\NoSuchWindows",
+         true,
          {"env:windir", "dir:C:\\NoSuchWindows"}},
         {"a relative path", "WINDOWS", true, {"env:windir"}},
         {"a drive-relative path", "\\WINDOWS", true, {"env:windir"}},
@@ -187,6 +191,52 @@ TEST(SelfTrim, TheWorkerRunsItOnAnotherThread) {
     EXPECT_NE(sys.runs[0].threadId, GetCurrentThreadId());
     EXPECT_EQ(sys.runs[0].commandLine, "\"C:\\WINDOWS\\empty.exe\" " + OwnPid());
     EXPECT_EQ(sys.written.size(), 1u);
+}
+
+// Without write access to the Windows folder (no administrator rights) the
+// program's own folder holds the utility, run from there by its quoted path.
+TEST(SelfTrim, AWindowsFolderThatCannotBeWrittenLeavesItInTheProgramsFolder) {
+    const std::string own = tk::RunDirectory() + "\\empty.exe";
+    {
+        SCOPED_TRACE("first time: written there");
+        RecordingSystem sys;
+        sys.unwritable = {"C:\\WINDOWS"};
+
+        app::RunSelfTrim();
+
+        EXPECT_THAT(sys.calls, testing::ElementsAre("env:windir", "dir:C:\\WINDOWS",
+                                                    "exists:C:\\WINDOWS\\empty.exe",
+                                                    "write:C:\\WINDOWS\\empty.exe", "exists:" + own,
+                                                    "write:" + own, "run:" + own));
+        ASSERT_EQ(sys.written.size(), 1u);
+        EXPECT_TRUE(std::equal(sys.written[0].begin(), sys.written[0].end(),
+                               assets::FlushUtilityImage.begin(), assets::FlushUtilityImage.end()));
+        ASSERT_EQ(sys.runs.size(), 1u);
+        EXPECT_EQ(sys.runs[0].application, own);
+        EXPECT_EQ(sys.runs[0].commandLine, "\"" + own + "\" " + OwnPid());
+        EXPECT_TRUE(sys.runs[0].wait);
+    }
+    {
+        SCOPED_TRACE("later: the copy there is run as it is");
+        RecordingSystem sys;
+        sys.unwritable = {"C:\\WINDOWS"};
+        sys.files.insert(own);
+
+        app::RunSelfTrim();
+
+        EXPECT_TRUE(sys.written.empty());
+        ASSERT_EQ(sys.runs.size(), 1u);
+        EXPECT_EQ(sys.runs[0].commandLine, "\"" + own + "\" " + OwnPid());
+    }
+    {
+        SCOPED_TRACE("neither folder takes it: nothing runs");
+        RecordingSystem sys;
+        sys.unwritable = {"C:\\WINDOWS", tk::RunDirectory()};
+
+        app::RunSelfTrim();
+
+        EXPECT_TRUE(sys.runs.empty());
+    }
 }
 
 }  // namespace

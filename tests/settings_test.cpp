@@ -46,9 +46,9 @@ struct RegKey {
     }
 };
 
-std::optional<std::string> RunValue() {
+std::optional<std::string> RunValue(HKEY root = HKEY_LOCAL_MACHINE) {
     RegKey k;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_QUERY_VALUE, &k.h) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(root, kRunKey, 0, KEY_QUERY_VALUE, &k.h) != ERROR_SUCCESS)
         return std::nullopt;
     char data[2048] = {};
     DWORD size = sizeof data - 1, type = 0;
@@ -58,20 +58,22 @@ std::optional<std::string> RunValue() {
     return std::string(data);
 }
 
-void SetRunValue(const std::string& data) {
+void SetRunValue(const std::string& data, HKEY root = HKEY_LOCAL_MACHINE) {
     RegKey k;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                              &k.h, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(root, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k.h, nullptr),
               ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExA(k.h, kRunName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                              DWORD(data.size() + 1)),
               ERROR_SUCCESS);
 }
 
+// Both the machine-wide and the user's value.
 void DeleteRunValue() {
-    RegKey k;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE, &k.h) == ERROR_SUCCESS)
-        RegDeleteValueA(k.h, kRunName);
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        RegKey k;
+        if (RegOpenKeyExA(root, kRunKey, 0, KEY_SET_VALUE, &k.h) == ERROR_SUCCESS)
+            RegDeleteValueA(k.h, kRunName);
+    }
 }
 
 // --- Config.ini. ---
@@ -147,12 +149,18 @@ class SteeredSystem : public testing_support::FakeSystem {
         if (failingKeys.count(key)) return false;
         return tk::Services::IniWrite(file, section, key, value);
     }
+    // Roots that refuse writes and deletes, as HKEY_LOCAL_MACHINE does
+    // without administrator rights.
+    std::set<int> unwritableRoots;
+    int registryWrites = 0;
+
     bool RegistryWrite(int root, const std::string& path, const std::string& value) override {
-        if (failRunWrite) return false;
+        ++registryWrites;
+        if (failRunWrite || unwritableRoots.count(root)) return false;
         return tk::Services::RegistryWrite(root, path, value);
     }
     bool RegistryDelete(int root, const std::string& path) override {
-        if (failRunDelete) return false;
+        if (failRunDelete || unwritableRoots.count(root)) return false;
         return tk::Services::RegistryDelete(root, path);
     }
 };
@@ -529,6 +537,95 @@ TEST_F(SettingsTest, TheRunValueHoldsTheQuotedPath) {
         EXPECT_EQ(RunValue(), quoted);
         w.Destroy();
         DeleteRunValue();
+    }
+}
+
+// Without administrator rights the machine-wide Run key cannot be written:
+// the current user's key holds the value, either one shows the setting on,
+// and switching off removes whichever is there.
+TEST_F(SettingsTest, WithoutTheMachineWideKeyTheUsersRunKeyHoldsTheValue) {
+    const std::string quoted = app::RunValueData();
+    {
+        SCOPED_TRACE("saving on");
+        system.unwritableRoots = {tk::kLocalMachine};
+        const std::string config = NewConfig();
+        WriteIni(config, {"关闭", "60", "关闭"});
+        app::SettingsWindow w(main, config);
+        ASSERT_TRUE(w.Create(main.Hwnd()));
+        SetBox(w, kStartup, true);
+        Click(w, kSave);
+        ASSERT_EQ(g_shown.size(), 1u);
+        EXPECT_EQ(g_shown[0].text, "设置保存成功!  ");
+        EXPECT_EQ(RunValue(HKEY_CURRENT_USER), quoted);
+        EXPECT_FALSE(RunValue(HKEY_LOCAL_MACHINE).has_value());
+        g_shown.clear();
+    }
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        SCOPED_TRACE(root == HKEY_LOCAL_MACHINE ? "opening, machine-wide value"
+                                                : "opening, user's value");
+        DeleteRunValue();
+        SetRunValue(quoted, root);
+        const std::string config = NewConfig();
+        WriteIni(config, {"关闭", "60", "开启"});
+        system.registryWrites = 0;
+        app::SettingsWindow w(main, config);
+        ASSERT_TRUE(w.Create(main.Hwnd()));
+        EXPECT_TRUE(w.Checked(kStartup));
+        EXPECT_EQ(system.registryWrites, 0) << "either value counts: nothing more is written";
+        EXPECT_EQ(RunValue(root), quoted);
+        w.Destroy();
+    }
+    system.unwritableRoots.clear();
+    for (bool save : {false, true})
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+            SCOPED_TRACE(std::string(save ? "saving off" : "opening with off") +
+                         (root == HKEY_LOCAL_MACHINE ? ", machine-wide value" : ", user's value"));
+            DeleteRunValue();
+            SetRunValue(quoted, root);
+            const std::string config = NewConfig();
+            WriteIni(config, {"关闭", "60", save ? "开启" : "关闭"});
+            app::SettingsWindow w(main, config);
+            ASSERT_TRUE(w.Create(main.Hwnd()));
+            if (save) {
+                SetBox(w, kStartup, false);
+                Click(w, kSave);
+                ASSERT_EQ(g_shown.size(), 1u);
+                EXPECT_EQ(g_shown[0].text, "设置保存成功!  ");
+                g_shown.clear();
+            }
+            EXPECT_FALSE(RunValue(HKEY_LOCAL_MACHINE).has_value());
+            EXPECT_FALSE(RunValue(HKEY_CURRENT_USER).has_value());
+            w.Destroy();
+        }
+    {
+        SCOPED_TRACE("saving on once the machine-wide key can be written");
+        DeleteRunValue();
+        SetRunValue(quoted, HKEY_CURRENT_USER);
+        const std::string config = NewConfig();
+        WriteIni(config, {"关闭", "60", "开启"});
+        app::SettingsWindow w(main, config);
+        ASSERT_TRUE(w.Create(main.Hwnd()));
+        Click(w, kSave);
+        EXPECT_EQ(RunValue(HKEY_LOCAL_MACHINE), quoted);
+        EXPECT_FALSE(RunValue(HKEY_CURRENT_USER).has_value()) << "one value, one start at logon";
+    }
+    {
+        SCOPED_TRACE("neither key can be written");
+        DeleteRunValue();
+        system.unwritableRoots = {tk::kLocalMachine, tk::kCurrentUser};
+        const std::string config = NewConfig();
+        WriteIni(config, {"关闭", "60", "关闭"});
+        app::SettingsWindow w(main, config);
+        ASSERT_TRUE(w.Create(main.Hwnd()));
+        SetBox(w, kStartup, true);
+        g_shown.clear();
+        Click(w, kSave);
+        ASSERT_EQ(g_shown.size(), 1u);
+        EXPECT_EQ(g_shown[0].text.rfind("设置保存失败", 0), 0u) << "never reported as saved";
+        EXPECT_NE(g_shown[0].text.find("HKEY_CURRENT_USER"), std::string::npos) << g_shown[0].text;
+        EXPECT_TRUE(w.Hwnd()) << "the window stays open";
+        system.unwritableRoots.clear();
+        w.Destroy();
     }
 }
 

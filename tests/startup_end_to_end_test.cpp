@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/program_fixture.h"
+#include "win/handles.h"
 
 namespace {
 
@@ -97,6 +98,45 @@ TEST_F(StartupEndToEnd, ASecondStartShowsTheFirstAndLeaves) {
         EXPECT_TRUE(p.Responds());
     }
     EXPECT_TRUE(p.CloseAndWait());
+}
+
+// The start the tray menu's "以管理员身份重新启动" makes (the shell's "runas"
+// verb, here without its prompt): the new instance takes the running one's
+// place instead of bringing it forward.
+TEST_F(StartupEndToEnd, ARestartWithTheHandOverSwitchTakesTheFirstOnesPlace) {
+    ProgramDriver& p = Install();
+    ASSERT_TRUE(p.Start(windir_));
+
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::string cmd = "\"" + p.ExePath() + "\" /handover";
+    ASSERT_TRUE(CreateProcessA(p.ExePath().c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               p.Folder().c_str(), &si, &pi));
+    CloseHandle(pi.hThread);
+    const win::Handle second(pi.hProcess);
+
+    EXPECT_EQ(WaitForSingleObject(p.Process(), 30000), WAIT_OBJECT_0) << "the first one ended";
+    HWND main = nullptr;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::vector<HWND> windows = MainWindows();
+            if (windows.size() != 1 || !IsWindowVisible(windows[0])) return false;
+            DWORD pid = 0;
+            GetWindowThreadProcessId(windows[0], &pid);
+            main = windows[0];
+            return pid == pi.dwProcessId;
+        },
+        30s))
+        << "the new one shows its window, the only one";
+    ASSERT_TRUE(main);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    const DWORD ended = WaitForSingleObject(second.get(), 20000);
+    if (ended != WAIT_OBJECT_0) TerminateProcess(second.get(), 99);
+    DWORD code = 99;
+    GetExitCodeProcess(second.get(), &code);
+    EXPECT_EQ(ended, WAIT_OBJECT_0);
+    EXPECT_EQ(code, 0u);
 }
 
 }  // namespace

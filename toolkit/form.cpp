@@ -396,6 +396,10 @@ bool Form::Create(HWND owner, bool show) {
     HWND hwnd = CreateWindowExA(ex, kFormClass, spec_.caption.c_str(), style, x, y, w, h, owner,
                                 nullptr, GetModuleHandleA(nullptr), this);
     if (!hwnd) return false;
+    // A second start without administrator rights may ask an elevated first
+    // one to come forward.
+    static const UINT bringForward = RegisterWindowMessageA(kBringForwardMessage);
+    if (bringForward) ChangeWindowMessageFilterEx(hwnd, bringForward, MSGFLT_ALLOW, nullptr);
     CreateControls();
     if (!spec_.menu.empty()) {
         menu_ = win::Menu(CreatePopupMenu());
@@ -1033,6 +1037,16 @@ bool BringFirstForward(const std::string& caption, DWORD limitMilliseconds) {
     // This start came from the user, so it may hand the foreground on.
     AllowSetForegroundWindow(pid);
     return PostMessageA(first, bringForward, 0, 0) != FALSE;
+}
+
+bool TakeOverFromFirst(const std::string& caption, WPARAM code, DWORD limitMilliseconds) {
+    HWND first = FindWindowA(kFormClass, caption.c_str());
+    if (!first) return false;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(first, &pid);
+    const win::Handle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
+    if (!process || !PostToForm(first, code, LPARAM(GetCurrentProcessId()))) return false;
+    return WaitForSingleObject(process.get(), limitMilliseconds) == WAIT_OBJECT_0;
 }
 
 Form* Form::FromWindow(HWND hwnd) {

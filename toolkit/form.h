@@ -94,6 +94,12 @@ class SingleInstance {
 // waiting up to `limit` for it to appear; false when it never did.
 bool BringFirstForward(const std::string& caption, DWORD limitMilliseconds);
 
+// A start that takes the first instance's place (the same program restarted
+// with administrator rights): posts `code` with this process's identifier to
+// the first instance's form (PostToForm), which is to end itself, and waits up
+// to `limit` for its process to end. False when no such form answered in time.
+bool TakeOverFromFirst(const std::string& caption, WPARAM code, DWORD limitMilliseconds);
+
 // Balloon-tip hiding; an automatic balloon goes after kBalloonMilliseconds.
 enum class BalloonHide { Automatic, Never };
 inline constexpr UINT kBalloonMilliseconds = 5000;

@@ -68,6 +68,12 @@ class Services {
 
     // Shell_NotifyIcon, so that tests can count the notification-area icons.
     virtual bool NotifyIcon(DWORD message, NOTIFYICONDATAA& data);
+
+    // Whether this process holds administrator rights (an elevated token).
+    virtual bool IsElevated();
+    // Starts `file` through the shell's "runas" verb, which asks for
+    // administrator rights. False when nothing started (a refused prompt too).
+    virtual bool RunElevated(const std::string& file, const std::string& parameters);
 };
 
 // The services in force: the real ones unless a test installed others.

@@ -60,6 +60,17 @@ class FakeSystem : public tk::Services {
         return true;
     }
 
+    // Administrator rights as the program sees them, and its elevated starts
+    // (file, parameters); `refuseElevation` plays a refused prompt.
+    bool elevated = true;
+    bool refuseElevation = false;
+    std::vector<std::pair<std::string, std::string>> elevatedStarts;
+    bool IsElevated() override { return elevated; }
+    bool RunElevated(const std::string& file, const std::string& parameters) override {
+        elevatedStarts.emplace_back(file, parameters);
+        return !refuseElevation;
+    }
+
   private:
     tk::Services* previous_;
 };

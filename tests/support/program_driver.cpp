@@ -295,9 +295,19 @@ bool SetRunValue(const std::string& data) {
                           DWORD(data.size() + 1)) == ERROR_SUCCESS;
 }
 
+std::optional<std::string> UserRunValue() {
+    char data[4096] = {};
+    DWORD size = sizeof data - 1;
+    if (RegGetValueA(HKEY_CURRENT_USER, kRunKey, kRunName, RRF_RT_REG_SZ, nullptr, data, &size) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    return std::string(data);
+}
+
 void DeleteRunValue() {
-    if (const win::RegKey k = win::OpenRegKey(HKEY_LOCAL_MACHINE, kRunKey, KEY_SET_VALUE))
-        RegDeleteValueA(k.get(), kRunName);
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+        if (const win::RegKey k = win::OpenRegKey(root, kRunKey, KEY_SET_VALUE))
+            RegDeleteValueA(k.get(), kRunName);
 }
 
 std::optional<std::string> IniValue(const std::string& file, const char* key) {

@@ -90,6 +90,9 @@ HWND OnlyChild(HWND parent, const char* cls, const char* text = nullptr);
 // The Run value "Kavro" of HKEY_LOCAL_MACHINE, nullopt when absent.
 std::optional<std::string> RunValue();
 bool SetRunValue(const std::string& data);
+// The current user's, written where the machine-wide key cannot be.
+std::optional<std::string> UserRunValue();
+// Deletes both.
 void DeleteRunValue();
 
 // INI value through the system's profile functions; nullopt when missing.
