@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/advanced_settings.h"
+#include "app/history_window.h"
 #include "app/memory.h"
 #include "app/release_engine.h"
 #include "app/settings_window.h"
@@ -67,15 +68,22 @@ tk::FormSpec MainWindowForm() {
     tk::ControlSpec gear{kSettings, tk::Kind::PictureButton, 328, 198, 16, 16, "释放设置"};
     gear.picture = assets::ImgSettingsGear;
     f.controls.push_back(gear);
+    tk::ControlSpec history{kHistory, tk::Kind::PictureButton, 350, 198, 16, 16, "释放记录"};
+    history.picture = assets::ImgHistoryChart;
+    f.controls.push_back(history);
     f.timers = {kRefreshTimer, kCountdownTimer, kAdviceTimer, kAutoTimer};
     f.menu = {
         {kMenuShow, "显示主界面 (&O)"},     {0, ""}, {kMenuReleaseNow, "立即优化 (&G)"}, {0, ""},
         {kMenuUpdatePage, "访问更新 (&L)"}, {0, ""}, {kMenuExit, "退出 (&X)"},
     };
+    // Beside the release it records.
+    f.menu.insert(f.menu.begin() + 3, {kMenuHistory, "释放记录"});
     return f;
 }
 
-MainWindow::MainWindow() : tk::Form(MainWindowForm()) {}
+MainWindow::MainWindow()
+    : tk::Form(MainWindowForm()),
+      log_(std::make_unique<ReleaseLog>(tk::RunDirectory() + "\\" + kHistoryFileName)) {}
 
 // The worker goes before the window's state it reports into.
 MainWindow::~MainWindow() { StopRelease(); }
@@ -94,6 +102,9 @@ void MainWindow::OnCreated() {
 }
 
 void MainWindow::OnTimer(const std::string& timer) {
+    // The countdown pauses the refresh; the chart's samples go on.
+    if (timer == kRefreshTimer || timer == kCountdownTimer)
+        log_->Sample({LocalSecondsNow(), int(SampleMemory().dwMemoryLoad), SampleCommitPercent()});
     if (timer == kRefreshTimer) {
         // Should the worker's message ever be lost, its figures still come in.
         if (releaseRunning_) CollectReport();
@@ -112,6 +123,8 @@ void MainWindow::OnClicked(const std::string& control) {
     } else if (control == kSettings) {
         SettingsWindow settings(*this, configPath_);
         settings.LoadModal(*this);
+    } else if (control == kHistory) {
+        log_->OpenWindow();
     }
 }
 
@@ -177,6 +190,7 @@ void MainWindow::CollectReport() {
     std::optional<ReleaseReport> report = engine_->TakeReport();
     if (!report) return;
     StoreFigures(*report);
+    log_->Record(EntryOf(*report, LocalSecondsNow()));
     lastReport_ = std::move(report);
     releaseRunning_ = engine_->Busy();
     // A countdown under way goes on undisturbed: the same period again.

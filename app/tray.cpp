@@ -1,5 +1,6 @@
 // Life outside the main window: the notification-area icon, its menu, the
 // shortcut made at first activation.
+#include "app/history_window.h"
 #include "app/main_window.h"
 #include "assets/pictures.h"
 #include "toolkit/services.h"
@@ -32,6 +33,9 @@ void MainWindow::OnMenuItem(UINT id) {
             break;
         case kMenuExit:
             Destroy();
+            break;
+        case kMenuHistory:
+            log_->OpenWindow();
             break;
     }
 }
