@@ -45,12 +45,17 @@ TEST_F(HistoryEndToEnd, TwoReleasesAreListedChartedAndKeptBesideTheProgram) {
         HWND release = OnlyChild(p.Main(), "Button", nullptr);
         ASSERT_TRUE(release);
         PostMessageA(release, BM_CLICK, 0, 0);
-        ASSERT_TRUE(WaitFor([&] { return LineCount(FileBytes(csv)) == round + 1; }, 30s))
-            << "release " << round << " written; the file holds:\n"
-            << FileBytes(csv);
-        // The countdown ends before the next release, as a user would wait.
-        ASSERT_TRUE(
-            WaitFor([&] { return OnlyChild(p.Main(), "Button", "一键释放.") != nullptr; }, 30s));
+        // The release is recorded before its countdown ends; the file is read
+        // only then, as a reader holding it open would keep it from being
+        // replaced.
+        WaitFor([] { return false; }, 1500ms);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                HWND done = OnlyChild(p.Main(), "Button", "一键释放.");
+                return done && IsWindowEnabled(done);
+            },
+            30s));
+        EXPECT_EQ(LineCount(FileBytes(csv)), round + 1) << "release " << round << " written";
     }
     PostMessageA(p.Main(), WM_COMMAND, kMenuHistory, 0);
     HWND history = p.WaitWindow("释放记录");
