@@ -38,6 +38,19 @@ float XOf(const RECT& plot, int64_t when, int64_t now) {
     return float(plot.right) - float(now - when) * width / float(kChartSeconds);
 }
 
+// Whole columns of a fixed span of time: everything moves left together, one
+// pixel at a time, so a second that adds nothing visible changes no pixel.
+double SecondsPerColumn(const RECT& plot) {
+    return double(kChartSeconds) / double(std::max(1L, plot.right - plot.left));
+}
+int64_t ColumnOf(const RECT& plot, int64_t when) {
+    return int64_t(std::floor(double(when) / SecondsPerColumn(plot)));
+}
+
+bool InView(const RECT& plot, int64_t when, int64_t now) {
+    return when <= now && ChartColumnX(plot, when, now) >= plot.left;
+}
+
 float YOf(const RECT& plot, int percent) {
     const float height = float(plot.bottom - plot.top);
     return float(plot.bottom) - float(std::clamp(percent, 0, 100)) * height / 100.0f;
@@ -73,13 +86,14 @@ std::vector<std::vector<gp::PointF>> Lines(const SampleRing& samples, const RECT
     for (size_t i = 0; i < samples.Count(); ++i) {
         const LoadSample s = samples.At(i);
         const int value = commit ? s.commit : s.load;
-        if (s.when < now - kChartSeconds - kGapSeconds || s.when > now || value < 0) {
+        // By column, not by second: a sample leaves the picture with its column.
+        if (ChartColumnX(plot, s.when, now) < plot.left || s.when > now || value < 0) {
             previous = INT64_MIN;
             continue;
         }
         if (previous == INT64_MIN || s.when - previous > kGapSeconds) lines.emplace_back();
         previous = s.when;
-        const gp::PointF p{std::round(XOf(plot, s.when, now)), YOf(plot, value)};
+        const gp::PointF p{float(ChartColumnX(plot, s.when, now)), YOf(plot, value)};
         auto& line = lines.back();
         if (line.size() >= 2 && line.back().X == p.X && line[line.size() - 2].X == p.X) {
             // Within one column only the extremes and the latest value matter.
@@ -96,6 +110,10 @@ std::vector<std::vector<gp::PointF>> Lines(const SampleRing& samples, const RECT
 }
 
 }  // namespace
+
+int ChartColumnX(const RECT& plot, int64_t when, int64_t now) {
+    return int(plot.right - 1 - (ColumnOf(plot, now) - ColumnOf(plot, when)));
+}
 
 RECT ChartPlotArea(int width, int height) {
     return {kLeftMargin, kTopMargin, std::max(kLeftMargin, width - kRightMargin),
@@ -162,8 +180,49 @@ void LoadChart::DrawAxes(HDC dc, int width, int height) {
 
 void LoadChart::Draw(int width, int height, const SampleRing& samples,
                      const std::deque<HistoryEntry>& releases, int64_t now) {
-    markers_.clear();
     if (width <= 0 || height <= 0) return;
+    const RECT plot = ChartPlotArea(width, height);
+
+    // What the second shows, in pixels: drawn only when it differs from what
+    // the buffer holds.
+    double most = 0;
+    for (const HistoryEntry& e : releases)
+        if (InView(plot, e.when, now)) most = std::max(most, e.freedMegabytes);
+    const double scale = NiceScale(std::max(most, 1.0));
+    const int plotHeight = plot.bottom - plot.top;
+    std::vector<Marker> markers;
+    for (size_t i = 0; i < releases.size(); ++i) {
+        const HistoryEntry& e = releases[i];
+        if (!InView(plot, e.when, now)) continue;
+        const int x = ChartColumnX(plot, e.when, now);
+        const int h = std::max(
+            kMarkerLeast, int(std::lround(std::max(0.0, e.freedMegabytes) / scale * plotHeight)));
+        markers.push_back({RECT{x - kMarkerWidth / 2, plot.bottom - h,
+                                x - kMarkerWidth / 2 + kMarkerWidth, plot.bottom},
+                           int(i)});
+    }
+    const auto load = Lines(samples, plot, now, false);
+    const auto commit = Lines(samples, plot, now, true);
+    uint64_t key = 14695981039346656037ull;
+    auto mix = [&key](const void* data, size_t bytes) {
+        for (size_t i = 0; i < bytes; ++i)
+            key = (key ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+    };
+    mix(&width, sizeof width);
+    mix(&height, sizeof height);
+    mix(&scale, sizeof scale);
+    for (const Marker& m : markers) mix(&m, sizeof m);
+    for (const auto* set : {&load, &commit}) {
+        for (const auto& line : *set) {
+            const size_t n = line.size();
+            mix(&n, sizeof n);
+            mix(line.data(), n * sizeof(gp::PointF));
+        }
+    }
+    markers_ = std::move(markers);
+    markerScale_ = scale;
+    if (buffer_ && drawn_ && key == drawnKey_ && width == width_ && height == height_) return;
+
     if (!buffer_ || width != width_ || height != height_) {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -176,64 +235,62 @@ void LoadChart::Draw(int width, int height, const SampleRing& samples,
         buffer_ = win::MemoryBitmapDc(
             nullptr,
             win::Bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0)));
+        drawn_ = false;
         if (!buffer_) return;
         width_ = width;
         height_ = height;
     }
+    ++redraws_;
     // The axes and grid depend on the size alone.
     HDC axes = axes_.Get(width, height, 0, [this](HDC dc, int w, int h) { DrawAxes(dc, w, h); });
     if (axes) BitBlt(buffer_.get(), 0, 0, width, height, axes, 0, 0, SRCCOPY);
+    // The bars' scale, redrawn only when it changes.
+    constexpr int kLabelW = 150, kLabelH = 16;
+    if (!markers_.empty()) {
+        const uint64_t labelKey = uint64_t(scale);
+        HDC label = scaleLabel_.Get(kLabelW, kLabelH, labelKey, [scale](HDC dc, int w, int h) {
+            gfx::GfxGraphics lg;
+            if (!lg.CreateFromHDC(dc)) return;
+            lg.SetTextRenderingHint(gp::TextRenderingHintAntiAliasGridFit);
+            lg.Clear(Argb(kPlot));
+            gfx::GfxFont font;
+            font.CreateByName(kFontFace, kFontSize, gp::FontStyleRegular, gp::UnitPixel);
+            gfx::GfxSolidBrush brush;
+            brush.CreateSolidFill(Argb(kChartMarkerColour));
+            char text[64];
+            snprintf(text, sizeof text, "柱满高 %.0f MB", scale);
+            Text(lg, text, font, brush, {0, 0, float(w - 2), float(h)}, gp::StringAlignmentFar);
+        });
+        if (label)
+            BitBlt(buffer_.get(), plot.right - kLabelW - 2, plot.top + 2, kLabelW, kLabelH, label,
+                   0, 0, SRCCOPY);
+    }
 
-    const RECT plot = ChartPlotArea(width, height);
     gfx::GfxGraphics g;
     if (!g.CreateFromHDC(buffer_.get())) return;
     g.SetClipRectI(plot.left + 1, plot.top, plot.right - plot.left - 1, plot.bottom - plot.top);
-
-    // Releases in view, behind the lines.
-    double most = 0;
-    for (const HistoryEntry& e : releases)
-        if (e.when >= now - kChartSeconds && e.when <= now) most = std::max(most, e.freedMegabytes);
-    markerScale_ = NiceScale(std::max(most, 1.0));
+    // Releases behind the lines.
     gfx::GfxSolidBrush marker;
     marker.CreateSolidFill(Argb(kChartMarkerColour, 220));
-    const int plotHeight = plot.bottom - plot.top;
-    for (size_t i = 0; i < releases.size(); ++i) {
-        const HistoryEntry& e = releases[i];
-        if (e.when < now - kChartSeconds || e.when > now) continue;
-        const int x = int(std::lround(XOf(plot, e.when, now)));
-        const int h =
-            std::max(kMarkerLeast,
-                     int(std::lround(std::max(0.0, e.freedMegabytes) / markerScale_ * plotHeight)));
-        const RECT r{x - kMarkerWidth / 2, plot.bottom - h, x - kMarkerWidth / 2 + kMarkerWidth,
-                     plot.bottom};
-        g.FillRectangleI(marker, r.left, r.top, kMarkerWidth, h);
-        markers_.push_back({r, int(i)});
-    }
-    if (!markers_.empty()) {
-        gfx::GfxFont font;
-        font.CreateByName(kFontFace, kFontSize, gp::FontStyleRegular, gp::UnitPixel);
-        gfx::GfxSolidBrush label;
-        label.CreateSolidFill(Argb(kChartMarkerColour));
-        char text[64];
-        snprintf(text, sizeof text, "柱满高 %.0f MB", markerScale_);
-        Text(g, text, font, label, {float(plot.right - 160), float(plot.top + 2), 156, 16},
-             gp::StringAlignmentFar);
-    }
-
+    for (const Marker& m : markers_)
+        g.FillRectangleI(marker, m.rect.left, m.rect.top, kMarkerWidth, m.rect.bottom - m.rect.top);
     g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
-    for (bool commit : {true, false}) {
-        const gp::ARGB colour = Argb(commit ? kChartCommitColour : kChartLoadColour);
+    for (const auto* set : {&commit, &load}) {
+        const bool isCommit = set == &commit;
+        const gp::ARGB colour = Argb(isCommit ? kChartCommitColour : kChartLoadColour);
         gfx::GfxPen pen;
-        pen.Create(colour, commit ? 1.5f : 2.0f);
+        pen.Create(colour, isCommit ? 1.5f : 2.0f);
         gfx::GfxSolidBrush dot;
         dot.CreateSolidFill(colour);
-        for (const auto& line : Lines(samples, plot, now, commit)) {
+        for (const auto& line : *set) {
             if (line.size() >= 2)
                 g.DrawLines(pen, line);
             else
                 g.FillRectangle(dot, line[0].X - 1, line[0].Y - 1, 2, 2);
         }
     }
+    drawnKey_ = key;
+    drawn_ = true;
 }
 
 int LoadChart::MarkerAt(POINT point) const {

@@ -23,10 +23,13 @@ inline constexpr COLORREF kChartMarkerColour = RGB(0xF0, 0x8C, 0x1E);
 // Where the lines may go inside a chart of width x height; the labels are
 // outside it.
 RECT ChartPlotArea(int width, int height);
+// The column of the plot that shows `when` with `now` at the right edge.
+int ChartColumnX(const RECT& plot, int64_t when, int64_t now);
 
 class LoadChart {
   public:
-    // Draws the whole chart into the back buffer, `now` at the right edge.
+    // Brings the back buffer to the chart at `now` (at the right edge); a
+    // second that changes no pixel draws nothing.
     void Draw(int width, int height, const SampleRing& samples,
               const std::deque<HistoryEntry>& releases, int64_t now);
 
@@ -40,11 +43,15 @@ class LoadChart {
     RECT MarkerRect(int release) const;
     // The megabytes that fill the plot's height in the last drawing.
     double MarkerScale() const { return markerScale_; }
+    // Drawings made into the back buffer: tests and the benchmark see which
+    // seconds drew.
+    long Redraws() const { return redraws_; }
 
   private:
     void DrawAxes(HDC dc, int width, int height);
 
     KeptPicture axes_;
+    KeptPicture scaleLabel_;
     win::MemoryBitmapDc buffer_;
     int width_ = 0, height_ = 0;
     struct Marker {
@@ -53,6 +60,9 @@ class LoadChart {
     };
     std::vector<Marker> markers_;
     double markerScale_ = 0;
+    uint64_t drawnKey_ = 0;
+    bool drawn_ = false;
+    long redraws_ = 0;
 };
 
 }  // namespace app

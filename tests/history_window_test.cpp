@@ -55,9 +55,7 @@ double Middle(const std::vector<int>& rows) {
     return rows.empty() ? -1 : sum / double(rows.size());
 }
 
-int XOf(const RECT& plot, int64_t when) {
-    return int(std::lround(plot.right - double(kNow - when) * (plot.right - plot.left) / 3600.0));
-}
+int XOf(const RECT& plot, int64_t when) { return app::ChartColumnX(plot, when, kNow); }
 
 double YOf(const RECT& plot, int percent) {
     return plot.bottom - percent * double(plot.bottom - plot.top) / 100.0;
@@ -138,19 +136,22 @@ TEST_F(Chart, EachReleaseIsABarAtItsTimeAsHighAsTheMegabytesItFreed) {
 }
 
 TEST_F(Chart, NothingIsDrawnOutsideThePlotAndTheAxesAreDrawnOnce) {
-    chart.Draw(kW, kH, {}, {}, kNow);
-    std::vector<COLORREF> empty;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) empty.push_back(GetPixel(chart.Buffer(), x, y));
-
     // Lines at both ends of the scale, bars at both ends of the hour, one of
     // them far above any scale.
     app::SampleRing extremes;
     for (int64_t t = kNow - 3700; t <= kNow; ++t)
         extremes.Add({t, t % 2 ? 100 : 0, t % 3 ? 0 : 100});
+    const std::deque<HistoryEntry> releases = {Release(kNow - 3600, 1e6), Release(kNow, 300),
+                                               Release(kNow + 5, 9)};
+    chart.Draw(kW, kH, extremes, releases, kNow);
+
+    chart.Draw(kW, kH, {}, {}, kNow);
+    std::vector<COLORREF> empty;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) empty.push_back(GetPixel(chart.Buffer(), x, y));
+
     const long before = app::KeptPicture::Redraws();
-    chart.Draw(kW, kH, extremes,
-               {Release(kNow - 3600, 1e6), Release(kNow, 300), Release(kNow + 5, 9)}, kNow);
+    chart.Draw(kW, kH, extremes, releases, kNow);
     EXPECT_EQ(app::KeptPicture::Redraws(), before) << "the axes and grid were copied, not drawn";
     int outside = 0, inside = 0;
     for (int y = 0; y < kH; ++y) {
@@ -162,6 +163,22 @@ TEST_F(Chart, NothingIsDrawnOutsideThePlotAndTheAxesAreDrawnOnce) {
     }
     EXPECT_EQ(outside, 0);
     EXPECT_GT(inside, 1000) << "the lines and bars were drawn";
+}
+
+TEST_F(Chart, ASecondThatChangesNoPixelDrawsNothing) {
+    app::SampleRing ring = ThirtyThenEighty();
+    chart.Draw(kW, kH, ring, {Release(kNow - 60, 20)}, kNow);
+    const long drawn = chart.Redraws();
+    chart.Draw(kW, kH, ring, {Release(kNow - 60, 20)}, kNow);
+    EXPECT_EQ(chart.Redraws(), drawn);
+    // A new load, or a new release, is drawn at once.
+    ring.Add({kNow + 1, 20, 50});
+    chart.Draw(kW, kH, ring, {Release(kNow - 60, 20)}, kNow + 1);
+    EXPECT_EQ(chart.Redraws(), drawn + 1);
+    chart.Draw(kW, kH, ring, {Release(kNow - 60, 20), Release(kNow, 5)}, kNow + 1);
+    EXPECT_EQ(chart.Redraws(), drawn + 2);
+    const int x = app::ChartColumnX(plot, kNow, kNow + 1);
+    EXPECT_FALSE(RowsOf(chart.Buffer(), x, app::kChartMarkerColour, plot.top, plot.bottom).empty());
 }
 
 // A history on a disk in memory.
@@ -252,7 +269,7 @@ TEST_F(Window, AReleasesBarShowsItsFiguresInTheSkinsTooltip) {
     app::HistoryWindow* w = log.Window();
     ASSERT_TRUE(w);
     const RECT plot = app::ChartPlotArea(w->ChartPicture().Width(), w->ChartPicture().Height());
-    const int x = int(std::lround(plot.right - 900.0 * (plot.right - plot.left) / 3600.0));
+    const int x = XOf(plot, kNow - 900);
     SendMessageA(w->Chart(), WM_MOUSEMOVE, 0, MAKELPARAM(x, plot.bottom - 3));
 
     const HWND tip = w->TipWindow();
