@@ -122,9 +122,9 @@ LRESULT CALLBACK ChartProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return 1;  // the paint covers every pixel
         case WM_PAINT: {
             const win::PaintDc paint(hwnd);
-            if (window && window->picture_.Buffer())
-                BitBlt(paint.get(), 0, 0, window->picture_.Width(), window->picture_.Height(),
-                       window->picture_.Buffer(), 0, 0, SRCCOPY);
+            if (window && window->picture_ && window->picture_->Buffer())
+                BitBlt(paint.get(), 0, 0, window->picture_->Width(), window->picture_->Height(),
+                       window->picture_->Buffer(), 0, 0, SRCCOPY);
             return 0;
         }
         case WM_MOUSEMOVE:
@@ -142,6 +142,7 @@ void HistoryWindow::OnCreated() {
     }();
     (void)commonControls;
     RegisterChartClass();
+    picture_ = std::make_unique<LoadChart>();
     // Made before the skin takes the window over, so that it finds the list.
     chart_ = MakeChild(Hwnd(), kChartClass, 0, 0, kChartArea, kChartId);
     SetWindowLongPtrA(chart_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -181,6 +182,8 @@ void HistoryWindow::OnTimer(const std::string& timer) {
 void HistoryWindow::OnWillDestroy() {
     SetTimerPeriod(kRefreshTimer, 0);
     if (list_) SendMessageA(list_, WM_SETFONT, 0, FALSE);
+    listFont_.reset();
+    picture_.reset();
     tip_.reset();
     tipRelease_ = -1;
     chart_ = list_ = nullptr;
@@ -189,12 +192,12 @@ void HistoryWindow::OnWillDestroy() {
 HWND HistoryWindow::TipWindow() const { return tip_ ? tip_->Window() : nullptr; }
 
 void HistoryWindow::Redraw() {
-    if (!chart_) return;
+    if (!chart_ || !picture_) return;
     RECT client{};
     GetClientRect(chart_, &client);
     const LoadSample* newest = log_.samples().Newest();
     const int64_t now = newest ? newest->when : LocalSecondsNow();
-    picture_.Draw(client.right, client.bottom, log_.samples(), log_.history().Entries(), now);
+    picture_->Draw(client.right, client.bottom, log_.samples(), log_.history().Entries(), now);
     InvalidateRect(chart_, nullptr, FALSE);
 }
 
@@ -231,8 +234,8 @@ std::string HistoryWindow::MarkerText(const HistoryEntry& e) {
 }
 
 void HistoryWindow::OnChartMouseMove(POINT point) {
-    if (!tip_) return;
-    const int release = picture_.MarkerAt(point);
+    if (!tip_ || !picture_) return;
+    const int release = picture_->MarkerAt(point);
     if (release == tipRelease_) return;
     tipRelease_ = release;
     const auto& entries = log_.history().Entries();
@@ -240,7 +243,7 @@ void HistoryWindow::OnChartMouseMove(POINT point) {
         tip_->Set(RECT{}, "");
         return;
     }
-    RECT r = picture_.MarkerRect(release);
+    RECT r = picture_->MarkerRect(release);
     InflateRect(&r, 2, 2);
     tip_->Set(r, MarkerText(entries[size_t(release)]));
 }

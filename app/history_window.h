@@ -65,7 +65,8 @@ class HistoryWindow : public tk::Form {
 
     HWND Chart() const { return chart_; }
     HWND List() const { return list_; }
-    const LoadChart& ChartPicture() const { return picture_; }
+    // While open.
+    const LoadChart& ChartPicture() const { return *picture_; }
     // The tooltip window that shows a release bar's figures.
     HWND TipWindow() const;
     // What the tooltip says over a release's bar.
@@ -84,7 +85,8 @@ class HistoryWindow : public tk::Form {
     HWND chart_ = nullptr;
     HWND list_ = nullptr;
     win::Font listFont_;
-    LoadChart picture_;
+    // Made when the window opens and freed when it closes, with the font.
+    std::unique_ptr<LoadChart> picture_;
     std::unique_ptr<SkinTip> tip_;
     int tipRelease_ = -1;
 };

@@ -15,6 +15,7 @@
 #include "gfx/session.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/test_support.h"
+#include "win/gdi_count.h"
 
 namespace {
 
@@ -305,6 +306,7 @@ TEST_F(Window, AHistoryKeptInMemoryOnlySaysSoOnce) {
 }
 
 TEST_F(Window, TheChartFollowsTheSecondsWhileOpenAndCostsNothingClosed) {
+    const long gdiBefore = win::gdi_count::Live();
     log.OpenWindow();
     app::HistoryWindow* w = log.Window();
     ASSERT_TRUE(w);
@@ -319,6 +321,7 @@ TEST_F(Window, TheChartFollowsTheSecondsWhileOpenAndCostsNothingClosed) {
     EXPECT_NEAR(Middle(rows), YOf(plot, 95), 2.0);
     w->Destroy();
     EXPECT_EQ(log.Window(), nullptr);
+    EXPECT_EQ(win::gdi_count::Live(), gdiBefore) << "the chart's buffers and the font went with it";
     const size_t kept = log.samples().Count();
     log.Sample({kNow + 31, 10, 55});  // no window to draw into
     EXPECT_EQ(log.samples().Count(), kept + 1);
