@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/advanced_settings.h"
+#include "app/history_window.h"
 #include "app/memory.h"
 #include "app/release_engine.h"
 #include "app/settings_window.h"
@@ -67,6 +68,9 @@ tk::FormSpec MainWindowForm() {
     tk::ControlSpec gear{kSettings, tk::Kind::PictureButton, 328, 198, 16, 16, "释放设置"};
     gear.picture = assets::ImgSettingsGear;
     f.controls.push_back(gear);
+    tk::ControlSpec history{kHistory, tk::Kind::PictureButton, 350, 198, 16, 16, "释放记录"};
+    history.picture = assets::ImgHistoryChart;
+    f.controls.push_back(history);
     f.timers = {kRefreshTimer, kCountdownTimer, kAdviceTimer, kAutoTimer};
     f.menu = {
         {kMenuShow, "显示主界面 (&O)"},     {0, ""}, {kMenuReleaseNow, "立即优化 (&G)"}, {0, ""},
@@ -75,10 +79,14 @@ tk::FormSpec MainWindowForm() {
     // Without administrator rights, a way to get them, just above the exit.
     if (!tk::System().IsElevated())
         f.menu.insert(f.menu.end() - 1, {{kMenuRestartElevated, kRestartElevatedText}, {0, ""}});
+    // Beside the release it records.
+    f.menu.insert(f.menu.begin() + 3, {kMenuHistory, "释放记录"});
     return f;
 }
 
-MainWindow::MainWindow() : tk::Form(MainWindowForm()) {}
+MainWindow::MainWindow()
+    : tk::Form(MainWindowForm()),
+      log_(std::make_unique<ReleaseLog>(tk::RunDirectory() + "\\" + kHistoryFileName)) {}
 
 // The worker goes before the window's state it reports into.
 MainWindow::~MainWindow() { StopRelease(); }
@@ -98,6 +106,9 @@ void MainWindow::OnCreated() {
 }
 
 void MainWindow::OnTimer(const std::string& timer) {
+    // The countdown pauses the refresh; the chart's samples go on.
+    if (timer == kRefreshTimer || timer == kCountdownTimer)
+        log_->Sample({LocalSecondsNow(), int(SampleMemory().dwMemoryLoad), SampleCommitPercent()});
     if (timer == kRefreshTimer) {
         // Should the worker's message ever be lost, its figures still come in.
         if (releaseRunning_) CollectReport();
@@ -116,6 +127,8 @@ void MainWindow::OnClicked(const std::string& control) {
     } else if (control == kSettings) {
         SettingsWindow settings(*this, configPath_);
         settings.LoadModal(*this);
+    } else if (control == kHistory) {
+        log_->OpenWindow();
     }
 }
 
@@ -190,6 +203,7 @@ void MainWindow::CollectReport() {
     thresholds_.ReleaseFinished(
         report->trigger, int64_t(report->after.ullAvailPhys) - int64_t(report->before.ullAvailPhys),
         report->before.ullTotalPhys);
+    log_->Record(EntryOf(*report, LocalSecondsNow()));
     lastReport_ = std::move(report);
     releaseRunning_ = engine_->Busy();
     if (releaseRunning_) thresholds_.ReleaseStarted();

@@ -24,6 +24,7 @@ inline const std::string kTotalCaption = "透明标签4";
 inline const std::string kTotal = "透明标签_总";
 inline const std::string kRelease = "按钮_释放";
 inline const std::string kSettings = "超级按钮1";
+inline const std::string kHistory = "超级按钮2";
 inline const std::string kRefreshTimer = "时钟1";
 inline const std::string kCountdownTimer = "时钟2";
 inline const std::string kAdviceTimer = "时钟3";
@@ -36,6 +37,7 @@ enum MenuItem : UINT {
     kMenuReleaseNow = 0x6002,
     kMenuUpdatePage = 0x6003,
     kMenuExit = 0x6004,
+    kMenuHistory = 0x6005,
 };
 // Offered in the tray menu while the program runs without administrator
 // rights.
@@ -64,6 +66,7 @@ inline constexpr char kInstanceName[] = "Vantorel.MainWindow";
 tk::FormSpec MainWindowForm();
 
 class ReleaseEngine;
+class ReleaseLog;
 
 class MainWindow : public tk::Form {
   public:
@@ -93,6 +96,8 @@ class MainWindow : public tk::Form {
     bool ReleaseRunning() const { return releaseRunning_; }
     // The latest release's figures, once they are in.
     const std::optional<ReleaseReport>& LastReport() const { return lastReport_; }
+    // Every release recorded, the load samples and the "释放记录" window.
+    ReleaseLog& Log() { return *log_; }
 
     // The thresholds, the hotkey and the load in the tray icon: read at
     // creation, replaced by a save of the advanced settings.
@@ -128,6 +133,7 @@ class MainWindow : public tk::Form {
     std::unique_ptr<ReleaseEngine> engine_;
     bool releaseRunning_ = false;
     std::optional<ReleaseReport> lastReport_;
+    std::unique_ptr<ReleaseLog> log_;
 
     // After each refresh: the tray's tip and icon, then the thresholds.
     void WatchLoad(int load);

@@ -4,9 +4,11 @@
 #include "assets/pictures.h"
 #include "gfx/session.h"
 #include "skin/colours.h"
+#include "skin/controls/kept_layer.h"
 #include "skin/controls/primitives.h"
 #include "skin/dialog.h"
 #include "skin/skin_engine.h"
+#include "skin/tooltip.h"
 
 namespace app {
 namespace {
@@ -105,5 +107,44 @@ COLORREF SkinAccentColour() {
     const COLORREF accent = skin::ControlSettings().AccentColour;
     return accent ? accent : skin::kDefaultAccent;
 }
+
+void SkinHistoryWindow(HWND history) { SkinSettingsWindow(history); }
+
+struct KeptPicture::Layer {
+    skin::KeptLayer kept;
+};
+
+KeptPicture::KeptPicture() : layer_(std::make_unique<Layer>()) {}
+KeptPicture::~KeptPicture() = default;
+
+HDC KeptPicture::Get(int width, int height, std::uint64_t key,
+                     const std::function<void(HDC, int, int)>& draw) {
+    return layer_->kept.Get(width, height, key, draw);
+}
+
+long KeptPicture::Redraws() { return skin::KeptLayer::Redraws(); }
+
+struct SkinTip::Tip {
+    skin::TooltipObject object;
+    std::string text;
+};
+
+constexpr UINT_PTR kTipTool = 1;
+
+SkinTip::SkinTip(HWND owner) : tip_(std::make_unique<Tip>()) {
+    if (!tip_->object.TooltipCreate(owner, false)) return;
+    tip_->object.TooltipSetMaxWidth(400);
+    tip_->object.TooltipAddTool(RECT{}, "", kTipTool);
+}
+
+SkinTip::~SkinTip() = default;
+
+void SkinTip::Set(const RECT& area, const std::string& text) {
+    tip_->text = text;
+    tip_->object.TooltipSetToolRect(kTipTool, area);
+    tip_->object.TooltipSetToolText(kTipTool, tip_->text.c_str());
+}
+
+HWND SkinTip::Window() const { return tip_->object.TooltipWindow(); }
 
 }  // namespace app

@@ -3,8 +3,10 @@
 // of the application that knows the skin engine.
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace app {
 
@@ -40,5 +42,48 @@ COLORREF SkinAccentColour();
 // `activated` runs once, when the dialog is first activated. False when
 // nothing was done (no session, or a window the skin already has).
 bool SkinMessageBoxDialog(HWND dialog, std::function<void()> activated);
+
+// The release history window: framed like the settings window; its list view
+// and header take the skin's look.
+void SkinHistoryWindow(HWND history);
+
+// A picture drawn once per size and key and kept (the chart's axes and grid):
+// the skin's kept layer, for drawings of the application.
+class KeptPicture {
+  public:
+    KeptPicture();
+    ~KeptPicture();
+    KeptPicture(const KeptPicture&) = delete;
+    KeptPicture& operator=(const KeptPicture&) = delete;
+
+    // The picture's DC (32-bit, premultiplied, cleared to transparent before
+    // `draw` runs); null when no bitmap could be made.
+    HDC Get(int width, int height, std::uint64_t key,
+            const std::function<void(HDC, int, int)>& draw);
+    // Pictures drawn process-wide: tests see whether a paint drew or copied.
+    static long Redraws();
+
+  private:
+    struct Layer;
+    std::unique_ptr<Layer> layer_;
+};
+
+// The skin's tooltip over one rectangle of `owner` at a time, shown while the
+// mouse rests there.
+class SkinTip {
+  public:
+    explicit SkinTip(HWND owner);
+    ~SkinTip();
+    SkinTip(const SkinTip&) = delete;
+    SkinTip& operator=(const SkinTip&) = delete;
+
+    // An empty rectangle shows nothing.
+    void Set(const RECT& area, const std::string& text);
+    HWND Window() const;
+
+  private:
+    struct Tip;
+    std::unique_ptr<Tip> tip_;
+};
 
 }  // namespace app

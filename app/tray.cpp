@@ -2,6 +2,7 @@
 // shortcut made at first activation.
 #include <string>
 
+#include "app/history_window.h"
 #include "app/main_window.h"
 #include "assets/pictures.h"
 #include "toolkit/services.h"
@@ -37,6 +38,9 @@ void MainWindow::OnMenuItem(UINT id) {
             break;
         case kMenuRestartElevated:
             RestartElevated();
+            break;
+        case kMenuHistory:
+            log_->OpenWindow();
             break;
     }
 }

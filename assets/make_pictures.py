@@ -338,6 +338,38 @@ def gear():
     save_png(img, "settings_gear.png")
 
 
+# ------------------------------------------------------------ history chart
+
+
+def history_chart():
+    """The release history button: three bars under a rising line, grey like the gear."""
+    size = (16, 16)
+
+    def body(d, s):
+        # Bars of the megabytes freed, standing on a base line.
+        for left, top in ((2.0, 9.0), (6.5, 6.0), (11.0, 3.0)):
+            d.rectangle([left * s, top * s, (left + 3.2) * s, 14.2 * s], fill=255)
+        d.rectangle([0.6 * s, 14.6 * s, 15.4 * s, 15.6 * s], fill=255)
+
+    def line(d, s):
+        pts = [(1.0 * s, 7.5 * s), (6.0 * s, 3.5 * s), (9.5 * s, 5.0 * s), (15.0 * s, 0.8 * s)]
+        d.line(pts, fill=255, width=int(1.3 * s))
+
+    mask = coverage(size, body)
+    shade = Image.new("RGBA", size)
+    sp = shade.load()
+    for y in range(16):
+        for x in range(16):
+            t = min(1.0, max(0.0, (x + y) / 30))
+            sp[x, y] = lerp3((168, 170, 174), (104, 106, 110), t) + (255,)
+    img = Image.new("RGBA", size, (0, 0, 0, 0))
+    shade.putalpha(mask)
+    img = Image.alpha_composite(img, shade)
+    # The load line in the chart's blue, over the bars.
+    img = Image.alpha_composite(img, solid(size, (30, 110, 210), coverage(size, line)))
+    save_png(img, "history_chart.png")
+
+
 # --------------------------------------------------------------------- sheet
 
 SHEET_ORDER = [
@@ -356,6 +388,7 @@ SHEET_ORDER = [
     "arrow_left.png",
     "arrow_right.png",
     "settings_gear.png",
+    "history_chart.png",
 ]
 
 
@@ -393,6 +426,7 @@ def main():
     check_boxes()
     arrows()
     gear()
+    history_chart()
     if len(sys.argv) == 3 and sys.argv[1] == "--sheet":
         sheet(sys.argv[2])
 

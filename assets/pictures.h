@@ -19,4 +19,5 @@ extern const std::span<const unsigned char> ImgArrowLeft;        // PNG
 extern const std::span<const unsigned char> ImgArrowRight;       // PNG
 extern const std::span<const unsigned char> ImgSettingsGear;     // PNG 16 x 16
 extern const std::span<const unsigned char> ImgTrayIcon;         // ICO 16 x 16 and 32 x 32
+extern const std::span<const unsigned char> ImgHistoryChart;     // PNG 16 x 16
 }  // namespace assets

@@ -7,14 +7,21 @@
 //   one progress-bar repaint, as at each one-second refresh, against one
 //     BitBlt of the bar's rectangle (goal: at most 3x);
 //   one push-button hover repaint against one BitBlt of the button's
-//     rectangle (goal: at most 3x).
+//     rectangle (goal: at most 3x);
+//   the release chart's one-second update (a full hour of samples and a
+//     release a minute; brought up to date in its back buffer and copied to
+//     the screen) against one BitBlt of its area (goal: at most 3x), with the
+//     cost of one full drawing beside it.
 // Run: bash bench/skin_bench.sh
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <memory>
 
+#include "app/load_chart.h"
 #include "assets/pictures.h"
 #include "gfx/gfx.h"
 #include "skin/controls/buttons.h"
@@ -48,6 +55,62 @@ double PerCall(int n, F f) {
 
 LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+// The release chart while its window is open: once a second a new sample
+// comes in and the chart is brought up to date (drawn again only when a pixel
+// changes) and copied to the screen. A full hour of samples and a release a
+// minute; the load wanders by a point now and then, as a real one does.
+void MeasureReleaseChart(HWND window) {
+    constexpr int W = 628, H = 240;
+    int64_t now = 13400000000ll;
+    int load = 60;
+    unsigned seed = 12345;
+    auto nextLoad = [&] {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned r = (seed >> 16) % 6;
+        load = std::clamp(load + (r == 0 ? -1 : r == 1 ? 1 : 0), 20, 95);
+        return load;
+    };
+    app::SampleRing samples;
+    for (int64_t t = now - 3599; t <= now; ++t) samples.Add({t, nextLoad(), 55});
+    std::deque<app::HistoryEntry> releases;
+    for (int64_t t = now - 3540; t <= now; t += 60) {
+        app::HistoryEntry e;
+        e.when = t;
+        e.freedMegabytes = double((t / 60) % 300);
+        releases.push_back(e);
+    }
+    app::LoadChart chart;
+    chart.Draw(W, H, samples, releases, now);
+    const long before = chart.Redraws();
+    constexpr int kSeconds = 600;
+    const double second = PerCall(kSeconds, [&] {
+        ++now;
+        samples.Add({now, nextLoad(), 55});
+        chart.Draw(W, H, samples, releases, now);
+        win::WindowDc dc(window);
+        BitBlt(dc.get(), 0, 0, W, H, chart.Buffer(), 0, 0, SRCCOPY);
+    });
+    const long drawn = chart.Redraws() - before;
+    // A picture that moved by a column each time: the cost of one full drawing.
+    bool flip = false;
+    const double full = PerCall(50, [&] {
+        flip = !flip;
+        chart.Draw(W, H, samples, releases, flip ? now : now - 7);
+        win::WindowDc dc(window);
+        BitBlt(dc.get(), 0, 0, W, H, chart.Buffer(), 0, 0, SRCCOPY);
+    });
+    const double blit = PerCall(1000, [&] {
+        win::WindowDc dc(window);
+        BitBlt(dc.get(), 0, 0, W, H, chart.Buffer(), 0, 0, SRCCOPY);
+    });
+    std::printf("release chart second: %8.3f ms   (drawn in %ld of %d seconds)\n", second * 1e3,
+                drawn, kSeconds + 5);
+    std::printf("chart full drawing:   %8.3f ms\n", full * 1e3);
+    std::printf("BitBlt of the chart:  %8.3f ms\n", blit * 1e3);
+    std::printf("ratio full/BitBlt:    %8.1f x\n", full / blit);
+    std::printf("ratio chart/BitBlt:   %8.1f x   (goal <= 3 x)\n", second / blit);
 }
 
 }  // namespace
@@ -162,6 +225,8 @@ int main() {
     std::printf("BitBlt of the button: %8.3f ms\n", buttonBlit * 1e3);
     std::printf("ratio hover/BitBlt:   %8.1f x   (goal <= 3 x)\n", hover / buttonBlit);
     DestroyWindow(panel);
+
+    MeasureReleaseChart(hwnd);
 
     DestroyWindow(hwnd);
     engine.reset();

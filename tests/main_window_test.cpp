@@ -526,9 +526,10 @@ TEST_F(MainWindowTest, TheTrayMenuShowsItsItemsAtTheMouseAndEscClosesIt) {
             PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
         });
         ASSERT_TRUE(run.menu) << "a right click on the icon pops the menu up";
-        const std::vector<MenuEntry> expected = {
+        std::vector<MenuEntry> expected = {
             {"显示主界面 (&O)", false}, {"", true}, {"立即优化 (&G)", false}, {"", true},
             {"访问更新 (&L)", false},   {"", true}, {"退出 (&X)", false}};
+        expected.insert(expected.begin() + 3, {"释放记录", false});
         EXPECT_EQ(run.entries, expected);
         EXPECT_EQ(run.rect.left, run.mouse.x + 3);
         EXPECT_EQ(run.rect.top, run.mouse.y + 3);

@@ -1,0 +1,251 @@
+#include "app/history_window.h"
+
+#include <windowsx.h>
+#include <commctrl.h>
+
+#include <utility>
+
+#include "app/memory.h"
+#include "app/skin_setup.h"
+#include "toolkit/services.h"
+
+namespace app {
+
+LRESULT CALLBACK ChartProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+namespace {
+
+using namespace history_names;
+
+constexpr int kWidth = 660, kHeight = 540;
+constexpr RECT kChartArea{16, 40, 644, 280};
+constexpr RECT kListArea{16, 310, 644, 524};
+
+struct Column {
+    const char* title;
+    int width;
+};
+constexpr Column kColumns[] = {
+    {"时间", 136}, {"触发", 76}, {"释放 MB", 72}, {"负载 前 → 后", 96}, {"区域", 244},
+};
+
+void RegisterChartClass() {
+    static const bool registered = [] {
+        WNDCLASSEXA c{};
+        c.cbSize = sizeof c;
+        c.lpfnWndProc = ChartProc;
+        c.hInstance = GetModuleHandleA(nullptr);
+        c.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        c.lpszClassName = kChartClass;
+        return RegisterClassExA(&c) != 0;
+    }();
+    (void)registered;
+}
+
+HWND MakeChild(HWND parent, const char* cls, DWORD style, DWORD exStyle, const RECT& r, int id) {
+    return CreateWindowExA(exStyle, cls, "", WS_CHILD | WS_VISIBLE | style, r.left, r.top,
+                           r.right - r.left, r.bottom - r.top, parent,
+                           reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleA(nullptr),
+                           nullptr);
+}
+
+std::string LoadsText(const HistoryEntry& e) {
+    return std::to_string(e.loadBefore) + " % → " + std::to_string(e.loadAfter) + " %";
+}
+
+void SetCell(HWND list, int row, int column, const std::string& text) {
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = const_cast<char*>(text.c_str());
+    SendMessageA(list, LVM_SETITEMTEXTA, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+}
+
+}  // namespace
+
+tk::FormSpec HistoryWindowForm() {
+    tk::FormSpec f;
+    f.w = kWidth;
+    f.h = kHeight;
+    f.minimizeBox = true;
+    f.inTaskbar = true;
+    f.escCloses = true;
+    f.centred = true;
+    tk::ControlSpec note{kNote, tk::Kind::Label, 16, 286, 628, 20, ""};
+    note.font = {"微软雅黑", 13};
+    note.colour = RGB(0xB0, 0x30, 0x20);
+    f.controls.push_back(note);
+    f.timers = {kRefreshTimer};
+    return f;
+}
+
+ReleaseLog::ReleaseLog(std::string historyPath, HistoryFiles* files)
+    : history_(std::move(historyPath), files) {}
+
+ReleaseLog::~ReleaseLog() = default;
+
+void ReleaseLog::Sample(const LoadSample& sample) {
+    const LoadSample* newest = samples_.Newest();
+    if (newest && sample.when <= newest->when) return;
+    samples_.Add(sample);
+}
+
+void ReleaseLog::Record(const HistoryEntry& entry) {
+    history_.Record(entry);
+    if (HistoryWindow* w = Window()) {
+        w->Refill();
+        w->Redraw();
+    }
+}
+
+void ReleaseLog::OpenWindow() {
+    if (HistoryWindow* w = Window()) {
+        ShowWindow(w->Hwnd(), SW_RESTORE);
+        SetForegroundWindow(w->Hwnd());
+        return;
+    }
+    if (!window_) window_ = std::make_unique<HistoryWindow>(*this);
+    window_->Create();
+}
+
+HistoryWindow* ReleaseLog::Window() const {
+    return window_ && window_->Hwnd() ? window_.get() : nullptr;
+}
+
+HistoryWindow::HistoryWindow(const ReleaseLog& log) : tk::Form(HistoryWindowForm()), log_(log) {}
+
+HistoryWindow::~HistoryWindow() = default;
+
+LRESULT CALLBACK ChartProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* window = reinterpret_cast<HistoryWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    switch (msg) {
+        case WM_ERASEBKGND:
+            return 1;  // the paint covers every pixel
+        case WM_PAINT: {
+            const win::PaintDc paint(hwnd);
+            if (window && window->picture_ && window->picture_->Buffer())
+                BitBlt(paint.get(), 0, 0, window->picture_->Width(), window->picture_->Height(),
+                       window->picture_->Buffer(), 0, 0, SRCCOPY);
+            return 0;
+        }
+        case WM_MOUSEMOVE:
+            if (window) window->OnChartMouseMove({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+            return 0;
+        default:
+            return DefWindowProcA(hwnd, msg, wp, lp);
+    }
+}
+
+void HistoryWindow::OnCreated() {
+    static const bool commonControls = [] {
+        INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES};
+        return InitCommonControlsEx(&init) != FALSE;
+    }();
+    (void)commonControls;
+    RegisterChartClass();
+    picture_ = std::make_unique<LoadChart>();
+    // Made before the skin takes the window over, so that it finds the list.
+    chart_ = MakeChild(Hwnd(), kChartClass, 0, 0, kChartArea, kChartId);
+    SetWindowLongPtrA(chart_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    list_ = MakeChild(
+        Hwnd(), WC_LISTVIEWA,
+        LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_BORDER | WS_TABSTOP,
+        0, kListArea, kListId);
+    SendMessageA(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    listFont_.reset(CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, 0, 0,
+                                0, 0, "微软雅黑"));
+    SendMessageA(list_, WM_SETFONT, WPARAM(listFont_.get()), FALSE);
+    for (size_t i = 0; i < std::size(kColumns); ++i) {
+        LVCOLUMNA column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        column.pszText = const_cast<char*>(kColumns[i].title);
+        column.cx = kColumns[i].width;
+        column.iSubItem = int(i);
+        SendMessageA(list_, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+    }
+    SkinHistoryWindow(Hwnd());
+    SetCaption(kHistoryCaption);
+    tip_ = std::make_unique<SkinTip>(chart_);
+    const History& history = log_.history();
+    if (history.InMemoryOnly())
+        SetText(kNote, "释放记录无法写入程序所在的文件夹, 只保存在内存中, 退出程序后不再保留.");
+    else if (history.MovedAside())
+        SetText(kNote, "原有的释放记录已损坏, 另存为 History.csv.bad, 已重新开始记录.");
+    Refill();
+    Redraw();
+    SetTimerPeriod(kRefreshTimer, 1000);
+}
+
+void HistoryWindow::OnTimer(const std::string& timer) {
+    if (timer == kRefreshTimer) Redraw();
+}
+
+void HistoryWindow::OnWillDestroy() {
+    SetTimerPeriod(kRefreshTimer, 0);
+    if (list_) SendMessageA(list_, WM_SETFONT, 0, FALSE);
+    listFont_.reset();
+    picture_.reset();
+    tip_.reset();
+    tipRelease_ = -1;
+    chart_ = list_ = nullptr;
+}
+
+HWND HistoryWindow::TipWindow() const { return tip_ ? tip_->Window() : nullptr; }
+
+void HistoryWindow::Redraw() {
+    if (!chart_ || !picture_) return;
+    RECT client{};
+    GetClientRect(chart_, &client);
+    const LoadSample* newest = log_.samples().Newest();
+    const int64_t now = newest ? newest->when : LocalSecondsNow();
+    picture_->Draw(client.right, client.bottom, log_.samples(), log_.history().Entries(), now);
+    InvalidateRect(chart_, nullptr, FALSE);
+}
+
+void HistoryWindow::Refill() {
+    if (!list_) return;
+    SendMessageA(list_, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(list_, LVM_DELETEALLITEMS, 0, 0);
+    const auto& entries = log_.history().Entries();
+    int row = 0;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it, ++row) {
+        const std::string time = TimeText(it->when);
+        LVITEMA item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = row;
+        item.pszText = const_cast<char*>(time.c_str());
+        SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        SetCell(list_, row, 1, TriggerName(it->trigger));
+        SetCell(list_, row, 2, FreedText(it->freedMegabytes));
+        SetCell(list_, row, 3, LoadsText(*it));
+        SetCell(list_, row, 4, AreasText(*it));
+    }
+    SendMessageA(list_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list_, nullptr, TRUE);
+}
+
+std::string HistoryWindow::MarkerText(const HistoryEntry& e) {
+    std::string text = TimeText(e.when) + "  " + TriggerName(e.trigger) + "\r\n释放 " +
+                       FreedText(e.freedMegabytes) + " MB, 负载 " + LoadsText(e) + "\r\n" +
+                       AreasText(e) + "\r\n修剪 " + std::to_string(e.trimmed) + " 个进程, 排除 " +
+                       std::to_string(e.excluded) + " 个, 无法访问 " +
+                       std::to_string(e.inaccessible) + " 个, 用时 " +
+                       std::to_string(e.durationMs) + " ms";
+    return text;
+}
+
+void HistoryWindow::OnChartMouseMove(POINT point) {
+    if (!tip_ || !picture_) return;
+    const int release = picture_->MarkerAt(point);
+    if (release == tipRelease_) return;
+    tipRelease_ = release;
+    const auto& entries = log_.history().Entries();
+    if (release < 0 || size_t(release) >= entries.size()) {
+        tip_->Set(RECT{}, "");
+        return;
+    }
+    RECT r = picture_->MarkerRect(release);
+    InflateRect(&r, 2, 2);
+    tip_->Set(r, MarkerText(entries[size_t(release)]));
+}
+
+}  // namespace app

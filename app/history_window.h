@@ -1,0 +1,94 @@
+#pragma once
+// The release history window "释放记录": the chart of the last hour on top, the
+// list of releases below, newest first. Costs nothing while closed beyond the
+// sample ring and one rewrite of the file per release.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "app/history.h"
+#include "app/load_chart.h"
+#include "app/load_samples.h"
+#include "toolkit/form.h"
+
+namespace app {
+
+inline constexpr char kHistoryCaption[] = "释放记录";
+
+namespace history_names {
+inline const std::string kNote = "标签_说明";
+inline const std::string kRefreshTimer = "时钟1";
+}  // namespace history_names
+
+// The child windows the form's table cannot describe.
+inline constexpr char kChartClass[] = "VantorelReleaseChart";
+inline constexpr int kChartId = 0x7101;
+inline constexpr int kListId = 0x7102;
+
+tk::FormSpec HistoryWindowForm();
+
+class HistoryWindow;
+
+// The history, the samples and the window, kept by the main window.
+class ReleaseLog {
+  public:
+    explicit ReleaseLog(std::string historyPath, HistoryFiles* files = nullptr);
+    ~ReleaseLog();
+
+    // One sample a second at most; callers may ask more often.
+    void Sample(const LoadSample& sample);
+    void Record(const HistoryEntry& entry);
+    // Shows the window, or brings it forward when it is open.
+    void OpenWindow();
+    // The open window; null while closed.
+    HistoryWindow* Window() const;
+
+    const History& history() const { return history_; }
+    const SampleRing& samples() const { return samples_; }
+
+  private:
+    History history_;
+    SampleRing samples_;
+    std::unique_ptr<HistoryWindow> window_;
+};
+
+class HistoryWindow : public tk::Form {
+  public:
+    explicit HistoryWindow(const ReleaseLog& log);
+    ~HistoryWindow() override;
+
+    // The chart drawn again for now, and shown.
+    void Redraw();
+    // The list filled again from the history.
+    void Refill();
+
+    HWND Chart() const { return chart_; }
+    HWND List() const { return list_; }
+    // While open.
+    const LoadChart& ChartPicture() const { return *picture_; }
+    // The tooltip window that shows a release bar's figures.
+    HWND TipWindow() const;
+    // What the tooltip says over a release's bar.
+    static std::string MarkerText(const HistoryEntry& entry);
+
+  protected:
+    void OnCreated() override;
+    void OnTimer(const std::string& timer) override;
+    void OnWillDestroy() override;
+
+  private:
+    friend LRESULT CALLBACK ChartProc(HWND, UINT, WPARAM, LPARAM);
+    void OnChartMouseMove(POINT point);
+
+    const ReleaseLog& log_;
+    HWND chart_ = nullptr;
+    HWND list_ = nullptr;
+    win::Font listFont_;
+    // Made when the window opens and freed when it closes, with the font.
+    std::unique_ptr<LoadChart> picture_;
+    std::unique_ptr<SkinTip> tip_;
+    int tipRelease_ = -1;
+};
+
+}  // namespace app

@@ -1,0 +1,312 @@
+#include "app/load_chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "gfx/brush.h"
+#include "gfx/font.h"
+#include "gfx/graphics.h"
+#include "gfx/pen.h"
+#include "gfx/string_format.h"
+
+namespace app {
+namespace {
+
+namespace gp = Gdiplus;
+
+constexpr int kLeftMargin = 46, kRightMargin = 14, kTopMargin = 22, kBottomMargin = 22;
+constexpr int kMarkerWidth = 5;
+constexpr int kMarkerLeast = 3;     // a release that freed nothing still shows
+constexpr int64_t kGapSeconds = 5;  // samples further apart are not joined
+constexpr char kFontFace[] = "微软雅黑";
+constexpr float kFontSize = 11.0f;
+
+gp::ARGB Argb(COLORREF colour, BYTE alpha = 255) {
+    return gp::ARGB(alpha) << 24 | gp::ARGB(GetRValue(colour)) << 16 |
+           gp::ARGB(GetGValue(colour)) << 8 | GetBValue(colour);
+}
+
+constexpr COLORREF kPanel = RGB(0xFF, 0xFF, 0xFF);
+constexpr COLORREF kPlot = RGB(0xF5, 0xF8, 0xFC);
+constexpr COLORREF kGrid = RGB(0xDD, 0xE3, 0xEA);
+constexpr COLORREF kAxis = RGB(0x70, 0x78, 0x84);
+constexpr COLORREF kLabel = RGB(0x40, 0x46, 0x50);
+
+float XOf(const RECT& plot, int64_t when, int64_t now) {
+    const float width = float(plot.right - plot.left);
+    return float(plot.right) - float(now - when) * width / float(kChartSeconds);
+}
+
+// Whole columns of a fixed span of time: everything moves left together, one
+// pixel at a time, so a second that adds nothing visible changes no pixel.
+double SecondsPerColumn(const RECT& plot) {
+    return double(kChartSeconds) / double(std::max(1L, plot.right - plot.left));
+}
+int64_t ColumnOf(const RECT& plot, int64_t when) {
+    return int64_t(std::floor(double(when) / SecondsPerColumn(plot)));
+}
+
+bool InView(const RECT& plot, int64_t when, int64_t now) {
+    return when <= now && ChartColumnX(plot, when, now) >= plot.left;
+}
+
+float YOf(const RECT& plot, int percent) {
+    const float height = float(plot.bottom - plot.top);
+    return float(plot.bottom) - float(std::clamp(percent, 0, 100)) * height / 100.0f;
+}
+
+// 1, 2 or 5 times a power of ten, at least `most`.
+double NiceScale(double most) {
+    double step = 1;
+    while (step < most) {
+        for (double m : {2.0, 2.5, 2.0}) {
+            step *= m;
+            if (step >= most) break;
+        }
+    }
+    return step;
+}
+
+void Text(gfx::GfxGraphics& g, const char* text, const gfx::GfxFont& font,
+          const gfx::GfxBrush& brush, gp::RectF box, gp::StringAlignment align) {
+    gfx::GfxStringFormat format;
+    format.Create(gp::StringFormatFlagsNoWrap);
+    format.SetAlign(align);
+    format.SetLineAlign(gp::StringAlignmentCenter);
+    g.DrawString(text, font, brush, box, &format);
+}
+
+// The samples between `from` and `now` as polylines, one point at most per
+// pixel column and value, broken where samples are missing.
+std::vector<std::vector<gp::PointF>> Lines(const SampleRing& samples, const RECT& plot, int64_t now,
+                                           bool commit) {
+    std::vector<std::vector<gp::PointF>> lines;
+    int64_t previous = INT64_MIN;
+    for (size_t i = 0; i < samples.Count(); ++i) {
+        const LoadSample s = samples.At(i);
+        const int value = commit ? s.commit : s.load;
+        // By column, not by second: a sample leaves the picture with its column.
+        if (ChartColumnX(plot, s.when, now) < plot.left || s.when > now || value < 0) {
+            previous = INT64_MIN;
+            continue;
+        }
+        if (previous == INT64_MIN || s.when - previous > kGapSeconds) lines.emplace_back();
+        previous = s.when;
+        const gp::PointF p{float(ChartColumnX(plot, s.when, now)), YOf(plot, value)};
+        auto& line = lines.back();
+        if (line.size() >= 2 && line.back().X == p.X && line[line.size() - 2].X == p.X) {
+            // Within one column only the extremes and the latest value matter.
+            const float lo = std::min({line.back().Y, line[line.size() - 2].Y, p.Y});
+            const float hi = std::max({line.back().Y, line[line.size() - 2].Y, p.Y});
+            line[line.size() - 2].Y = p.Y == lo ? hi : lo;
+            line.back().Y = p.Y;
+            continue;
+        }
+        if (!line.empty() && line.back().X == p.X && line.back().Y == p.Y) continue;
+        line.push_back(p);
+    }
+    return lines;
+}
+
+}  // namespace
+
+int ChartColumnX(const RECT& plot, int64_t when, int64_t now) {
+    return int(plot.right - 1 - (ColumnOf(plot, now) - ColumnOf(plot, when)));
+}
+
+RECT ChartPlotArea(int width, int height) {
+    return {kLeftMargin, kTopMargin, std::max(kLeftMargin, width - kRightMargin),
+            std::max(kTopMargin, height - kBottomMargin)};
+}
+
+void LoadChart::DrawAxes(HDC dc, int width, int height) {
+    const RECT plot = ChartPlotArea(width, height);
+    gfx::GfxGraphics g;
+    if (!g.CreateFromHDC(dc)) return;
+    g.SetTextRenderingHint(gp::TextRenderingHintAntiAliasGridFit);
+    g.Clear(Argb(kPanel));
+    gfx::GfxSolidBrush plotBrush, label;
+    plotBrush.CreateSolidFill(Argb(kPlot));
+    label.CreateSolidFill(Argb(kLabel));
+    g.FillRectangleI(plotBrush, plot.left, plot.top, plot.right - plot.left,
+                     plot.bottom - plot.top);
+    gfx::GfxPen grid, axis;
+    grid.Create(Argb(kGrid), 1);
+    axis.Create(Argb(kAxis), 1);
+    gfx::GfxFont font;
+    font.CreateByName(kFontFace, kFontSize, gp::FontStyleRegular, gp::UnitPixel);
+
+    for (int percent = 0; percent <= 100; percent += 25) {
+        const int y = int(YOf(plot, percent));
+        g.DrawLineI(grid, plot.left, y, plot.right - 1, y);
+        const std::string text = std::to_string(percent) + " %";
+        Text(g, text.c_str(), font, label, {0, float(y - 8), float(plot.left - 6), 16},
+             gp::StringAlignmentFar);
+    }
+    static const char* const kTimes[] = {"60 分钟前", "45 分钟前", "30 分钟前", "15 分钟前",
+                                         "现在"};
+    for (int quarter = 0; quarter <= 4; ++quarter) {
+        const int x = int(XOf(plot, int64_t(quarter) * kChartSeconds / 4, kChartSeconds));
+        g.DrawLineI(grid, x, plot.top, x, plot.bottom - 1);
+        const gp::StringAlignment align = quarter == 0   ? gp::StringAlignmentNear
+                                          : quarter == 4 ? gp::StringAlignmentFar
+                                                         : gp::StringAlignmentCenter;
+        const float left = quarter == 0 ? float(x) : quarter == 4 ? float(x - 80) : float(x - 40);
+        Text(g, kTimes[quarter], font, label, {left, float(plot.bottom + 2), 80, 18}, align);
+    }
+    g.DrawLineI(axis, plot.left, plot.top, plot.left, plot.bottom);
+    g.DrawLineI(axis, plot.left, plot.bottom, plot.right, plot.bottom);
+
+    // The legend, above the plot.
+    struct Key {
+        COLORREF colour;
+        const char* text;
+    };
+    const Key keys[] = {{kChartLoadColour, "内存负载"},
+                        {kChartCommitColour, "已提交内存"},
+                        {kChartMarkerColour, "释放 (柱高为释放的 MB)"}};
+    float x = float(plot.left);
+    for (const Key& k : keys) {
+        gfx::GfxSolidBrush swatch;
+        swatch.CreateSolidFill(Argb(k.colour));
+        g.FillRectangle(swatch, x, 7, 12, 8);
+        Text(g, k.text, font, label, {x + 16, 2, 150, 18}, gp::StringAlignmentNear);
+        gp::RectF bounds{};
+        g.MeasureString(k.text, font, {0, 0, 400, 18}, nullptr, bounds);
+        x += 16 + bounds.Width + 14;
+    }
+}
+
+void LoadChart::Draw(int width, int height, const SampleRing& samples,
+                     const std::deque<HistoryEntry>& releases, int64_t now) {
+    if (width <= 0 || height <= 0) return;
+    const RECT plot = ChartPlotArea(width, height);
+
+    // What the second shows, in pixels: drawn only when it differs from what
+    // the buffer holds.
+    double most = 0;
+    for (const HistoryEntry& e : releases)
+        if (InView(plot, e.when, now)) most = std::max(most, e.freedMegabytes);
+    const double scale = NiceScale(std::max(most, 1.0));
+    const int plotHeight = plot.bottom - plot.top;
+    std::vector<Marker> markers;
+    for (size_t i = 0; i < releases.size(); ++i) {
+        const HistoryEntry& e = releases[i];
+        if (!InView(plot, e.when, now)) continue;
+        const int x = ChartColumnX(plot, e.when, now);
+        const int h = std::max(
+            kMarkerLeast, int(std::lround(std::max(0.0, e.freedMegabytes) / scale * plotHeight)));
+        markers.push_back({RECT{x - kMarkerWidth / 2, plot.bottom - h,
+                                x - kMarkerWidth / 2 + kMarkerWidth, plot.bottom},
+                           int(i)});
+    }
+    const auto load = Lines(samples, plot, now, false);
+    const auto commit = Lines(samples, plot, now, true);
+    uint64_t key = 14695981039346656037ull;
+    auto mix = [&key](const void* data, size_t bytes) {
+        for (size_t i = 0; i < bytes; ++i)
+            key = (key ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+    };
+    mix(&width, sizeof width);
+    mix(&height, sizeof height);
+    mix(&scale, sizeof scale);
+    for (const Marker& m : markers) mix(&m, sizeof m);
+    for (const auto* set : {&load, &commit}) {
+        for (const auto& line : *set) {
+            const size_t n = line.size();
+            mix(&n, sizeof n);
+            mix(line.data(), n * sizeof(gp::PointF));
+        }
+    }
+    markers_ = std::move(markers);
+    markerScale_ = scale;
+    if (buffer_ && drawn_ && key == drawnKey_ && width == width_ && height == height_) return;
+
+    if (!buffer_ || width != width_ || height != height_) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        buffer_ = win::MemoryBitmapDc(
+            nullptr,
+            win::Bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0)));
+        drawn_ = false;
+        if (!buffer_) return;
+        width_ = width;
+        height_ = height;
+    }
+    ++redraws_;
+    // The axes and grid depend on the size alone.
+    HDC axes = axes_.Get(width, height, 0, [this](HDC dc, int w, int h) { DrawAxes(dc, w, h); });
+    if (axes) BitBlt(buffer_.get(), 0, 0, width, height, axes, 0, 0, SRCCOPY);
+    // The bars' scale, redrawn only when it changes.
+    constexpr int kLabelW = 150, kLabelH = 16;
+    if (!markers_.empty()) {
+        const uint64_t labelKey = uint64_t(scale);
+        HDC label = scaleLabel_.Get(kLabelW, kLabelH, labelKey, [scale](HDC dc, int w, int h) {
+            gfx::GfxGraphics lg;
+            if (!lg.CreateFromHDC(dc)) return;
+            lg.SetTextRenderingHint(gp::TextRenderingHintAntiAliasGridFit);
+            lg.Clear(Argb(kPlot));
+            gfx::GfxFont font;
+            font.CreateByName(kFontFace, kFontSize, gp::FontStyleRegular, gp::UnitPixel);
+            gfx::GfxSolidBrush brush;
+            brush.CreateSolidFill(Argb(kChartMarkerColour));
+            char text[64];
+            snprintf(text, sizeof text, "柱满高 %.0f MB", scale);
+            Text(lg, text, font, brush, {0, 0, float(w - 2), float(h)}, gp::StringAlignmentFar);
+        });
+        if (label)
+            BitBlt(buffer_.get(), plot.right - kLabelW - 2, plot.top + 2, kLabelW, kLabelH, label,
+                   0, 0, SRCCOPY);
+    }
+
+    gfx::GfxGraphics g;
+    if (!g.CreateFromHDC(buffer_.get())) return;
+    g.SetClipRectI(plot.left + 1, plot.top, plot.right - plot.left - 1, plot.bottom - plot.top);
+    // Releases behind the lines.
+    gfx::GfxSolidBrush marker;
+    marker.CreateSolidFill(Argb(kChartMarkerColour, 220));
+    for (const Marker& m : markers_)
+        g.FillRectangleI(marker, m.rect.left, m.rect.top, kMarkerWidth, m.rect.bottom - m.rect.top);
+    g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
+    for (const auto* set : {&commit, &load}) {
+        const bool isCommit = set == &commit;
+        const gp::ARGB colour = Argb(isCommit ? kChartCommitColour : kChartLoadColour);
+        gfx::GfxPen pen;
+        pen.Create(colour, isCommit ? 1.5f : 2.0f);
+        gfx::GfxSolidBrush dot;
+        dot.CreateSolidFill(colour);
+        for (const auto& line : *set) {
+            if (line.size() >= 2)
+                g.DrawLines(pen, line);
+            else
+                g.FillRectangle(dot, line[0].X - 1, line[0].Y - 1, 2, 2);
+        }
+    }
+    drawnKey_ = key;
+    drawn_ = true;
+}
+
+int LoadChart::MarkerAt(POINT point) const {
+    // The newest bar on top wins; a bar is easier to hit with a pixel to spare.
+    for (auto it = markers_.rbegin(); it != markers_.rend(); ++it) {
+        RECT r = it->rect;
+        InflateRect(&r, 2, 2);
+        if (PtInRect(&r, point)) return it->release;
+    }
+    return -1;
+}
+
+RECT LoadChart::MarkerRect(int release) const {
+    for (const Marker& m : markers_)
+        if (m.release == release) return m.rect;
+    return {};
+}
+
+}  // namespace app

@@ -1,0 +1,68 @@
+#pragma once
+// The chart of the last hour: the memory load and the commit share as two
+// lines, each release as a bar as high as the megabytes it freed. Drawn into
+// a back buffer of its own over axes and grid that are drawn once per size.
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "app/history.h"
+#include "app/load_samples.h"
+#include "app/skin_setup.h"
+#include "win/handles.h"
+
+namespace app {
+
+inline constexpr int64_t kChartSeconds = 3600;
+inline constexpr COLORREF kChartLoadColour = RGB(0x1E, 0x6E, 0xD2);
+inline constexpr COLORREF kChartCommitColour = RGB(0x8E, 0x44, 0xAD);
+inline constexpr COLORREF kChartMarkerColour = RGB(0xF0, 0x8C, 0x1E);
+
+// Where the lines may go inside a chart of width x height; the labels are
+// outside it.
+RECT ChartPlotArea(int width, int height);
+// The column of the plot that shows `when` with `now` at the right edge.
+int ChartColumnX(const RECT& plot, int64_t when, int64_t now);
+
+class LoadChart {
+  public:
+    // Brings the back buffer to the chart at `now` (at the right edge); a
+    // second that changes no pixel draws nothing.
+    void Draw(int width, int height, const SampleRing& samples,
+              const std::deque<HistoryEntry>& releases, int64_t now);
+
+    HDC Buffer() const { return buffer_.get(); }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // The release whose bar is under `point` (index into the releases last
+    // drawn), -1 when none; its bar's rectangle.
+    int MarkerAt(POINT point) const;
+    RECT MarkerRect(int release) const;
+    // The megabytes that fill the plot's height in the last drawing.
+    double MarkerScale() const { return markerScale_; }
+    // Drawings made into the back buffer: tests and the benchmark see which
+    // seconds drew.
+    long Redraws() const { return redraws_; }
+
+  private:
+    void DrawAxes(HDC dc, int width, int height);
+
+    KeptPicture axes_;
+    KeptPicture scaleLabel_;
+    win::MemoryBitmapDc buffer_;
+    int width_ = 0, height_ = 0;
+    struct Marker {
+        RECT rect;
+        int release;
+    };
+    std::vector<Marker> markers_;
+    double markerScale_ = 0;
+    uint64_t drawnKey_ = 0;
+    bool drawn_ = false;
+    long redraws_ = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,288 @@
+// The release history: one line per release in History.csv, at most the last
+// 1,000, written beside and then swapped in, a damaged file moved aside and a
+// folder that takes no file kept in memory.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "app/history.h"
+#include "tests/support/program_driver.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using app::AreaOutcome;
+using app::HistoryEntry;
+using app::MemoryArea;
+using app::ReleaseTrigger;
+
+constexpr unsigned long long kMb = 1ull << 20;
+
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool Exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+app::ReleaseReport Report(ReleaseTrigger trigger) {
+    app::ReleaseReport r;
+    r.trigger = trigger;
+    r.before.dwMemoryLoad = 81;
+    r.before.ullTotalPhys = 8192 * kMb;
+    r.before.ullAvailPhys = 1000 * kMb;
+    r.after.dwMemoryLoad = 64;
+    r.after.ullTotalPhys = 8192 * kMb;
+    r.after.ullAvailPhys = 1512 * kMb + kMb / 2;
+    r.areas = {{MemoryArea::WorkingSets, AreaOutcome::Done, int64_t(400 * kMb)},
+               {MemoryArea::FileCache, AreaOutcome::NeedsAdmin, 0},
+               {MemoryArea::StandbyList, AreaOutcome::Unsupported, 0}};
+    r.trimmed = 97;
+    r.excluded = 2;
+    r.inaccessible = 11;
+    r.duration = std::chrono::milliseconds(1234);
+    return r;
+}
+
+std::string Swap(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+HistoryEntry Entry(int n) {
+    return app::EntryOf(Report(ReleaseTrigger(n % 6)), 13400000000ll + n * 60);
+}
+
+// A disk in memory whose every step can fail.
+class FakeFiles : public app::HistoryFiles {
+  public:
+    std::map<std::string, std::string> disk;
+    bool failWrite = false, failReplace = false;
+    bool writeHalf = false;  // the process "dies" half way through the new file
+
+    ReadResult Read(const std::string& path, std::string& bytes) override {
+        auto it = disk.find(path);
+        if (it == disk.end()) return ReadResult::Missing;
+        bytes = it->second;
+        return ReadResult::Ok;
+    }
+    bool Write(const std::string& path, const std::string& bytes) override {
+        if (failWrite) return false;
+        disk[path] = writeHalf ? bytes.substr(0, bytes.size() / 2) : bytes;
+        return !writeHalf;
+    }
+    bool Replace(const std::string& from, const std::string& to) override {
+        if (failReplace || !disk.count(from)) return false;
+        disk[to] = disk[from];
+        disk.erase(from);
+        return true;
+    }
+    void Remove(const std::string& path) override { disk.erase(path); }
+};
+
+class HistoryFile : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = testing_support::MakeTempDir("history");
+        path_ = dir_ + "\\History.csv";
+    }
+    void TearDown() override { testing_support::RemoveTree(dir_); }
+    std::string dir_, path_;
+};
+
+TEST_F(HistoryFile, EachTriggerWritesItsLineInUtf8AndReadsBackTheSame) {
+    const struct {
+        ReleaseTrigger trigger;
+        const char8_t* name;
+    } kCases[] = {
+        {ReleaseTrigger::Button, u8"按钮"},
+        {ReleaseTrigger::TrayCommand, u8"托盘菜单"},
+        {ReleaseTrigger::Interval, u8"定时"},
+        {ReleaseTrigger::LoadThreshold, u8"负载阈值"},
+        {ReleaseTrigger::CommitThreshold, u8"提交阈值"},
+        {ReleaseTrigger::Hotkey, u8"热键"},
+    };
+    std::vector<HistoryEntry> written;
+    for (const auto& c : kCases) {
+        app::History history(path_);
+        const HistoryEntry entry = app::EntryOf(Report(c.trigger), app::LocalSecondsNow());
+        history.Record(entry);
+        written.push_back(entry);
+        EXPECT_FALSE(history.InMemoryOnly());
+
+        const std::vector<std::string> lines = Lines(ReadAll(path_));
+        ASSERT_EQ(lines.size(), written.size() + 1);
+        EXPECT_EQ(lines[0].rfind("\xEF\xBB\xBF" + Utf8(u8"时间,触发,释放 MB,"), 0), 0u) << lines[0];
+        const std::string& line = lines.back();
+        EXPECT_EQ(line.substr(0, 20), app::TimeText(entry.when) + ",") << line;
+        // Freed 512.5 MB; 400 MB from the working sets; two areas skipped, two not chosen.
+        EXPECT_EQ(line.substr(20), Utf8(c.name) + Utf8(u8",512.5,81,64,400,需要管理员权限,,"
+                                                       u8"此系统不支持,,97,2,11,1234"));
+    }
+    const app::History reread(path_);
+    EXPECT_EQ(std::vector<HistoryEntry>(reread.Entries().begin(), reread.Entries().end()), written);
+    EXPECT_FALSE(Exists(path_ + ".new"));
+}
+
+TEST_F(HistoryFile, TheThousandAndFirstReleaseDropsTheOldest) {
+    std::deque<HistoryEntry> full;
+    for (int i = 0; i < 1000; ++i) full.push_back(Entry(i));
+    WriteAll(path_, app::HistoryCsv(full));
+
+    app::History history(path_);
+    ASSERT_EQ(history.Entries().size(), 1000u);
+    history.Record(Entry(1000));
+    EXPECT_EQ(history.Entries().size(), 1000u);
+    EXPECT_EQ(history.Entries().front(), Entry(1));
+    EXPECT_EQ(history.Entries().back(), Entry(1000));
+
+    const std::vector<std::string> lines = Lines(ReadAll(path_));
+    ASSERT_EQ(lines.size(), 1001u);
+    EXPECT_EQ(lines[1].substr(0, 19), app::TimeText(Entry(1).when));
+    EXPECT_EQ(lines[1000].substr(0, 19), app::TimeText(Entry(1000).when));
+}
+
+TEST_F(HistoryFile, ADamagedFileIsKeptAsBadAndAFreshOneStarted) {
+    std::deque<HistoryEntry> good{Entry(1)};
+    const std::string valid = app::HistoryCsv(good);
+    const std::string header = valid.substr(0, valid.find('\n') + 1);
+    const std::string line = valid.substr(header.size());
+    const struct {
+        const char* why;
+        std::string bytes;
+    } kCases[] = {
+        {"not a history at all", "\x89PNG\r\n\x1a\n binary"},
+        {"empty", ""},
+        {"another header", "a,b,c\r\n" + line},
+        {"a line cut short", header + line.substr(0, line.size() / 2)},
+        {"a load above 100", header + Swap(line, ",81,", ",181,")},
+        {"an unclosed quote", header + "\"" + line},
+        {"not UTF-8", header + Swap(line, Utf8(u8"托盘菜单"), "\xCD\xD0\xC5\xCC\xB2\xCB\xB5\xA5")},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        WriteAll(path_, c.bytes);
+        DeleteFileA((path_ + ".bad").c_str());
+        app::History history(path_);
+        EXPECT_TRUE(history.Entries().empty());
+        EXPECT_TRUE(history.MovedAside());
+        EXPECT_EQ(ReadAll(path_ + ".bad"), c.bytes);
+        history.Record(Entry(2));
+        EXPECT_FALSE(history.InMemoryOnly());
+        EXPECT_EQ(Lines(ReadAll(path_)).size(), 2u);
+        EXPECT_EQ(ReadAll(path_ + ".bad"), c.bytes);
+    }
+    // The sound file and one with a quoted field and a blank last line read as they are.
+    WriteAll(path_, valid);
+    EXPECT_EQ(app::History(path_).Entries().size(), 1u);
+    WriteAll(path_, header + "\"" + line.substr(0, 19) + "\"" + line.substr(19) + "\r\n");
+    const app::History quoted(path_);
+    EXPECT_FALSE(quoted.MovedAside());
+    ASSERT_EQ(quoted.Entries().size(), 1u);
+    EXPECT_EQ(quoted.Entries()[0], Entry(1));
+}
+
+TEST_F(HistoryFile, AFolderThatTakesNoFileKeepsTheHistoryInMemory) {
+    app::History missing(dir_ + "\\missing folder\\History.csv");
+    for (int i = 0; i < 3; ++i) missing.Record(Entry(i));
+    EXPECT_EQ(missing.Entries().size(), 3u);
+    EXPECT_TRUE(missing.InMemoryOnly());
+    EXPECT_FALSE(Exists(dir_ + "\\missing folder"));
+
+    // A folder that refuses new files, with the history of an earlier run in it.
+    WriteAll(path_, app::HistoryCsv({Entry(0)}));
+    const std::string old = ReadAll(path_);
+    testing_support::UnwritableFolder locked(dir_);
+    if (!locked.Refuses()) GTEST_SKIP() << "this system lets the test write anywhere";
+    app::History history(path_);
+    ASSERT_EQ(history.Entries().size(), 1u);
+    for (int i = 1; i < 4; ++i) history.Record(Entry(i));
+    EXPECT_EQ(history.Entries().size(), 4u);
+    EXPECT_TRUE(history.InMemoryOnly());
+    locked.Undo();
+    EXPECT_EQ(ReadAll(path_), old);
+    EXPECT_FALSE(Exists(path_ + ".new"));
+}
+
+TEST(HistoryReplace, AFailedSwapOrADeathMidWriteLeavesTheOldHistoryWhole) {
+    for (bool half : {false, true}) {
+        SCOPED_TRACE(half ? "the new file half written" : "the replace step fails");
+        FakeFiles files;
+        const std::string path = "C:\\p\\History.csv";
+        files.disk[path] = app::HistoryCsv({Entry(1), Entry(2)});
+        const std::string old = files.disk[path];
+
+        app::History history(path, &files);
+        (half ? files.writeHalf : files.failReplace) = true;
+        history.Record(Entry(3));
+        EXPECT_EQ(files.disk[path], old);
+        EXPECT_EQ(files.disk.count(path + ".new"), 0u);
+        EXPECT_TRUE(history.InMemoryOnly());
+        EXPECT_EQ(history.Entries().size(), 3u);
+
+        // Once the disk takes files again, nothing kept in memory is lost.
+        files.writeHalf = files.failReplace = false;
+        history.Record(Entry(4));
+        EXPECT_FALSE(history.InMemoryOnly());
+        EXPECT_EQ(app::History(path, &files).Entries(), history.Entries());
+    }
+}
+
+TEST(HistoryReplace, ADamagedFileThatCannotBeMovedAsideIsNeverOverwritten) {
+    FakeFiles files;
+    const std::string path = "C:\\p\\History.csv";
+    files.disk[path] = "garbage";
+    files.failReplace = true;
+    app::History history(path, &files);
+    EXPECT_TRUE(history.InMemoryOnly());
+    files.failReplace = false;
+    history.Record(Entry(1));
+    EXPECT_EQ(files.disk[path], "garbage");
+    EXPECT_EQ(history.Entries().size(), 1u);
+    EXPECT_TRUE(history.InMemoryOnly());
+}
+
+TEST(HistoryCsv, FieldsWithCommasQuotesOrLineBreaksAreQuoted) {
+    const struct {
+        std::string in, out;
+    } kCases[] = {
+        {"plain", "plain"},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\r\nlines", "\"two\r\nlines\""},
+        {"", ""},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(app::CsvField(c.in), c.out) << c.in;
+}
+
+TEST(HistoryText, AreasListDoneWithMegabytesAndSkippedWithTheirReason) {
+    EXPECT_EQ(app::AreasText(Entry(0)), std::string(app::AreaName(MemoryArea::WorkingSets)) +
+                                            " 400 MB, " + app::AreaName(MemoryArea::FileCache) +
+                                            " " + app::SkipReason(AreaOutcome::NeedsAdmin) + ", " +
+                                            app::AreaName(MemoryArea::StandbyList) + " " +
+                                            app::SkipReason(AreaOutcome::Unsupported));
+}
+
+}  // namespace

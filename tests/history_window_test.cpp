@@ -1,0 +1,371 @@
+// The "释放记录" window: the chart read back from its back buffer, the list of
+// releases, the tooltip over a release's bar, and the ways the window opens.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+// commctrl.h needs windows.h first
+#include <commctrl.h>
+
+#include <cmath>
+#include <map>
+
+#include "app/history_window.h"
+#include "app/main_window.h"
+#include "app/skin_setup.h"
+#include "gfx/session.h"
+#include "tests/support/fake_system.h"
+#include "tests/support/test_support.h"
+#include "win/gdi_count.h"
+
+namespace {
+
+using app::HistoryEntry;
+using app::LoadSample;
+
+constexpr int kW = 600, kH = 240;
+constexpr int64_t kNow = 13400000000ll;
+
+struct Gdiplus {
+    Gdiplus() { token = gfx::StartGdiplus(); }
+    ~Gdiplus() { gfx::StopGdiplus(token, true); }
+    ULONG_PTR token;
+};
+
+std::string Narrow(const wchar_t* text) {
+    char narrow[1024] = {};
+    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+    return narrow;
+}
+
+int Distance(COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+           std::abs(GetBValue(a) - GetBValue(b));
+}
+
+// Rows of column x, between top and bottom, whose pixel is near `colour`.
+std::vector<int> RowsOf(HDC dc, int x, COLORREF colour, int top, int bottom) {
+    std::vector<int> rows;
+    for (int y = top; y < bottom; ++y)
+        if (Distance(GetPixel(dc, x, y), colour) < 90) rows.push_back(y);
+    return rows;
+}
+
+double Middle(const std::vector<int>& rows) {
+    double sum = 0;
+    for (int r : rows) sum += r;
+    return rows.empty() ? -1 : sum / double(rows.size());
+}
+
+int XOf(const RECT& plot, int64_t when) { return app::ChartColumnX(plot, when, kNow); }
+
+double YOf(const RECT& plot, int percent) {
+    return plot.bottom - percent * double(plot.bottom - plot.top) / 100.0;
+}
+
+HistoryEntry Release(int64_t when, double freed) {
+    HistoryEntry e;
+    e.when = when;
+    e.freedMegabytes = freed;
+    e.loadBefore = 80;
+    e.loadAfter = 30;
+    e.trimmed = 40;
+    e.areas[0] = app::AreaRecord{app::AreaOutcome::Done, freed};
+    return e;
+}
+
+// The first half hour at 30 %, the second at 80 %; commit steady at 50 %.
+app::SampleRing ThirtyThenEighty() {
+    app::SampleRing ring;
+    for (int64_t t = kNow - 3599; t <= kNow; ++t) ring.Add({t, t <= kNow - 1800 ? 30 : 80, 50});
+    return ring;
+}
+
+class Chart : public testing::Test {
+  protected:
+    Gdiplus gdiplus;
+    app::LoadChart chart;
+    const RECT plot = app::ChartPlotArea(kW, kH);
+};
+
+TEST_F(Chart, TheLoadLineStandsAtEachSamplesHeightAndTheCommitLineAtItsOwn) {
+    chart.Draw(kW, kH, ThirtyThenEighty(), {}, kNow);
+    const HDC dc = chart.Buffer();
+    ASSERT_TRUE(dc);
+    const struct {
+        int64_t when;
+        int percent;
+        COLORREF colour;
+    } kCases[] = {
+        {kNow - 2700, 30, app::kChartLoadColour},   {kNow - 2000, 30, app::kChartLoadColour},
+        {kNow - 900, 80, app::kChartLoadColour},    {kNow - 10, 80, app::kChartLoadColour},
+        {kNow - 2700, 50, app::kChartCommitColour}, {kNow - 900, 50, app::kChartCommitColour},
+    };
+    for (const auto& c : kCases) {
+        const int x = XOf(plot, c.when);
+        const std::vector<int> rows = RowsOf(dc, x, c.colour, plot.top, plot.bottom);
+        ASSERT_FALSE(rows.empty()) << "a line at x " << x;
+        EXPECT_NEAR(Middle(rows), YOf(plot, c.percent), 1.5) << "x " << x << " " << c.percent;
+        EXPECT_LE(rows.back() - rows.front(), 3) << "one line, no more, at x " << x;
+    }
+    // The step from 30 % to 80 % is drawn where it happened.
+    const std::vector<int> step =
+        RowsOf(dc, XOf(plot, kNow - 1800), app::kChartLoadColour, plot.top, plot.bottom);
+    ASSERT_FALSE(step.empty());
+    EXPECT_LE(step.front(), YOf(plot, 80) + 2);
+    EXPECT_GE(step.back(), YOf(plot, 30) - 2);
+}
+
+TEST_F(Chart, EachReleaseIsABarAtItsTimeAsHighAsTheMegabytesItFreed) {
+    // 400 MB fills the plot's height; 200 MB half of it.
+    const std::deque<HistoryEntry> releases = {Release(kNow - 600, 400), Release(kNow - 1500, 200)};
+    chart.Draw(kW, kH, {}, releases, kNow);
+    const HDC dc = chart.Buffer();
+    EXPECT_EQ(chart.MarkerScale(), 500.0) << "the next round figure above the largest";
+    const int height = plot.bottom - plot.top;
+    for (const HistoryEntry& e : releases) {
+        const int x = XOf(plot, e.when);
+        const std::vector<int> rows = RowsOf(dc, x, app::kChartMarkerColour, plot.top, plot.bottom);
+        ASSERT_FALSE(rows.empty()) << "a bar at x " << x;
+        EXPECT_EQ(rows.back(), plot.bottom - 1) << "standing on the axis";
+        EXPECT_NEAR(plot.bottom - rows.front(), e.freedMegabytes / 500.0 * height, 1.5);
+        EXPECT_TRUE(RowsOf(dc, x - 8, app::kChartMarkerColour, plot.top, plot.bottom).empty());
+        EXPECT_TRUE(RowsOf(dc, x + 8, app::kChartMarkerColour, plot.top, plot.bottom).empty());
+        // The bar is what the mouse finds.
+        EXPECT_EQ(chart.MarkerAt({x, plot.bottom - 2}), int(&e - &releases[0]));
+    }
+    EXPECT_EQ(chart.MarkerAt({XOf(plot, kNow - 1000), plot.bottom - 2}), -1);
+}
+
+TEST_F(Chart, NothingIsDrawnOutsideThePlotAndTheAxesAreDrawnOnce) {
+    // Lines at both ends of the scale, bars at both ends of the hour, one of
+    // them far above any scale.
+    app::SampleRing extremes;
+    for (int64_t t = kNow - 3700; t <= kNow; ++t)
+        extremes.Add({t, t % 2 ? 100 : 0, t % 3 ? 0 : 100});
+    const std::deque<HistoryEntry> releases = {Release(kNow - 3600, 1e6), Release(kNow, 300),
+                                               Release(kNow + 5, 9)};
+    chart.Draw(kW, kH, extremes, releases, kNow);
+
+    chart.Draw(kW, kH, {}, {}, kNow);
+    std::vector<COLORREF> empty;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) empty.push_back(GetPixel(chart.Buffer(), x, y));
+
+    const long before = app::KeptPicture::Redraws();
+    chart.Draw(kW, kH, extremes, releases, kNow);
+    EXPECT_EQ(app::KeptPicture::Redraws(), before) << "the axes and grid were copied, not drawn";
+    int outside = 0, inside = 0;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const bool changed = GetPixel(chart.Buffer(), x, y) != empty[size_t(y * kW + x)];
+            const bool inPlot = x > plot.left && x < plot.right && y >= plot.top && y < plot.bottom;
+            (inPlot ? inside : outside) += changed;
+        }
+    }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 1000) << "the lines and bars were drawn";
+}
+
+TEST_F(Chart, ASecondThatChangesNoPixelDrawsNothing) {
+    app::SampleRing ring = ThirtyThenEighty();
+    chart.Draw(kW, kH, ring, {Release(kNow - 60, 20)}, kNow);
+    const long drawn = chart.Redraws();
+    chart.Draw(kW, kH, ring, {Release(kNow - 60, 20)}, kNow);
+    EXPECT_EQ(chart.Redraws(), drawn);
+    // A new load, or a new release, is drawn at once.
+    ring.Add({kNow + 1, 20, 50});
+    chart.Draw(kW, kH, ring, {Release(kNow - 60, 20)}, kNow + 1);
+    EXPECT_EQ(chart.Redraws(), drawn + 1);
+    chart.Draw(kW, kH, ring, {Release(kNow - 60, 20), Release(kNow, 5)}, kNow + 1);
+    EXPECT_EQ(chart.Redraws(), drawn + 2);
+    const int x = app::ChartColumnX(plot, kNow, kNow + 1);
+    EXPECT_FALSE(RowsOf(chart.Buffer(), x, app::kChartMarkerColour, plot.top, plot.bottom).empty());
+}
+
+// A history on a disk in memory.
+class MemoryFiles : public app::HistoryFiles {
+  public:
+    std::map<std::string, std::string> disk;
+    bool writable = true;
+    ReadResult Read(const std::string& path, std::string& bytes) override {
+        if (!disk.count(path)) return ReadResult::Missing;
+        bytes = disk[path];
+        return ReadResult::Ok;
+    }
+    bool Write(const std::string& path, const std::string& bytes) override {
+        if (writable) disk[path] = bytes;
+        return writable;
+    }
+    bool Replace(const std::string& from, const std::string& to) override {
+        if (!disk.count(from)) return false;
+        disk[to] = disk[from];
+        disk.erase(from);
+        return true;
+    }
+    void Remove(const std::string& path) override { disk.erase(path); }
+};
+
+std::string CellText(HWND list, int row, int column) {
+    char text[512] = {};
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(list, LVM_GETITEMTEXTA, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+class Window : public testing::Test {
+  protected:
+    void SetUp() override {
+        for (int64_t t = kNow - 3000; t <= kNow; ++t) log.Sample({t, 40 + int(t % 20), 55});
+    }
+    void TearDown() override {
+        if (app::HistoryWindow* w = log.Window()) w->Destroy();
+    }
+    app::SkinSession skin;
+    testing_support::FakeSystem system;
+    MemoryFiles files;
+    app::ReleaseLog log{"C:\\v\\History.csv", &files};
+};
+
+TEST_F(Window, ListsTheReleasesNewestFirstAndKeepsUpWithNewOnes) {
+    app::HistoryEntry first = Release(kNow - 1200, 123.45);
+    first.trigger = app::ReleaseTrigger::Interval;
+    log.Record(first);
+    log.OpenWindow();
+    app::HistoryWindow* w = log.Window();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(testing_support::TextOf(w->Hwnd()), app::kHistoryCaption);
+    EXPECT_TRUE(w->Text(app::history_names::kNote).empty()) << "the file is kept: nothing to say";
+
+    app::HistoryEntry second = Release(kNow - 60, 7);
+    second.trigger = app::ReleaseTrigger::Hotkey;
+    second.loadBefore = 91;
+    log.Record(second);
+    const HWND list = w->List();
+    ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(CellText(list, 0, 0), app::TimeText(second.when));
+    EXPECT_EQ(CellText(list, 0, 1), "热键");
+    EXPECT_EQ(CellText(list, 0, 2), "7");
+    EXPECT_EQ(CellText(list, 0, 3), "91 % → 30 %");
+    EXPECT_EQ(CellText(list, 0, 4), app::AreasText(second));
+    EXPECT_EQ(CellText(list, 1, 1), "定时");
+    EXPECT_EQ(CellText(list, 1, 2), "123.45");
+
+    // The skin took the list over, and the window is shown as the user sees it.
+    EXPECT_TRUE(GetPropA(list, "Hw_hProc"));
+    testing_support::Pump(std::chrono::milliseconds(300));
+    testing_support::SaveScreenshot(w->Hwnd(), "history_window.png");
+
+    // Opening again brings the same window forward.
+    const HWND shown = w->Hwnd();
+    log.OpenWindow();
+    EXPECT_EQ(log.Window()->Hwnd(), shown);
+}
+
+TEST_F(Window, AReleasesBarShowsItsFiguresInTheSkinsTooltip) {
+    log.Record(Release(kNow - 900, 250));
+    log.OpenWindow();
+    app::HistoryWindow* w = log.Window();
+    ASSERT_TRUE(w);
+    const RECT plot = app::ChartPlotArea(w->ChartPicture().Width(), w->ChartPicture().Height());
+    const int x = XOf(plot, kNow - 900);
+    SendMessageA(w->Chart(), WM_MOUSEMOVE, 0, MAKELPARAM(x, plot.bottom - 3));
+
+    const HWND tip = w->TipWindow();
+    ASSERT_TRUE(tip);
+    wchar_t text[512] = {};
+    TOOLINFOW info{};
+    info.cbSize = TTTOOLINFOW_V1_SIZE;
+    info.hwnd = w->Chart();
+    info.uId = 1;
+    info.lpszText = text;
+    SendMessageW(tip, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&info));
+    const std::string expected = app::HistoryWindow::MarkerText(log.history().Entries()[0]);
+    EXPECT_EQ(Narrow(text), expected);
+    EXPECT_NE(expected.find("释放 250 MB"), std::string::npos) << expected;
+    ASSERT_TRUE(SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info)));
+    EXPECT_TRUE(PtInRect(&info.rect, POINT{x, plot.bottom - 3})) << "the tip covers the bar";
+
+    // Away from every bar the tip has nothing to show.
+    SendMessageA(w->Chart(), WM_MOUSEMOVE, 0, MAKELPARAM(plot.left + 5, plot.top + 5));
+    SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_TRUE(IsRectEmpty(&info.rect));
+}
+
+TEST_F(Window, AHistoryKeptInMemoryOnlySaysSoOnce) {
+    files.writable = false;
+    log.Record(Release(kNow - 100, 5));
+    log.Record(Release(kNow - 50, 5));
+    log.OpenWindow();
+    ASSERT_TRUE(log.Window());
+    const std::string note = log.Window()->Text(app::history_names::kNote);
+    EXPECT_NE(note.find("只保存在内存中"), std::string::npos) << note;
+    EXPECT_EQ(SendMessageA(log.Window()->List(), LVM_GETITEMCOUNT, 0, 0), 2);
+}
+
+TEST_F(Window, TheChartFollowsTheSecondsWhileOpenAndCostsNothingClosed) {
+    const long gdiBefore = win::gdi_count::Live();
+    log.OpenWindow();
+    app::HistoryWindow* w = log.Window();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->TimerPeriod(app::history_names::kRefreshTimer), 1000);
+    // A new sample at 95 % appears at the right edge once the window redraws.
+    for (int64_t t = kNow + 1; t <= kNow + 30; ++t) log.Sample({t, 95, 55});
+    w->Redraw();
+    const RECT plot = app::ChartPlotArea(w->ChartPicture().Width(), w->ChartPicture().Height());
+    const std::vector<int> rows = RowsOf(w->ChartPicture().Buffer(), plot.right - 2,
+                                         app::kChartLoadColour, plot.top, plot.bottom);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_NEAR(Middle(rows), YOf(plot, 95), 2.0);
+    w->Destroy();
+    EXPECT_EQ(log.Window(), nullptr);
+    EXPECT_EQ(win::gdi_count::Live(), gdiBefore) << "the chart's buffers and the font went with it";
+    const size_t kept = log.samples().Count();
+    log.Sample({kNow + 31, 10, 55});  // no window to draw into
+    EXPECT_EQ(log.samples().Count(), kept + 1);
+}
+
+TEST(SampleRingTest, KeepsTheLastHourOfSecondsOldestFirst) {
+    app::SampleRing ring;
+    for (int64_t t = 0; t < 4000; ++t) ring.Add({kNow + t, int(t % 101), int(t % 7) - 1});
+    ASSERT_EQ(ring.Count(), 3600u);
+    EXPECT_EQ(ring.At(0).when, kNow + 400);
+    EXPECT_EQ(ring.At(0).load, 400 % 101);
+    EXPECT_EQ(ring.At(3599).when, kNow + 3999);
+    EXPECT_EQ(ring.At(3599).commit, 3999 % 7 - 1);
+    EXPECT_LE(sizeof(app::SampleRing), 32u * 1024u);
+}
+
+TEST(MainWindowHistory, TheButtonBesideTheGearAndTheTrayCommandOpenIt) {
+    app::SkinSession skin;
+    testing_support::FakeSystem system;
+    app::MainWindow main;
+    ASSERT_TRUE(main.Create());
+    const HWND button = main.Control(app::main_names::kHistory);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(testing_support::TextOf(button), "释放记录");
+    RECT gear{}, history{};
+    GetWindowRect(main.Control(app::main_names::kSettings), &gear);
+    GetWindowRect(button, &history);
+    EXPECT_EQ(history.top, gear.top);
+    EXPECT_LT(std::abs(history.left - gear.right), 12) << "beside the gear";
+
+    for (bool fromTray : {false, true}) {
+        SCOPED_TRACE(fromTray ? "tray command" : "button");
+        if (fromTray)
+            SendMessageA(main.Hwnd(), WM_COMMAND, app::kMenuHistory, 0);
+        else {
+            SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 8));
+            SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(8, 8));
+        }
+        ASSERT_TRUE(main.Log().Window());
+        EXPECT_TRUE(IsWindowVisible(main.Log().Window()->Hwnd()));
+        EXPECT_EQ(FindWindowA(nullptr, app::kHistoryCaption), main.Log().Window()->Hwnd());
+        main.Log().Window()->Destroy();
+    }
+    main.Destroy();
+}
+
+}  // namespace
