@@ -3,6 +3,7 @@
 // the screen, and the title repainted alone against the cached caption band.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "gfx/gfx.h"
@@ -29,16 +30,6 @@ RECT ClientOf(HWND hwnd) {
     RECT r{};
     GetClientRect(hwnd, &r);
     return r;
-}
-
-// A copy of the rectangle of `source` (same coordinates) in a new memory DC.
-win::MemoryBitmapDc Snapshot(HDC source, const RECT& r) {
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    win::Bitmap bitmap = MakeBufferBitmap(w, h);
-    if (!bitmap) return {};
-    win::MemoryBitmapDc cache(nullptr, std::move(bitmap));
-    if (cache) BitBlt(cache.get(), 0, 0, w, h, source, r.left, r.top, SRCCOPY);
-    return cache;
 }
 
 // The encoded picture that lies under a window, and how it is laid out.
@@ -175,45 +166,139 @@ void SkinnedFrame::InvalidateSkinnedChildren() {
     invalidate(UpDowns, FALSE);
 }
 
-void SkinnedFrame::RenderWindow(bool present) {
-    if (!Window) return;
-    const RECT r = ClientOf(Window);
-    ApplyRoundRegion(Window);
-    // The region change runs window procedures, which may have ended the window.
-    if (Forgotten()) return;
-
-    BackgroundDC.Create();
-    win::Bitmap bitmap = MakeBufferBitmap(r.right, r.bottom);
-    if (!BackgroundDC.get() || !bitmap) {
-        // Nothing to draw on (an empty client area): the window stays as it is.
-        Dirty = false;
+void SkinnedFrame::EnsureRoundRegion(const RECT& r) {
+    RECT box{};
+    // The system keeps the region; only a new size needs a new one.
+    if (regionSize_.cx == r.right && regionSize_.cy == r.bottom &&
+        GetWindowRgnBox(Window, &box) != ERROR)
         return;
-    }
+    ApplyRoundRegion(Window);
+    regionSize_ = {r.right, r.bottom};
+}
+
+bool SkinnedFrame::PrepareBackBuffer(const RECT& r) {
+    if (BackgroundDC.Holds(r.right, r.bottom)) return true;
+    BackgroundDC.Create();
+    if (!BackgroundDC.get()) return false;
+    win::Bitmap bitmap = MakeBufferBitmap(r.right, r.bottom);
+    if (!bitmap) return false;
     BackgroundDC.Select(std::move(bitmap));
     // Mirrors for code that finds the back buffer by the window alone; the
     // record owns both bitmaps.
     SetPropA(Window, kPropBackBuffer, BackgroundDC.bitmap());
     SetPropA(Window, kPropOriginalBitmap, BackgroundDC.original());
+    return true;
+}
 
+std::uint64_t SkinnedFrame::BaseKey() const {
+    const SkinGlobals& g = Globals();
+    LayerKey key;
+    key.Add(PictureKey(OwnBackgroundImage))
+        .Add(std::uint64_t(OwnBackgroundMode))
+        .Add(std::uint64_t(OwnBaseColour))
+        .Add(PictureKey(g.BackgroundImage))
+        .Add(std::uint64_t(g.BackgroundMode))
+        .Add(std::uint64_t(g.BaseColour))
+        .Add(std::uint64_t(CaptionGloss))
+        .Add(std::uint64_t(CaptionHeight))
+        .Add(std::uint64_t(FrameEnabled));
+    return key.value();
+}
+
+RECT SkinnedFrame::TitleRect() const {
+    const RECT r = ClientOf(Window);
+    const int b = engine_.ResizeBorder;
+    const int x = b + 6, y = b + 5;
+    const int T = r.right - StripWidth - 10 - 2 * b;
+    // The text may run 20 pixels past T and its halo a pixel around it; what
+    // lies under the buttons is covered by them.
+    return {x, y - kIconRise, std::min<int>(r.right, x + 20 + T + 1), y + kTitleHeight + 1};
+}
+
+bool SkinnedFrame::ComposeTitle(const char* text, bool copy) {
     HDC buffer = BackgroundDC.get();
-    {
+    if (!buffer || !BaseLayer.dc()) return false;
+    const RECT t = TitleRect();
+    const int w = t.right - t.left, h = t.bottom - t.top;
+    const std::string title = text ? std::string(text) : ControlText(Window);
+    LayerKey key;
+    key.Add(baseRevision_)
+        .Add(title)
+        .Add(TitleFont)
+        .Add(std::uint64_t(TitleFontSize))
+        .Add(std::uint64_t(TitleBold))
+        .Add(std::uint64_t(TitleColour))
+        .Add(std::uint64_t(TitleHaloColour))
+        .Add(std::uint64_t(reinterpret_cast<std::uintptr_t>(Globals().AppIcon.get())))
+        .Add(&t, sizeof t);
+    // Drawn in the layer itself: the buttons under its right end stay as they are.
+    HDC layer = TitleLayer.Get(w, h, key.value(), [&](HDC dc, int, int) {
+        BitBlt(dc, 0, 0, w, h, BaseLayer.dc(), t.left, t.top, SRCCOPY);
         gfx::GfxGraphics g;
-        g.CreateFromHDC(buffer);
+        if (g.CreateFromHDC(dc)) DrawTitle(g, dc, POINT{-t.left, -t.top}, title);
+    });
+    if (!layer) return false;
+    // Alone, the title stops short of the buttons: they stay as they are.
+    const int shown = copy && StripX > t.left ? std::min<int>(w, StripX - t.left) : w;
+    BitBlt(buffer, t.left, t.top, shown, h, layer, 0, 0, SRCCOPY);
+    if (copy) CopyToScreen(RECT{t.left, t.top, t.left + shown, t.bottom}, true);
+    return true;
+}
+
+std::size_t SkinnedFrame::LayerBytes() const {
+    std::size_t bytes = BaseLayer.Bytes() + TitleLayer.Bytes();
+    for (const ButtonFaces& faces : CaptionFaces) bytes += faces.layer.Bytes();
+    return bytes;
+}
+
+void SkinnedFrame::FreeLayers() {
+    BaseLayer.Reset();
+    TitleLayer.Reset();
+    CaptionFaces.clear();
+}
+
+void SkinnedFrame::RenderWindow(bool present) {
+    if (!Window) return;
+    const RECT r = ClientOf(Window);
+    EnsureRoundRegion(r);
+    // The region change runs window procedures, which may have ended the window.
+    if (Forgotten()) return;
+    if (!PrepareBackBuffer(r)) {
+        // Nothing to draw on (an empty client area): the window stays as it is.
+        Dirty = false;
+        return;
+    }
+    HDC buffer = BackgroundDC.get();
+    HDC base = BaseLayer.Get(r.right, r.bottom, BaseKey(), [this](HDC dc, int, int) {
+        ++baseRevision_;
+        gfx::GfxGraphics g;
+        if (!g.CreateFromHDC(dc)) return;
         PaintBackground(g);
+        if (FrameEnabled) PaintBorder(g);
+    });
+    if (!base) {
+        RenderAfresh();
+    } else {
+        BitBlt(buffer, 0, 0, r.right, r.bottom, base, 0, 0, SRCCOPY);
         if (FrameEnabled) {
-            PaintBorder(g);
-            g.Flush(gp::FlushIntentionSync);
-            CaptionCacheDC = Snapshot(buffer, RECT{0, 0, r.right, CaptionHeight});
+            if (ShowTitle && !ComposeTitle(nullptr, false)) {
+                gfx::GfxGraphics g;
+                if (g.CreateFromHDC(buffer)) PaintTitle(g, true, nullptr);
+            }
+            for (int i = 1; i <= ButtonCount(); ++i) {
+                if (ComposeCaptionButton(i, std::nullopt, false)) continue;
+                gfx::GfxGraphics g;
+                if (!g.CreateFromHDC(buffer)) continue;
+                ClipToOutline(g);
+                PaintCaptionButton(i, g, true, false, 0);
+            }
         }
-        g.Flush(gp::FlushIntentionSync);
-        StatusCacheDC = Snapshot(buffer, StatusBarRect);
-        if (FrameEnabled) {
-            if (ShowTitle) PaintTitle(g, true, nullptr);
-            for (int i = 1; i <= ButtonCount(); ++i) PaintCaptionButton(i, g, true, false, 0);
+        if (StatusBarHeight > 0) {
+            gfx::GfxGraphics g;
+            if (g.CreateFromHDC(buffer))
+                for (int part = 1; part <= int(StatusParts.size()); ++part)
+                    PaintStatusPart(g, true, part);
         }
-        if (StatusBarHeight > 0)
-            for (int part = 1; part <= int(StatusParts.size()); ++part)
-                PaintStatusPart(g, true, part);
     }
 
     Dirty = false;
@@ -221,6 +306,31 @@ void SkinnedFrame::RenderWindow(bool present) {
         CopyToScreen(r, true);
         if (!Globals().FirstSizePending) InvalidateSkinnedChildren();
     }
+}
+
+void SkinnedFrame::RenderAfresh() {
+    if (!Window) return;
+    const RECT r = ClientOf(Window);
+    if (!PrepareBackBuffer(r)) return;
+    HDC buffer = BackgroundDC.get();
+    gfx::GfxGraphics g;
+    g.CreateFromHDC(buffer);
+    PaintBackground(g);
+    if (FrameEnabled) PaintBorder(g);
+    g.Flush(gp::FlushIntentionSync);
+    // What the caption band and the status bar are restored from.
+    BaseLayer.Invalidate();
+    BaseLayer.Get(r.right, r.bottom, BaseKey(), [&](HDC dc, int w, int h) {
+        ++baseRevision_;
+        BitBlt(dc, 0, 0, w, h, buffer, 0, 0, SRCCOPY);
+    });
+    if (FrameEnabled) {
+        if (ShowTitle) PaintTitle(g, true, nullptr);
+        for (int i = 1; i <= ButtonCount(); ++i) PaintCaptionButton(i, g, true, false, 0);
+    }
+    if (StatusBarHeight > 0)
+        for (int part = 1; part <= int(StatusParts.size()); ++part) PaintStatusPart(g, true, part);
+    Dirty = false;
 }
 
 void SkinnedFrame::PresentWindow(HDC paintDc) {
@@ -261,6 +371,14 @@ void SkinnedFrame::PaintBackground(gfx::GfxGraphics& g) {
     }
 }
 
+void SkinnedFrame::ClipToOutline(gfx::GfxGraphics& g) const {
+    const RECT r = ClientOf(Window);
+    gfx::GfxPath outline;
+    outline.Create();
+    AddRoundRect(outline, 0, 0, float(r.right), float(r.bottom), kBackgroundCorner);
+    g.SetClipPath(outline, gp::CombineModeReplace);
+}
+
 void SkinnedFrame::PaintBorder(gfx::GfxGraphics& g) {
     const RECT r = ClientOf(Window);
     const float W = float(r.right), H = float(r.bottom);
@@ -290,29 +408,33 @@ void SkinnedFrame::PaintTitle(gfx::GfxGraphics& g, bool noCopy, const char* text
         g.CreateFromHDC(buffer);
         RestoreCaptionArea(band);
     }
-    g.Flush(gp::FlushIntentionSync);
-    if (HICON icon = Globals().AppIcon.get())
-        DrawIconEx(buffer, x, y - kIconRise, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
-    const std::string title = text ? std::string(text) : ControlText(Window);
-    DrawHaloText(g, title, gp::RectF(float(x + 20), float(y), float(T), float(kTitleHeight)),
-                 *this);
+    DrawTitle(g, buffer, POINT{0, 0}, text ? std::string(text) : ControlText(Window));
     if (!noCopy) {
         g.DeleteGraphics();
         CopyToScreen(band, true);
     }
 }
 
-void SkinnedFrame::RestoreCaptionArea(const RECT& rect) {
-    if (!BackgroundDC.get() || !CaptionCacheDC) return;
-    BitBlt(BackgroundDC.get(), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-           CaptionCacheDC.get(), rect.left, rect.top, SRCCOPY);
+void SkinnedFrame::DrawTitle(gfx::GfxGraphics& g, HDC dc, POINT shift, const std::string& title) {
+    const RECT r = ClientOf(Window);
+    const int b = engine_.ResizeBorder;
+    const int x = b + 6 + shift.x, y = b + 5 + shift.y;
+    const int T = r.right - StripWidth - 10 - 2 * b;
+    g.Flush(gp::FlushIntentionSync);
+    if (HICON icon = Globals().AppIcon.get())
+        DrawIconEx(dc, x, y - kIconRise, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
+    DrawHaloText(g, title, gp::RectF(float(x + 20), float(y), float(T), float(kTitleHeight)),
+                 *this);
 }
 
-void SkinnedFrame::RestoreStatusArea(const RECT& rect) {
-    if (!BackgroundDC.get() || !StatusCacheDC) return;
+// The caption band and the status bar come back from the base layer: the
+// background, picture and border without what is painted over them.
+void SkinnedFrame::RestoreCaptionArea(const RECT& rect) {
+    if (!BackgroundDC.get() || !BaseLayer.dc()) return;
     BitBlt(BackgroundDC.get(), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-           StatusCacheDC.get(), rect.left - StatusBarRect.left, rect.top - StatusBarRect.top,
-           SRCCOPY);
+           BaseLayer.dc(), rect.left, rect.top, SRCCOPY);
 }
+
+void SkinnedFrame::RestoreStatusArea(const RECT& rect) { RestoreCaptionArea(rect); }
 
 }  // namespace skin
