@@ -201,6 +201,8 @@ void SkinnedFrame::OnSysCommand(WPARAM command) {
 }
 
 void SkinnedFrame::OnSetText(const char* text) {
+    titleText_ = text;
+    titleKnown_ = true;
     if (!ShowTitle || !FrameEnabled) return;
     if (ComposeTitle(text, true)) return;
     gfx::GfxGraphics g;

@@ -21,6 +21,8 @@ namespace gp = Gdiplus;
 
 constexpr int kRegionCorner = 5;
 constexpr float kBackgroundCorner = 4;
+// Corner boxes of the background that its rounded outline can reach.
+constexpr int kCornerBox = 8;
 constexpr int kIconSize = 17;
 constexpr int kTitleHeight = 32;
 // The icon stands this much above the title text.
@@ -167,13 +169,11 @@ void SkinnedFrame::InvalidateSkinnedChildren() {
 }
 
 void SkinnedFrame::EnsureRoundRegion(const RECT& r) {
-    RECT box{};
     // The system keeps the region; only a new size needs a new one.
-    if (regionSize_.cx == r.right && regionSize_.cy == r.bottom &&
-        GetWindowRgnBox(Window, &box) != ERROR)
-        return;
+    if (regionSize_.cx == r.right && regionSize_.cy == r.bottom) return;
     ApplyRoundRegion(Window);
-    regionSize_ = {r.right, r.bottom};
+    // A region given while the window is hidden is given again once shown.
+    regionSize_ = IsWindowVisible(Window) ? SIZE{r.right, r.bottom} : SIZE{};
 }
 
 bool SkinnedFrame::PrepareBackBuffer(const RECT& r) {
@@ -220,7 +220,13 @@ bool SkinnedFrame::ComposeTitle(const char* text, bool copy) {
     if (!buffer || !BaseLayer.dc()) return false;
     const RECT t = TitleRect();
     const int w = t.right - t.left, h = t.bottom - t.top;
-    const std::string title = text ? std::string(text) : ControlText(Window);
+    // Asking the window for its text costs more than the copy: the frame
+    // keeps what WM_SETTEXT gave it.
+    if (text || !titleKnown_) {
+        titleText_ = text ? std::string(text) : ControlText(Window);
+        titleKnown_ = true;
+    }
+    const std::string& title = titleText_;
     LayerKey key;
     key.Add(baseRevision_)
         .Add(title)
@@ -269,12 +275,11 @@ void SkinnedFrame::RenderWindow(bool present) {
         return;
     }
     HDC buffer = BackgroundDC.get();
-    HDC base = BaseLayer.Get(r.right, r.bottom, BaseKey(), [this](HDC dc, int, int) {
+    HDC base = BaseLayer.Get(r.right, r.bottom, BaseKey(), [this](HDC dc, int w, int h) {
         ++baseRevision_;
+        PaintBaseLayer(dc, w, h);
         gfx::GfxGraphics g;
-        if (!g.CreateFromHDC(dc)) return;
-        PaintBackground(g);
-        if (FrameEnabled) PaintBorder(g);
+        if (FrameEnabled && g.CreateFromHDC(dc)) PaintBorder(g);
     });
     if (!base) {
         RenderAfresh();
@@ -353,22 +358,79 @@ void SkinnedFrame::PaintBackground(gfx::GfxGraphics& g) {
     outline.Create();
     AddRoundRect(outline, 0, 0, float(W), float(H), kBackgroundCorner);
     g.SetClipPath(outline, gp::CombineModeReplace);
+    FillBase(g, outline);
+    PaintPictureAndGloss(g, W, H);
+}
+
+void SkinnedFrame::FillBase(gfx::GfxGraphics& g, const gfx::GfxPath& outline) const {
     const bool own = !OwnBackgroundImage.empty();
     gfx::GfxSolidBrush base;
     base.CreateSolidFill(ToArgb(own ? OwnBaseColour : Globals().BaseColour, 255));
     g.FillPath(base, outline);
+}
 
+void SkinnedFrame::PaintPictureAndGloss(gfx::GfxGraphics& g, int W, int H) const {
     const Picture pic = PictureOf(*this);
     if (pic.bytes) {
         if (const std::shared_ptr<gfx::GfxImage> decoded = DecodedPicture(*pic.bytes))
             DrawPicture(g, *decoded, pic.mode, W, H);
     }
-
     if (CaptionGloss) {
         gfx::GfxLinearBrush gloss;
         if (gloss.Create({0, 0}, {0, float(CaptionHeight)}, ToArgb(kWhite, 150), ToArgb(kWhite, 0)))
             g.FillRectangle(gloss, 0, 0, float(W), float(CaptionHeight));
     }
+}
+
+// The background as PaintBackground draws it, for a window whose region cuts
+// its corners: the outline clips only the four corner boxes, where its edge
+// can be seen; everywhere else the picture is drawn without a clip.
+void SkinnedFrame::PaintBaseLayer(HDC dc, int W, int H) {
+    constexpr int k = kCornerBox;
+    if (W < 2 * k || H < 2 * k) {
+        gfx::GfxGraphics g;
+        if (g.CreateFromHDC(dc)) PaintBackground(g);
+        return;
+    }
+    gfx::GfxGraphics g;
+    if (!g.CreateFromHDC(dc)) return;
+    g.Clear(ToArgb(kTransparentKey, 255));
+    gfx::GfxPath outline;
+    outline.Create();
+    AddRoundRect(outline, 0, 0, float(W), float(H), kBackgroundCorner);
+    FillBase(g, outline);
+    g.Flush(gp::FlushIntentionSync);
+    // The corners as the clip leaves them: key colour outside the outline.
+    const POINT corners[4] = {{0, 0}, {W - k, 0}, {0, H - k}, {W - k, H - k}};
+    win::MemoryBitmapDc saved(nullptr, MakeBufferBitmap(2 * k, 2 * k));
+    if (!saved) {
+        g.DeleteGraphics();
+        gfx::GfxGraphics again;
+        if (again.CreateFromHDC(dc)) PaintBackground(again);
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        BitBlt(saved.get(), (i % 2) * k, (i / 2) * k, k, k, dc, corners[i].x, corners[i].y,
+               SRCCOPY);
+    PaintPictureAndGloss(g, W, H);
+    g.Flush(gp::FlushIntentionSync);
+
+    gfx::GfxRegion inside;
+    if (!inside.CreateFromPath(outline)) return;
+    auto in = inside.GetHRgn(g);
+    win::Region outside(CreateRectRgn(0, 0, 0, 0));
+    if (!in || !outside) return;
+    for (const POINT& c : corners) {
+        win::Region box(CreateRectRgn(c.x, c.y, c.x + k, c.y + k));
+        CombineRgn(outside.get(), outside.get(), box.get(), RGN_OR);
+    }
+    CombineRgn(outside.get(), outside.get(), in.get(), RGN_DIFF);
+    g.DeleteGraphics();
+    SelectClipRgn(dc, outside.get());
+    for (int i = 0; i < 4; ++i)
+        BitBlt(dc, corners[i].x, corners[i].y, k, k, saved.get(), (i % 2) * k, (i / 2) * k,
+               SRCCOPY);
+    SelectClipRgn(dc, nullptr);
 }
 
 void SkinnedFrame::ClipToOutline(gfx::GfxGraphics& g) const {

@@ -117,6 +117,8 @@ class SkinnedFrame final : public WindowSkinRecord {
     void RenderAfresh();
     void PresentWindow(HDC paintDc);
     void PaintBackground(gfx::GfxGraphics& graphics);
+    // The same onto the base layer, clipped only where the clip shows.
+    void PaintBaseLayer(HDC dc, int width, int height);
     void PaintBorder(gfx::GfxGraphics& graphics);
     // Clips to the rounded outline, as the background is clipped.
     void ClipToOutline(gfx::GfxGraphics& graphics) const;
@@ -171,12 +173,17 @@ class SkinnedFrame final : public WindowSkinRecord {
     void EnsureRoundRegion(const RECT& client);
     std::uint64_t BaseKey() const;
     RECT TitleRect() const;
+    void FillBase(gfx::GfxGraphics& graphics, const gfx::GfxPath& outline) const;
+    void PaintPictureAndGloss(gfx::GfxGraphics& graphics, int width, int height) const;
     // The icon and title onto `dc`, moved by `shift`.
     void DrawTitle(gfx::GfxGraphics& graphics, HDC dc, POINT shift, const std::string& title);
 
     SkinEngine& engine_;
     // What the round region was made for: a render at the same size keeps it.
     SIZE regionSize_{};
+    // The window text as WM_SETTEXT last gave it.
+    std::string titleText_;
+    bool titleKnown_ = false;
     // Counts drawings of BaseLayer: the layers drawn over it go stale with it.
     std::uint64_t baseRevision_ = 0;
 };
