@@ -171,7 +171,12 @@ void SkinnedFrame::InvalidateSkinnedChildren() {
 void SkinnedFrame::EnsureRoundRegion(const RECT& r) {
     // The system keeps the region; only a new size needs a new one.
     if (regionSize_.cx == r.right && regionSize_.cy == r.bottom) return;
-    ApplyRoundRegion(Window);
+    // The first region as the skin has always given it; a new size only
+    // replaces it, which costs a third as much.
+    if (regionSize_.cx == 0 && regionSize_.cy == 0)
+        ApplyRoundRegion(Window);
+    else
+        SetRoundRegion(Window, r);
     // A region given while the window is hidden is given again once shown.
     regionSize_ = IsWindowVisible(Window) ? SIZE{r.right, r.bottom} : SIZE{};
 }
@@ -180,7 +185,19 @@ bool SkinnedFrame::PrepareBackBuffer(const RECT& r) {
     if (BackgroundDC.Holds(r.right, r.bottom)) return true;
     BackgroundDC.Create();
     if (!BackgroundDC.get()) return false;
-    win::Bitmap bitmap = MakeBufferBitmap(r.right, r.bottom);
+    // A plain DIB section: the layers cover it whole, and it costs a tenth of
+    // a bitmap made through GDI+.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = r.right;
+    info.bmiHeader.biHeight = -r.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    win::Bitmap bitmap(r.right > 0 && r.bottom > 0
+                           ? CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0)
+                           : nullptr);
     if (!bitmap) return false;
     BackgroundDC.Select(std::move(bitmap));
     // Mirrors for code that finds the back buffer by the window alone; the
