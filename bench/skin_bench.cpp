@@ -27,7 +27,9 @@
 #include "skin/controls/buttons.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/progress.h"
+#include "skin/picture_cache.h"
 #include "skin/skin_engine.h"
+#include "skin/skinned_frame.h"
 
 namespace {
 
@@ -113,6 +115,92 @@ void MeasureReleaseChart(HWND window) {
     std::printf("ratio chart/BitBlt:   %8.1f x   (goal <= 3 x)\n", second / blit);
 }
 
+// Seconds of one BitBlt of w x h from a memory DC to the window.
+double BlitSeconds(HWND hwnd, int w, int h) {
+    win::Bitmap bitmap;
+    {
+        win::WindowDc screen(nullptr);
+        bitmap = win::Bitmap(CreateCompatibleBitmap(screen.get(), w, h));
+    }
+    win::MemoryBitmapDc memory(nullptr, std::move(bitmap));
+    return PerCall(2000, [&] {
+        win::WindowDc dc(hwnd);
+        BitBlt(dc.get(), 0, 0, w, h, memory.get(), 0, 0, SRCCOPY);
+    });
+}
+
+void Ratio(const char* what, double seconds, const char* against, double reference, double goal) {
+    std::printf("%-34s %8.3f ms  against %-30s %8.3f ms  = %6.2f x  (goal <= %.1f x)%s\n", what,
+                seconds * 1e3, against, reference * 1e3, seconds / reference, goal,
+                seconds / reference <= goal ? "" : "  NOT MET");
+}
+
+// The frame painted from its kept layers (main window's size and look):
+//   a full render at a new size against one GDI+ draw of the background
+//     picture scaled to the window;
+//   a repaint after a change that keeps the size against one BitBlt of the
+//     window: a render at the same size (restored, activated), a new title;
+//   a caption-button fade tick against one BitBlt of the button;
+// and the bytes of the window's kept layers.
+void MeasureFrameLayers(HWND hwnd, int W, int H) {
+    skin::SkinnedFrame* frame = skin::FrameOf(hwnd);
+    if (!frame) return;
+    std::printf("\n-- frame layers --\n");
+
+    // Every render at a size of its own: the layers are drawn again each time.
+    int n = 0;
+    double renderSeconds = 0;
+    for (int i = 0; i < 60; ++i) {
+        const int w = W + (i % 2), h = H + (i % 2);
+        SetWindowPos(hwnd, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        GdiFlush();
+        const double start = Now();
+        frame->RenderWindow(true);
+        GdiFlush();
+        if (i >= 4) renderSeconds += Now() - start, ++n;
+    }
+    renderSeconds /= n;
+    SetWindowPos(hwnd, nullptr, 0, 0, W, H, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    frame->RenderWindow(true);
+
+    const skin::SkinGlobals& g = skin::Globals();
+    const std::shared_ptr<gfx::GfxImage> picture = skin::DecodedPicture(g.BackgroundImage);
+    win::Bitmap canvasBits = skin::MakeBufferBitmap(W, H);
+    win::MemoryBitmapDc canvas(nullptr, std::move(canvasBits));
+    const double pictureDraw = PerCall(60, [&] {
+        gfx::GfxGraphics graphics;
+        graphics.CreateFromHDC(canvas.get());
+        if (picture) graphics.DrawImageRect(*picture, 0, 0, float(W), float(H));
+    });
+    Ratio("full render at a new size", renderSeconds, "one GDI+ draw of the picture", pictureDraw,
+          2);
+
+    const double windowBlit = BlitSeconds(hwnd, W, H);
+    const double sameSize = PerCall(300, [&] { frame->RenderWindow(true); });
+    Ratio("render at the same size", sameSize, "one BitBlt of the window", windowBlit, 3);
+    int k = 0;
+    const double retitle = PerCall(
+        100, [&] { SetWindowTextA(hwnd, (k++ % 2) ? "Vantorel 1.0.0" : "Vantorel 1.0.1"); });
+    Ratio("new title (text drawn)", retitle, "one BitBlt of the window", windowBlit, 3);
+
+    const skin::CaptionButton* close = frame->Button(frame->ButtonCount());
+    int step = 0;
+    for (int a = 0; a <= skin::kFullHighlightAlpha; a += skin::kFadeAlphaStep)
+        frame->ComposeCaptionButton(frame->ButtonCount(), a, false);
+    const double tick = PerCall(2000, [&] {
+        frame->ComposeCaptionButton(frame->ButtonCount(),
+                                    skin::kFadeAlphaStep * (1 + step++ % skin::kFadeSteps), true);
+    });
+    const double buttonBlit = BlitSeconds(hwnd, close->width, close->height);
+    Ratio("caption-button fade tick", tick, "one BitBlt of the button", buttonBlit, 3);
+
+    for (int i = 1; i <= frame->ButtonCount(); ++i)
+        for (int a = 0; a <= skin::kFullHighlightAlpha; a += skin::kFadeAlphaStep)
+            frame->ComposeCaptionButton(i, a, false);
+    std::printf("kept layers of a %d x %d window: %zu bytes (back buffer %d bytes besides)\n", W, H,
+                frame->LayerBytes(), W * H * 4);
+}
+
 }  // namespace
 
 int main() {
@@ -142,6 +230,8 @@ int main() {
     const int slot = skin::FindWindowSlot(hwnd);
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     UpdateWindow(hwnd);
+
+    MeasureFrameLayers(hwnd, W, H);
 
     const double render = PerCall(200, [&] { engine->RenderWindow(slot, true); });
 

@@ -4,6 +4,8 @@
 // highlighted and pressed looks against the cached caption band.
 #include "skin/caption_buttons.h"
 
+#include <cstdint>
+
 #include "gfx/gfx.h"
 #include "skin/colours.h"
 #include "skin/controls/primitives.h"
@@ -181,8 +183,74 @@ void SkinnedFrame::StopFade() {
 
 void SkinnedFrame::PaintButtonPlain(int button, std::optional<int> alpha) {
     if (button <= 0) return;
+    if (ComposeCaptionButton(button, alpha.value_or(0), true)) return;
     gfx::GfxGraphics g;
     PaintCaptionButton(button, g, false, false, alpha);
+}
+
+RECT SkinnedFrame::FaceRect(int i) const {
+    const CaptionButton* b = Button(i);
+    if (!b) return {};
+    // What a paint of the button touches: its highlight restores one pixel
+    // around it, and the separators lie on its left edge and the next one's.
+    const int x = int(b->left) - 1, y = StripY + 1;
+    return {x - 1, y, x + b->width + 1, y + b->height + 1};
+}
+
+bool SkinnedFrame::ComposeCaptionButton(int i, std::optional<int> alpha, bool copy) {
+    const CaptionButton* button = Button(i);
+    HDC buffer = BackgroundDC.get();
+    if (!button || !buffer || !BaseLayer.dc()) return false;
+    int face = kRenderFace;
+    if (alpha) {
+        // Only the fade's own steps are kept.
+        if (*alpha < 0 || *alpha > kFullHighlightAlpha || *alpha % kFadeAlphaStep) return false;
+        face = *alpha / kFadeAlphaStep;
+    }
+    if (CaptionFaces.size() != CaptionButtons.size()) CaptionFaces.resize(CaptionButtons.size());
+    ButtonFaces& faces = CaptionFaces[size_t(i - 1)];
+
+    const RECT f = FaceRect(i);
+    const int fw = f.right - f.left, fh = f.bottom - f.top;
+    const CaptionButton* next = Button(i + 1);
+    const Bytes& picture = button->kind == CaptionButtonKind::Maximize && Maximized
+                               ? button->alternateImage
+                               : button->image;
+    LayerKey key;
+    key.Add(baseRevision_)
+        .Add(PictureKey(picture))
+        .Add(std::uint64_t(button->kind))
+        .Add(std::uint64_t(ControlSettings().AccentColour))
+        .Add(&f, sizeof f)
+        .Add(std::uint64_t(i == 1))
+        .Add(std::uint64_t(next ? int(next->left) + 1 : 0))
+        .Add(std::uint64_t(StripY))
+        .Add(std::uint64_t(StripHeight));
+    HDC strip = faces.layer.Get(fw * kFaceCount, fh, key.value(),
+                                [&faces](HDC, int, int) { faces.drawn = 0; });
+    if (!strip) return false;
+
+    const std::uint32_t bit = 1u << face;
+    if (faces.drawn & bit) {
+        BitBlt(buffer, f.left, f.top, fw, fh, strip, face * fw, 0, SRCCOPY);
+    } else {
+        // Drawn as a paint afresh draws it, then kept.
+        gfx::GfxGraphics g;
+        if (!g.CreateFromHDC(buffer)) return false;
+        if (face == kRenderFace)
+            ClipToOutline(g);
+        else
+            g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
+        PaintCaptionButton(i, g, true, false, alpha.value_or(0));
+        g.DeleteGraphics();
+        BitBlt(strip, face * fw, 0, fw, fh, buffer, f.left, f.top, SRCCOPY);
+        faces.drawn |= bit;
+    }
+    if (copy) {
+        const int x = int(button->left) - 1, y = StripY + 1;
+        CopyToScreen(RECT{x, y, x + button->width, y + button->height}, false);
+    }
+    return true;
 }
 
 void SkinnedFrame::PaintCaptionButton(int i, gfx::GfxGraphics& g, bool noCopy, bool pressed,

@@ -13,6 +13,7 @@
 #include "skin/controls/installers.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
+#include "skin/picture_cache.h"
 #include "skin/skin_engine.h"
 #include "skin/statics_panels.h"
 
@@ -178,6 +179,8 @@ LRESULT SkinnedDialog::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_NCDESTROY:
             KillTimer(Window, FadeTimerId(Window));
+            FrameLayer.Reset();
+            CloseLitLayer.Reset();
             return OnNcDestroy(msg, wp, lp);
         case WM_CHANGEUISTATE:
             // The focus rectangles and accelerators stay as the skin drew them.
@@ -297,6 +300,7 @@ void SkinnedDialog::SetCloseHot(bool hot) {
     if (DialogCloseHot == hot) return;
     DialogCloseHot = hot;
     for (int i = 1; i <= ButtonCount(); ++i) {
+        if (ComposeCloseButton(i, hot, true)) continue;
         gfx::GfxGraphics g;
         PaintCloseButton(i, g, false, hot);
     }
@@ -321,36 +325,104 @@ void SkinnedDialog::LayoutDialogButton() {
     }
 }
 
-bool SkinnedDialog::Render() {
-    if (!Window) return false;
-    const RECT r = WindowRectAtOrigin(Window);
-    const int W = r.right, H = r.bottom;
+bool SkinnedDialog::PrepareBuffer(int W, int H) {
+    if (BackgroundDC.Holds(W, H)) return true;
     win::Bitmap bitmap = MakeBufferBitmap(W, H);
     if (!bitmap) return false;
     // The buffer owns each bitmap and frees it once, when the next render
     // replaces it or the record goes; the properties only mirror them.
     BackgroundDC.Select(std::move(bitmap));
-    HDC buffer = BackgroundDC.get();
-    if (!buffer || !BackgroundDC.bitmap()) return false;
+    if (!BackgroundDC.get() || !BackgroundDC.bitmap()) return false;
     SetPropA(Window, kPropBackBuffer, BackgroundDC.bitmap());
     SetPropA(Window, kPropOriginalBitmap, BackgroundDC.original());
+    return true;
+}
 
+void SkinnedDialog::Draw(HDC dc, int W, int H, bool hot) {
     gfx::GfxGraphics g;
-    if (!g.CreateFromHDC(buffer)) return false;
+    if (!g.CreateFromHDC(dc)) return;
     g.Clear(ToArgb(Globals().BaseColour, 255));
     PaintDialogBackground(g, W, H);
     PaintDialogBorder(g, W, H);
     g.Flush(gp::FlushIntentionSync);
     if (HICON icon = Globals().AppIcon.get())
-        DrawIconEx(buffer, kIconOffset, kIconOffset, icon, kIconSize, kIconSize, 0, nullptr,
-                   DI_NORMAL);
+        DrawIconEx(dc, kIconOffset, kIconOffset, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
     GlowText(g, ControlText(Window), gp::RectF(25, 0, float(W), 30), kBlack, kWhite, 4,
              std::string("黑体"), int(gp::FontStyleRegular), 11.f, gp::StringAlignmentNear,
              gp::StringAlignmentCenter);
+    for (int i = 1; i <= ButtonCount(); ++i) PaintCloseButton(i, g, true, hot);
+}
+
+std::uint64_t SkinnedDialog::FrameKey(int W, int H) const {
+    const SkinGlobals& s = Globals();
+    LayerKey key;
+    key.Add(ControlText(Window))
+        .Add(PictureKey(s.BackgroundImage))
+        .Add(std::uint64_t(s.BaseColour))
+        .Add(std::uint64_t(reinterpret_cast<std::uintptr_t>(s.AppIcon.get())))
+        .Add(std::uint64_t(W))
+        .Add(std::uint64_t(H));
+    for (const CaptionButton& b : CaptionButtons) {
+        key.Add(PictureKey(b.image));
+        const int rect[4] = {int(b.left), int(b.top), int(b.rectWidth), int(b.rectHeight)};
+        key.Add(rect, sizeof rect);
+    }
+    return key.value();
+}
+
+bool SkinnedDialog::Render() {
+    if (!Window) return false;
+    const RECT r = WindowRectAtOrigin(Window);
+    const int W = r.right, H = r.bottom;
+    if (!PrepareBuffer(W, H)) return false;
+    HDC frame = FrameLayer.Get(W, H, FrameKey(W, H),
+                               [this](HDC dc, int w, int h) { Draw(dc, w, h, false); });
+    if (!frame) return RenderAfresh();
+    BitBlt(BackgroundDC.get(), 0, 0, W, H, frame, 0, 0, SRCCOPY);
     // A repaint while the mouse is on the close button keeps it lit.
-    for (int i = 1; i <= ButtonCount(); ++i) PaintCloseButton(i, g, true, DialogCloseHot);
-    g.DeleteGraphics();
+    if (DialogCloseHot)
+        for (int i = 1; i <= ButtonCount(); ++i) ComposeCloseButton(i, true, false);
     Dirty = false;
+    return true;
+}
+
+bool SkinnedDialog::RenderAfresh() {
+    if (!Window) return false;
+    const RECT r = WindowRectAtOrigin(Window);
+    if (!PrepareBuffer(r.right, r.bottom)) return false;
+    Draw(BackgroundDC.get(), r.right, r.bottom, DialogCloseHot);
+    Dirty = false;
+    return true;
+}
+
+bool SkinnedDialog::ComposeCloseButton(int i, bool hot, bool copy) {
+    const CaptionButton* button = Button(i);
+    HDC buffer = BackgroundDC.get();
+    const RECT R = WindowRectAtOrigin(Window);
+    if (!button || !buffer || !FrameLayer.Holds(R.right, R.bottom, FrameKey(R.right, R.bottom)))
+        return false;
+    const int x = int(button->left), y = int(button->top);
+    const int w = int(button->rectWidth), h = int(button->rectHeight);
+    HDC face = FrameLayer.dc();
+    int fx = x, fy = y;
+    if (hot) {
+        LayerKey key;
+        key.Add(FrameKey(R.right, R.bottom)).Add(std::uint64_t(i));
+        face = CloseLitLayer.Get(w, h, key.value(), [&](HDC dc, int, int) {
+            BitBlt(buffer, x, y, w, h, FrameLayer.dc(), x, y, SRCCOPY);
+            gfx::GfxGraphics g;
+            if (g.CreateFromHDC(buffer)) PaintCloseButton(i, g, true, true);
+            g.DeleteGraphics();
+            BitBlt(dc, 0, 0, w, h, buffer, x, y, SRCCOPY);
+        });
+        if (!face) return false;
+        fx = fy = 0;
+    }
+    BitBlt(buffer, x, y, w, h, face, fx, fy, SRCCOPY);
+    if (copy) {
+        DialogWindowDC dc(Window);
+        if (dc) BitBlt(dc.get(), x, y, w, h, buffer, x, y, SRCCOPY);
+    }
     return true;
 }
 

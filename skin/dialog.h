@@ -5,10 +5,12 @@
 // its first paint.
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "gfx/graphics.h"
+#include "skin/controls/kept_layer.h"
 #include "skin/glow_text.h"
 #include "skin/records.h"
 #include "win/handles.h"
@@ -32,12 +34,18 @@ class SkinnedDialog final : public WindowSkinRecord {
     bool DialogFadeStarted = false;  // the fade-in began at the first paint
     int DialogFadeStep = 0;          // fade steps taken, 0..kDialogFadeSteps
     Handler DialogActivated;         // run once, at the dialog's first WM_ACTIVATE
+    // Kept layers: the whole window with its close button unlit, and the lit
+    // close button. Redrawn when the size, title, picture or colours change.
+    KeptLayer FrameLayer;
+    KeptLayer CloseLitLayer;
 
     // The close button at the top right of the window rectangle.
     void LayoutDialogButton();
-    // Everything of the window into the back buffer; false when there is
-    // nothing to draw on.
+    // Everything of the window into the back buffer, from the kept layers;
+    // false when there is nothing to draw on.
     bool Render();
+    // The same, drawn afresh without the layers (what they must look like).
+    bool RenderAfresh();
     // Renders and copies the whole window to the screen.
     void Paint();
     void PaintCloseButton(int button, gfx::GfxGraphics& graphics, bool noCopy, bool hot);
@@ -45,6 +53,12 @@ class SkinnedDialog final : public WindowSkinRecord {
     LRESULT HitTest(POINT screen) const;
 
   private:
+    bool PrepareBuffer(int W, int H);
+    // Background, border, icon, title and close buttons onto `dc`.
+    void Draw(HDC dc, int W, int H, bool hot);
+    std::uint64_t FrameKey(int W, int H) const;
+    // The close button's face from the layers into the back buffer.
+    bool ComposeCloseButton(int button, bool hot, bool copy);
     void OnActivate();
     void OnSize();
     void OnPaint();

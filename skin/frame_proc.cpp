@@ -31,6 +31,7 @@ LRESULT SkinnedFrame::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_NCDESTROY:
             KillTimer(Window, FadeTimerId(Window));
+            FreeLayers();
             return OnNcDestroy(msg, wp, lp);
         case WM_SHOWWINDOW:
             OnShowWindow(wp == TRUE);
@@ -200,7 +201,10 @@ void SkinnedFrame::OnSysCommand(WPARAM command) {
 }
 
 void SkinnedFrame::OnSetText(const char* text) {
+    titleText_ = text;
+    titleKnown_ = true;
     if (!ShowTitle || !FrameEnabled) return;
+    if (ComposeTitle(text, true)) return;
     gfx::GfxGraphics g;
     PaintTitle(g, false, text);
 }

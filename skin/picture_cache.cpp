@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "skin/controls/kept_layer.h"
+
 namespace skin {
 namespace {
 
@@ -44,6 +46,17 @@ std::shared_ptr<gfx::GfxImage> DecodedPicture(std::span<const unsigned char> byt
     c.entries.push_front(Entry{std::vector<unsigned char>(bytes.begin(), bytes.end()), image});
     if (c.entries.size() > kCapacity) c.entries.pop_back();
     return image;
+}
+
+std::uint64_t PictureKey(std::span<const unsigned char> bytes) {
+    LayerKey key;
+    key.Add(std::uint64_t(reinterpret_cast<std::uintptr_t>(bytes.data())));
+    key.Add(std::uint64_t(bytes.size()));
+    constexpr std::size_t kSamples = 64, kSampleBytes = 8;
+    if (bytes.size() <= kSamples * kSampleBytes) return key.Add(bytes.data(), bytes.size()).value();
+    const std::size_t stride = (bytes.size() - kSampleBytes) / (kSamples - 1);
+    for (std::size_t i = 0; i < kSamples; ++i) key.Add(bytes.data() + i * stride, kSampleBytes);
+    return key.value();
 }
 
 void ClearPictureCache() {

@@ -1,5 +1,6 @@
 #include "skin/records.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "skin/colours.h"
@@ -173,6 +174,12 @@ void BackBufferDc::Select(win::Bitmap bitmap) {
         SelectObject(dc_.get(), bitmap.get());
     }
     bitmap_ = std::move(bitmap);  // frees the previous render's bitmap, now selected out
+}
+
+bool BackBufferDc::Holds(int w, int h) const {
+    BITMAP now{};
+    return dc_ && bitmap_ && GetObject(bitmap_.get(), sizeof now, &now) && now.bmWidth == w &&
+           std::abs(now.bmHeight) == h;
 }
 
 void BackBufferDc::Reset() {

@@ -70,6 +70,8 @@ class BackBufferDc {
     HGDIOBJ original() const { return select_.previous(); }
     // Creates the DC (compatible with the screen) when there is none.
     void Create();
+    // The DC holds a bitmap of w x h (a render at the same size reuses it).
+    bool Holds(int w, int h) const;
     // Selects `bitmap` in; the previous render's bitmap is freed.
     void Select(win::Bitmap bitmap);
     void Reset();

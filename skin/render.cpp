@@ -3,6 +3,7 @@
 // the screen, and the title repainted alone against the cached caption band.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "gfx/gfx.h"
@@ -20,6 +21,8 @@ namespace gp = Gdiplus;
 
 constexpr int kRegionCorner = 5;
 constexpr float kBackgroundCorner = 4;
+// Corner boxes of the background that its rounded outline can reach.
+constexpr int kCornerBox = 8;
 constexpr int kIconSize = 17;
 constexpr int kTitleHeight = 32;
 // The icon stands this much above the title text.
@@ -29,16 +32,6 @@ RECT ClientOf(HWND hwnd) {
     RECT r{};
     GetClientRect(hwnd, &r);
     return r;
-}
-
-// A copy of the rectangle of `source` (same coordinates) in a new memory DC.
-win::MemoryBitmapDc Snapshot(HDC source, const RECT& r) {
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    win::Bitmap bitmap = MakeBufferBitmap(w, h);
-    if (!bitmap) return {};
-    win::MemoryBitmapDc cache(nullptr, std::move(bitmap));
-    if (cache) BitBlt(cache.get(), 0, 0, w, h, source, r.left, r.top, SRCCOPY);
-    return cache;
 }
 
 // The encoded picture that lies under a window, and how it is laid out.
@@ -175,45 +168,159 @@ void SkinnedFrame::InvalidateSkinnedChildren() {
     invalidate(UpDowns, FALSE);
 }
 
-void SkinnedFrame::RenderWindow(bool present) {
-    if (!Window) return;
-    const RECT r = ClientOf(Window);
-    ApplyRoundRegion(Window);
-    // The region change runs window procedures, which may have ended the window.
-    if (Forgotten()) return;
+void SkinnedFrame::EnsureRoundRegion(const RECT& r) {
+    // The system keeps the region; only a new size needs a new one.
+    if (regionSize_.cx == r.right && regionSize_.cy == r.bottom) return;
+    // The first region as the skin has always given it; a new size only
+    // replaces it, which costs a third as much.
+    if (regionSize_.cx == 0 && regionSize_.cy == 0)
+        ApplyRoundRegion(Window);
+    else
+        SetRoundRegion(Window, r);
+    // A region given while the window is hidden is given again once shown.
+    regionSize_ = IsWindowVisible(Window) ? SIZE{r.right, r.bottom} : SIZE{};
+}
 
+bool SkinnedFrame::PrepareBackBuffer(const RECT& r) {
+    if (BackgroundDC.Holds(r.right, r.bottom)) return true;
     BackgroundDC.Create();
-    win::Bitmap bitmap = MakeBufferBitmap(r.right, r.bottom);
-    if (!BackgroundDC.get() || !bitmap) {
-        // Nothing to draw on (an empty client area): the window stays as it is.
-        Dirty = false;
-        return;
-    }
+    if (!BackgroundDC.get()) return false;
+    // A plain DIB section: the layers cover it whole, and it costs a tenth of
+    // a bitmap made through GDI+.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = r.right;
+    info.bmiHeader.biHeight = -r.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    win::Bitmap bitmap(r.right > 0 && r.bottom > 0
+                           ? CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0)
+                           : nullptr);
+    if (!bitmap) return false;
     BackgroundDC.Select(std::move(bitmap));
     // Mirrors for code that finds the back buffer by the window alone; the
     // record owns both bitmaps.
     SetPropA(Window, kPropBackBuffer, BackgroundDC.bitmap());
     SetPropA(Window, kPropOriginalBitmap, BackgroundDC.original());
+    return true;
+}
 
+std::uint64_t SkinnedFrame::BaseKey() const {
+    const SkinGlobals& g = Globals();
+    LayerKey key;
+    key.Add(PictureKey(OwnBackgroundImage))
+        .Add(std::uint64_t(OwnBackgroundMode))
+        .Add(std::uint64_t(OwnBaseColour))
+        .Add(PictureKey(g.BackgroundImage))
+        .Add(std::uint64_t(g.BackgroundMode))
+        .Add(std::uint64_t(g.BaseColour))
+        .Add(std::uint64_t(CaptionGloss))
+        .Add(std::uint64_t(CaptionHeight))
+        .Add(std::uint64_t(FrameEnabled));
+    return key.value();
+}
+
+RECT SkinnedFrame::TitleRect() const {
+    const RECT r = ClientOf(Window);
+    const int b = engine_.ResizeBorder;
+    const int x = b + 6, y = b + 5;
+    const int T = r.right - StripWidth - 10 - 2 * b;
+    // The text may run 20 pixels past T and its halo a pixel around it; what
+    // lies under the buttons is covered by them.
+    return {x, y - kIconRise, std::min<int>(r.right, x + 20 + T + 1), y + kTitleHeight + 1};
+}
+
+bool SkinnedFrame::ComposeTitle(const char* text, bool copy) {
     HDC buffer = BackgroundDC.get();
-    {
+    if (!buffer || !BaseLayer.dc()) return false;
+    const RECT t = TitleRect();
+    const int w = t.right - t.left, h = t.bottom - t.top;
+    // Asking the window for its text costs more than the copy: the frame
+    // keeps what WM_SETTEXT gave it.
+    if (text || !titleKnown_) {
+        titleText_ = text ? std::string(text) : ControlText(Window);
+        titleKnown_ = true;
+    }
+    const std::string& title = titleText_;
+    LayerKey key;
+    key.Add(baseRevision_)
+        .Add(title)
+        .Add(TitleFont)
+        .Add(std::uint64_t(TitleFontSize))
+        .Add(std::uint64_t(TitleBold))
+        .Add(std::uint64_t(TitleColour))
+        .Add(std::uint64_t(TitleHaloColour))
+        .Add(std::uint64_t(reinterpret_cast<std::uintptr_t>(Globals().AppIcon.get())))
+        .Add(&t, sizeof t);
+    // Drawn in the layer itself: the buttons under its right end stay as they are.
+    HDC layer = TitleLayer.Get(w, h, key.value(), [&](HDC dc, int, int) {
+        BitBlt(dc, 0, 0, w, h, BaseLayer.dc(), t.left, t.top, SRCCOPY);
         gfx::GfxGraphics g;
-        g.CreateFromHDC(buffer);
-        PaintBackground(g);
+        if (g.CreateFromHDC(dc)) DrawTitle(g, dc, POINT{-t.left, -t.top}, title);
+    });
+    if (!layer) return false;
+    // Alone, the title stops short of the buttons: they stay as they are.
+    const int shown = copy && StripX > t.left ? std::min<int>(w, StripX - t.left) : w;
+    BitBlt(buffer, t.left, t.top, shown, h, layer, 0, 0, SRCCOPY);
+    if (copy) CopyToScreen(RECT{t.left, t.top, t.left + shown, t.bottom}, true);
+    return true;
+}
+
+std::size_t SkinnedFrame::LayerBytes() const {
+    std::size_t bytes = BaseLayer.Bytes() + TitleLayer.Bytes();
+    for (const ButtonFaces& faces : CaptionFaces) bytes += faces.layer.Bytes();
+    return bytes;
+}
+
+void SkinnedFrame::FreeLayers() {
+    BaseLayer.Reset();
+    TitleLayer.Reset();
+    CaptionFaces.clear();
+}
+
+void SkinnedFrame::RenderWindow(bool present) {
+    if (!Window) return;
+    const RECT r = ClientOf(Window);
+    EnsureRoundRegion(r);
+    // The region change runs window procedures, which may have ended the window.
+    if (Forgotten()) return;
+    if (!PrepareBackBuffer(r)) {
+        // Nothing to draw on (an empty client area): the window stays as it is.
+        Dirty = false;
+        return;
+    }
+    HDC buffer = BackgroundDC.get();
+    HDC base = BaseLayer.Get(r.right, r.bottom, BaseKey(), [this](HDC dc, int w, int h) {
+        ++baseRevision_;
+        PaintBaseLayer(dc, w, h);
+        gfx::GfxGraphics g;
+        if (FrameEnabled && g.CreateFromHDC(dc)) PaintBorder(g);
+    });
+    if (!base) {
+        RenderAfresh();
+    } else {
+        BitBlt(buffer, 0, 0, r.right, r.bottom, base, 0, 0, SRCCOPY);
         if (FrameEnabled) {
-            PaintBorder(g);
-            g.Flush(gp::FlushIntentionSync);
-            CaptionCacheDC = Snapshot(buffer, RECT{0, 0, r.right, CaptionHeight});
+            if (ShowTitle && !ComposeTitle(nullptr, false)) {
+                gfx::GfxGraphics g;
+                if (g.CreateFromHDC(buffer)) PaintTitle(g, true, nullptr);
+            }
+            for (int i = 1; i <= ButtonCount(); ++i) {
+                if (ComposeCaptionButton(i, std::nullopt, false)) continue;
+                gfx::GfxGraphics g;
+                if (!g.CreateFromHDC(buffer)) continue;
+                ClipToOutline(g);
+                PaintCaptionButton(i, g, true, false, 0);
+            }
         }
-        g.Flush(gp::FlushIntentionSync);
-        StatusCacheDC = Snapshot(buffer, StatusBarRect);
-        if (FrameEnabled) {
-            if (ShowTitle) PaintTitle(g, true, nullptr);
-            for (int i = 1; i <= ButtonCount(); ++i) PaintCaptionButton(i, g, true, false, 0);
+        if (StatusBarHeight > 0) {
+            gfx::GfxGraphics g;
+            if (g.CreateFromHDC(buffer))
+                for (int part = 1; part <= int(StatusParts.size()); ++part)
+                    PaintStatusPart(g, true, part);
         }
-        if (StatusBarHeight > 0)
-            for (int part = 1; part <= int(StatusParts.size()); ++part)
-                PaintStatusPart(g, true, part);
     }
 
     Dirty = false;
@@ -221,6 +328,31 @@ void SkinnedFrame::RenderWindow(bool present) {
         CopyToScreen(r, true);
         if (!Globals().FirstSizePending) InvalidateSkinnedChildren();
     }
+}
+
+void SkinnedFrame::RenderAfresh() {
+    if (!Window) return;
+    const RECT r = ClientOf(Window);
+    if (!PrepareBackBuffer(r)) return;
+    HDC buffer = BackgroundDC.get();
+    gfx::GfxGraphics g;
+    g.CreateFromHDC(buffer);
+    PaintBackground(g);
+    if (FrameEnabled) PaintBorder(g);
+    g.Flush(gp::FlushIntentionSync);
+    // What the caption band and the status bar are restored from.
+    BaseLayer.Invalidate();
+    BaseLayer.Get(r.right, r.bottom, BaseKey(), [&](HDC dc, int w, int h) {
+        ++baseRevision_;
+        BitBlt(dc, 0, 0, w, h, buffer, 0, 0, SRCCOPY);
+    });
+    if (FrameEnabled) {
+        if (ShowTitle) PaintTitle(g, true, nullptr);
+        for (int i = 1; i <= ButtonCount(); ++i) PaintCaptionButton(i, g, true, false, 0);
+    }
+    if (StatusBarHeight > 0)
+        for (int part = 1; part <= int(StatusParts.size()); ++part) PaintStatusPart(g, true, part);
+    Dirty = false;
 }
 
 void SkinnedFrame::PresentWindow(HDC paintDc) {
@@ -243,22 +375,87 @@ void SkinnedFrame::PaintBackground(gfx::GfxGraphics& g) {
     outline.Create();
     AddRoundRect(outline, 0, 0, float(W), float(H), kBackgroundCorner);
     g.SetClipPath(outline, gp::CombineModeReplace);
+    FillBase(g, outline);
+    PaintPictureAndGloss(g, W, H);
+}
+
+void SkinnedFrame::FillBase(gfx::GfxGraphics& g, const gfx::GfxPath& outline) const {
     const bool own = !OwnBackgroundImage.empty();
     gfx::GfxSolidBrush base;
     base.CreateSolidFill(ToArgb(own ? OwnBaseColour : Globals().BaseColour, 255));
     g.FillPath(base, outline);
+}
 
+void SkinnedFrame::PaintPictureAndGloss(gfx::GfxGraphics& g, int W, int H) const {
     const Picture pic = PictureOf(*this);
     if (pic.bytes) {
         if (const std::shared_ptr<gfx::GfxImage> decoded = DecodedPicture(*pic.bytes))
             DrawPicture(g, *decoded, pic.mode, W, H);
     }
-
     if (CaptionGloss) {
         gfx::GfxLinearBrush gloss;
         if (gloss.Create({0, 0}, {0, float(CaptionHeight)}, ToArgb(kWhite, 150), ToArgb(kWhite, 0)))
             g.FillRectangle(gloss, 0, 0, float(W), float(CaptionHeight));
     }
+}
+
+// The background as PaintBackground draws it, for a window whose region cuts
+// its corners: the outline clips only the four corner boxes, where its edge
+// can be seen; everywhere else the picture is drawn without a clip.
+void SkinnedFrame::PaintBaseLayer(HDC dc, int W, int H) {
+    constexpr int k = kCornerBox;
+    if (W < 2 * k || H < 2 * k) {
+        gfx::GfxGraphics g;
+        if (g.CreateFromHDC(dc)) PaintBackground(g);
+        return;
+    }
+    gfx::GfxGraphics g;
+    if (!g.CreateFromHDC(dc)) return;
+    g.Clear(ToArgb(kTransparentKey, 255));
+    gfx::GfxPath outline;
+    outline.Create();
+    AddRoundRect(outline, 0, 0, float(W), float(H), kBackgroundCorner);
+    FillBase(g, outline);
+    g.Flush(gp::FlushIntentionSync);
+    // The corners as the clip leaves them: key colour outside the outline.
+    const POINT corners[4] = {{0, 0}, {W - k, 0}, {0, H - k}, {W - k, H - k}};
+    win::MemoryBitmapDc saved(nullptr, MakeBufferBitmap(2 * k, 2 * k));
+    if (!saved) {
+        g.DeleteGraphics();
+        gfx::GfxGraphics again;
+        if (again.CreateFromHDC(dc)) PaintBackground(again);
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        BitBlt(saved.get(), (i % 2) * k, (i / 2) * k, k, k, dc, corners[i].x, corners[i].y,
+               SRCCOPY);
+    PaintPictureAndGloss(g, W, H);
+    g.Flush(gp::FlushIntentionSync);
+
+    gfx::GfxRegion inside;
+    if (!inside.CreateFromPath(outline)) return;
+    auto in = inside.GetHRgn(g);
+    win::Region outside(CreateRectRgn(0, 0, 0, 0));
+    if (!in || !outside) return;
+    for (const POINT& c : corners) {
+        win::Region box(CreateRectRgn(c.x, c.y, c.x + k, c.y + k));
+        CombineRgn(outside.get(), outside.get(), box.get(), RGN_OR);
+    }
+    CombineRgn(outside.get(), outside.get(), in.get(), RGN_DIFF);
+    g.DeleteGraphics();
+    SelectClipRgn(dc, outside.get());
+    for (int i = 0; i < 4; ++i)
+        BitBlt(dc, corners[i].x, corners[i].y, k, k, saved.get(), (i % 2) * k, (i / 2) * k,
+               SRCCOPY);
+    SelectClipRgn(dc, nullptr);
+}
+
+void SkinnedFrame::ClipToOutline(gfx::GfxGraphics& g) const {
+    const RECT r = ClientOf(Window);
+    gfx::GfxPath outline;
+    outline.Create();
+    AddRoundRect(outline, 0, 0, float(r.right), float(r.bottom), kBackgroundCorner);
+    g.SetClipPath(outline, gp::CombineModeReplace);
 }
 
 void SkinnedFrame::PaintBorder(gfx::GfxGraphics& g) {
@@ -290,29 +487,33 @@ void SkinnedFrame::PaintTitle(gfx::GfxGraphics& g, bool noCopy, const char* text
         g.CreateFromHDC(buffer);
         RestoreCaptionArea(band);
     }
-    g.Flush(gp::FlushIntentionSync);
-    if (HICON icon = Globals().AppIcon.get())
-        DrawIconEx(buffer, x, y - kIconRise, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
-    const std::string title = text ? std::string(text) : ControlText(Window);
-    DrawHaloText(g, title, gp::RectF(float(x + 20), float(y), float(T), float(kTitleHeight)),
-                 *this);
+    DrawTitle(g, buffer, POINT{0, 0}, text ? std::string(text) : ControlText(Window));
     if (!noCopy) {
         g.DeleteGraphics();
         CopyToScreen(band, true);
     }
 }
 
-void SkinnedFrame::RestoreCaptionArea(const RECT& rect) {
-    if (!BackgroundDC.get() || !CaptionCacheDC) return;
-    BitBlt(BackgroundDC.get(), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-           CaptionCacheDC.get(), rect.left, rect.top, SRCCOPY);
+void SkinnedFrame::DrawTitle(gfx::GfxGraphics& g, HDC dc, POINT shift, const std::string& title) {
+    const RECT r = ClientOf(Window);
+    const int b = engine_.ResizeBorder;
+    const int x = b + 6 + shift.x, y = b + 5 + shift.y;
+    const int T = r.right - StripWidth - 10 - 2 * b;
+    g.Flush(gp::FlushIntentionSync);
+    if (HICON icon = Globals().AppIcon.get())
+        DrawIconEx(dc, x, y - kIconRise, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
+    DrawHaloText(g, title, gp::RectF(float(x + 20), float(y), float(T), float(kTitleHeight)),
+                 *this);
 }
 
-void SkinnedFrame::RestoreStatusArea(const RECT& rect) {
-    if (!BackgroundDC.get() || !StatusCacheDC) return;
+// The caption band and the status bar come back from the base layer: the
+// background, picture and border without what is painted over them.
+void SkinnedFrame::RestoreCaptionArea(const RECT& rect) {
+    if (!BackgroundDC.get() || !BaseLayer.dc()) return;
     BitBlt(BackgroundDC.get(), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-           StatusCacheDC.get(), rect.left - StatusBarRect.left, rect.top - StatusBarRect.top,
-           SRCCOPY);
+           BaseLayer.dc(), rect.left, rect.top, SRCCOPY);
 }
+
+void SkinnedFrame::RestoreStatusArea(const RECT& rect) { RestoreCaptionArea(rect); }
 
 }  // namespace skin

@@ -11,12 +11,14 @@
 //   frame_skin.cpp      SkinWindow and the operations that change a frame's look
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "gfx/graphics.h"
+#include "skin/controls/kept_layer.h"
 #include "skin/records.h"
 
 namespace skin {
@@ -55,9 +57,6 @@ class SkinnedFrame final : public WindowSkinRecord {
     COLORREF StatusTextColour = 0;
     std::string StatusFont = "宋体";
     int StatusFontSize = 12;
-    // The caption band and the status bar as rendered, without what is painted over them.
-    win::MemoryBitmapDc CaptionCacheDC;
-    win::MemoryBitmapDc StatusCacheDC;
     struct DockedChild {
         HWND window;
         int top;
@@ -67,6 +66,27 @@ class SkinnedFrame final : public WindowSkinRecord {
     FadeState FadeIn;
     FadeState FadeOut;
     bool AnimationTimerOn = false;
+
+    // Kept layers: what a paint copies instead of drawing. Each is redrawn
+    // only when its size or what it shows changes, and goes with the record.
+    // Background, picture and border at the client size; also what the
+    // caption band and the status bar are restored from.
+    KeptLayer BaseLayer;
+    // The icon and title over the caption band.
+    KeptLayer TitleLayer;
+    // Per caption button, its faces side by side in one layer: the eight
+    // fade steps and the unlit face as a fade leaves it, and the face of a
+    // full render (drawn without anti-aliasing, clipped to the outline).
+    static constexpr int kRenderFace = kFadeSteps + 1;
+    static constexpr int kFaceCount = kFadeSteps + 2;
+    struct ButtonFaces {
+        KeptLayer layer;
+        std::uint32_t drawn = 0;  // bit per face
+    };
+    std::vector<ButtonFaces> CaptionFaces;
+    // Bytes of every kept layer of the window.
+    std::size_t LayerBytes() const;
+    void FreeLayers();
 
     // The window's own picture, faded and stored for `mode` (backgrounds.cpp);
     // the previous one stays when the new one is unusable.
@@ -81,18 +101,35 @@ class SkinnedFrame final : public WindowSkinRecord {
                             bool pressed = false, std::optional<int> alpha = {});
     void PaintButtonHighlight(gfx::GfxGraphics& graphics, int button, int alpha);
     void PaintButtonSeparators(int button, gfx::GfxGraphics& graphics);
+    // A button's face from its kept layer into the back buffer: `alpha` a
+    // fade step's, or the face of a full render when absent. With `copy` it
+    // reaches the screen. False when the face cannot be kept (the caller
+    // paints afresh).
+    bool ComposeCaptionButton(int button, std::optional<int> alpha, bool copy);
+    // What one face covers in the back buffer.
+    RECT FaceRect(int button) const;
     RECT StripRect() const { return {StripX, StripY, StripX + StripWidth, StripY + StripHeight}; }
 
-    // Rendering (render.cpp).
+    // Rendering (render.cpp). RenderWindow composes the kept layers;
+    // RenderAfresh draws everything into the back buffer as the layers are
+    // drawn, without them (what the layers must look like).
     void RenderWindow(bool present);
+    void RenderAfresh();
     void PresentWindow(HDC paintDc);
     void PaintBackground(gfx::GfxGraphics& graphics);
+    // The same onto the base layer, clipped only where the clip shows.
+    void PaintBaseLayer(HDC dc, int width, int height);
     void PaintBorder(gfx::GfxGraphics& graphics);
+    // Clips to the rounded outline, as the background is clipped.
+    void ClipToOutline(gfx::GfxGraphics& graphics) const;
     // text: null for the window text.
     void PaintTitle(gfx::GfxGraphics& graphics, bool noCopy, const char* text);
     void RestoreCaptionArea(const RECT& rect);
     void RestoreStatusArea(const RECT& rect);
     void InvalidateSkinnedChildren();
+    // The icon and title from the kept layer into the back buffer (text: null
+    // for the window text); with `copy` it reaches the screen.
+    bool ComposeTitle(const char* text, bool copy);
     // Copies a rectangle of the back buffer to the window, around the child
     // controls when `clipped`.
     void CopyToScreen(const RECT& rect, bool clipped) const;
@@ -131,7 +168,24 @@ class SkinnedFrame final : public WindowSkinRecord {
     void PaintButtonPlain(int button, std::optional<int> alpha);
     void StopFade();
 
+    // Rendering helpers (render.cpp).
+    bool PrepareBackBuffer(const RECT& client);
+    void EnsureRoundRegion(const RECT& client);
+    std::uint64_t BaseKey() const;
+    RECT TitleRect() const;
+    void FillBase(gfx::GfxGraphics& graphics, const gfx::GfxPath& outline) const;
+    void PaintPictureAndGloss(gfx::GfxGraphics& graphics, int width, int height) const;
+    // The icon and title onto `dc`, moved by `shift`.
+    void DrawTitle(gfx::GfxGraphics& graphics, HDC dc, POINT shift, const std::string& title);
+
     SkinEngine& engine_;
+    // What the round region was made for: a render at the same size keeps it.
+    SIZE regionSize_{};
+    // The window text as WM_SETTEXT last gave it.
+    std::string titleText_;
+    bool titleKnown_ = false;
+    // Counts drawings of BaseLayer: the layers drawn over it go stale with it.
+    std::uint64_t baseRevision_ = 0;
 };
 
 // The frame in a slot; null for a message box or an empty slot.

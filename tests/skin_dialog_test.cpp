@@ -870,4 +870,49 @@ TEST_F(Dialogs, FiftyDialogsLeaveNoRecordMemoryDcOrGdiObjectAndFreeEachOnce) {
     EXPECT_EQ(g_deadDeletions, 0) << "a handle was deleted twice";
 }
 
+TEST_F(Dialogs, PaintedFromItsLayersTheBoxLooksAsDrawnAfreshUnlitAndLit) {
+    TestDialog d;
+    ASSERT_TRUE(d.hwnd);
+    ShowFaded(d);
+    skin::SkinnedDialog* r = d.Record();
+    ASSERT_TRUE(r);
+    RECT window{};
+    GetWindowRect(d.hwnd, &window);
+    const RECT all{0, 0, window.right - window.left, window.bottom - window.top};
+    auto buffer = [&] { return skin_testing::Pixels(r->BackgroundDC.get(), all); };
+
+    // Repaints copy the kept frame.
+    const long redraws = skin::KeptLayer::Redraws();
+    InvalidateRect(d.hwnd, nullptr, TRUE);
+    UpdateWindow(d.hwnd);
+    EXPECT_EQ(skin::KeptLayer::Redraws(), redraws);
+    ASSERT_TRUE(r->Render());
+    const auto unlit = buffer();
+    ASSERT_TRUE(r->RenderAfresh());
+    EXPECT_LE(skin_testing::Worst(unlit, buffer()), 2);
+
+    // The close button lit, then a repaint with the mouse still on it.
+    SendMessageA(d.hwnd, WM_NCMOUSEMOVE, HTCLOSE, d.Screen(kWidth - 20, 10));
+    const auto litOnce = buffer();
+    ASSERT_TRUE(r->Render());
+    const auto lit = buffer();
+    ASSERT_TRUE(r->RenderAfresh());
+    EXPECT_LE(skin_testing::Worst(litOnce, buffer()), 2);
+    EXPECT_LE(skin_testing::Worst(lit, buffer()), 2);
+    EXPECT_GT(skin_testing::Worst(lit, unlit), 40) << "the lit button shows";
+    SendMessageA(d.hwnd, WM_NCMOUSEMOVE, HTCAPTION, d.Screen(50, 50));
+    EXPECT_LE(skin_testing::Worst(buffer(), unlit), 2) << "put out without a trace";
+
+    // A new title draws the frame again, once.
+    const long before = skin::KeptLayer::Redraws();
+    SetWindowTextW(d.hwnd, L"另一个提示");
+    ASSERT_TRUE(r->Render());
+    ASSERT_TRUE(r->Render());
+    EXPECT_EQ(skin::KeptLayer::Redraws(), before + 1);
+    const auto retitled = buffer();
+    EXPECT_GT(skin_testing::Worst(retitled, unlit), 40);
+    ASSERT_TRUE(r->RenderAfresh());
+    EXPECT_LE(skin_testing::Worst(retitled, buffer()), 2);
+}
+
 }  // namespace

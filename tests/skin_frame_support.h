@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gfx/session.h"
@@ -124,6 +129,55 @@ inline std::vector<COLORREF> Capture(HDC dc, const RECT& r) {
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) out.push_back(GetPixel(dc, x, y));
     return out;
+}
+
+// The pixels of a rectangle of `source`, 0x00RRGGBB, top row first.
+inline std::vector<std::uint32_t> Pixels(HDC source, const RECT& r) {
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    win::Bitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || !bits) return {};
+    win::MemoryBitmapDc copy(nullptr, std::move(bitmap));
+    BitBlt(copy.get(), 0, 0, w, h, source, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const auto* p = static_cast<const std::uint32_t*>(bits);
+    std::vector<std::uint32_t> out(p, p + size_t(w) * h);
+    for (auto& c : out) c &= 0xFFFFFF;
+    return out;
+}
+
+// The largest difference of one channel between two captures.
+inline int Worst(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    if (a.size() != b.size() || a.empty()) return 256;
+    int worst = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16})
+            worst = std::max(worst,
+                             std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)));
+    return worst;
+}
+
+// Where two captures of a rectangle `width` wide differ most, for messages.
+inline std::string WorstAt(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
+                           int width) {
+    size_t at = 0;
+    int worst = -1;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const int d = Worst({a[i]}, {b[i]});
+        if (d > worst) worst = d, at = i;
+    }
+    if (worst < 0 || width <= 0) return "no pixels";
+    char text[96];
+    std::snprintf(text, sizeof text, "worst at (%d, %d): %06X against %06X", int(at % width),
+                  int(at / width), unsigned(a[at]), unsigned(b[at]));
+    return text;
 }
 
 }  // namespace skin_testing

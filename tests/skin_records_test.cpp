@@ -93,7 +93,7 @@ TEST_F(Records, ForgettingTheFirstOfThreeRenumbersTheOthersAndFreesEachObjectOnc
                      reinterpret_cast<HANDLE>(INT_PTR(slot)));
             SetPropA(w.hwnd, skin::kPropPreviousProc, reinterpret_cast<HANDLE>(&DefWindowProcA));
 
-            // Two renders, both caches and a see-through brush, as a shown window has.
+            // Two renders, two kept layers and a see-through brush, as a shown window has.
             win::Bitmap render1 = NewBitmap(), render2 = NewBitmap();
             if (i == 0) firstRender = render1.get();
             r.BackgroundDC.Select(std::move(render1));
@@ -101,18 +101,19 @@ TEST_F(Records, ForgettingTheFirstOfThreeRenumbersTheOthersAndFreesEachObjectOnc
             r.BackgroundDC.Select(std::move(render2));
             SetPropA(w.hwnd, skin::kPropOriginalBitmap, r.BackgroundDC.original());
             SetPropA(w.hwnd, skin::kPropBackBuffer, current);
-            r.CaptionCacheDC = win::MemoryBitmapDc(nullptr, NewBitmap());
-            r.StatusCacheDC = win::MemoryBitmapDc(nullptr, NewBitmap());
+            r.BaseLayer.Get(8, 8, 1, [](HDC, int, int) {});
+            r.TitleLayer.Get(8, 8, 1, [](HDC, int, int) {});
             skin::ControlBrush see;
             see.bitmap = NewBitmap();
             see.brush = win::Brush(CreatePatternBrush(see.bitmap.get()));
             SetPropA(filled[i], skin::kPropSeeThroughBrush, see.brush.get());
             SetPropA(filled[i], skin::kPropSeeThroughBitmap, see.bitmap.get());
             if (i == 0) {
-                firstObjects = {r.BackgroundDC.get(),   current,
-                                r.CaptionCacheDC.get(), r.CaptionCacheDC.bitmap(),
-                                r.StatusCacheDC.get(),  r.StatusCacheDC.bitmap(),
-                                see.bitmap.get(),       see.brush.get()};
+                firstObjects = {
+                    r.BackgroundDC.get(), current,
+                    r.BaseLayer.dc(),     GetCurrentObject(r.BaseLayer.dc(), OBJ_BITMAP),
+                    r.TitleLayer.dc(),    GetCurrentObject(r.TitleLayer.dc(), OBJ_BITMAP),
+                    see.bitmap.get(),     see.brush.get()};
             }
             r.ControlBrushes[filled[i]] = std::move(see);
         }

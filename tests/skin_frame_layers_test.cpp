@@ -1,0 +1,218 @@
+// Frames painted from kept layers: each layer-painted element looks as it does
+// drawn afresh, layers are drawn again only when what they show changes, and
+// fades copy kept faces without leaking GDI objects.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "assets/pictures.h"
+#include "gfx/gfx.h"
+#include "skin/controls/kept_layer.h"
+#include "skin_frame_support.h"
+#include "support/test_support.h"
+#include "win/gdi_count.h"
+
+namespace {
+
+using namespace skin_testing;
+using skin::KeptLayer;
+
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new SkinEnvironment);
+
+constexpr int kMainWidth = 495, kMainHeight = 235;
+// Channel difference a layer may make against drawing afresh (rounding).
+constexpr int kTolerance = 2;
+
+RECT ClientRect(HWND hwnd) {
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    return r;
+}
+
+class Layers : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_ = skin::Globals().BackgroundImage;
+        savedMode_ = skin::Globals().BackgroundMode;
+        savedBase_ = skin::Globals().BaseColour;
+        savedAccent_ = skin::ControlSettings().AccentColour;
+        skin::Globals().FirstSizePending = 0;
+        // The program's own background, stretched, with its accent.
+        Engine().SetBackground({}, assets::ImgBackground, {}, 0xF8D976, 3);
+    }
+    void TearDown() override {
+        for (HWND h : windows_)
+            if (IsWindow(h)) DestroyWindow(h);
+        skin::Globals().BackgroundImage = saved_;
+        skin::Globals().BackgroundMode = savedMode_;
+        skin::Globals().BaseColour = savedBase_;
+        skin::ControlSettings().AccentColour = savedAccent_;
+    }
+    HWND Skinned(int w, int h, skin::SkinWindowOptions o, DWORD style = WS_MINIMIZEBOX) {
+        HWND hwnd = MakeProbeWindow(w, h, style, "Vantorel 1.0.0");
+        windows_.push_back(hwnd);
+        Engine().SkinWindow(hwnd, o);
+        RecordFor(hwnd)->RenderWindow(false);
+        return hwnd;
+    }
+    static std::vector<std::uint32_t> Buffer(HWND hwnd, const RECT& r) {
+        return Pixels(RecordFor(hwnd)->BackgroundDC.get(), r);
+    }
+    std::vector<HWND> windows_;
+
+  private:
+    skin::Bytes saved_;
+    skin::BackgroundLayout savedMode_{};
+    COLORREF savedBase_ = 0, savedAccent_ = 0;
+};
+
+struct FrameCase {
+    const char* name;
+    int width, height;
+    bool help;
+    DWORD style;
+};
+
+const FrameCase kFrames[] = {
+    {"main window", kMainWidth, kMainHeight, true, WS_MINIMIZEBOX},
+    {"resizable, maximize box", 320, 200, false, WS_MINIMIZEBOX | WS_MAXIMIZEBOX},
+};
+
+TEST_F(Layers, AFullRenderFromTheLayersLooksAsOneDrawnAfresh) {
+    for (const FrameCase& c : kFrames) {
+        SCOPED_TRACE(c.name);
+        skin::SkinWindowOptions o = MainLikeOptions(c.help);
+        o.resizable = c.style & WS_MAXIMIZEBOX ? 1 : 0;
+        HWND hwnd = Skinned(c.width, c.height, o, c.style);
+        skin::SkinnedFrame& f = *RecordFor(hwnd);
+        const RECT client = ClientRect(hwnd);
+        const auto firstDrawn = Buffer(hwnd, client);
+        const long redraws = KeptLayer::Redraws();
+        f.RenderWindow(false);
+        EXPECT_EQ(KeptLayer::Redraws(), redraws) << "the same size and look draws nothing";
+        const auto composed = Buffer(hwnd, client);
+        f.RenderAfresh();
+        const auto fresh = Buffer(hwnd, client);
+        EXPECT_LE(Worst(firstDrawn, fresh), kTolerance);
+        EXPECT_LE(Worst(composed, fresh), kTolerance);
+    }
+}
+
+TEST_F(Layers, EachCaptionButtonFaceFromItsLayerLooksAsPaintedAfresh) {
+    HWND hwnd = Skinned(kMainWidth, kMainHeight, MainLikeOptions());
+    skin::SkinnedFrame& f = *RecordFor(hwnd);
+    ASSERT_EQ(f.ButtonCount(), 3);
+    for (int i = 1; i <= f.ButtonCount(); ++i) {
+        std::vector<std::uint32_t> unlit, lit;
+        // Unlit as a fade leaves it, half way, fully lit.
+        for (int alpha : {0, 120, 240}) {
+            SCOPED_TRACE(testing::Message() << "button " << i << ", alpha " << alpha);
+            const RECT face = f.FaceRect(i);
+            f.RenderWindow(false);
+            ASSERT_TRUE(f.ComposeCaptionButton(i, alpha, false));  // drawn and kept
+            f.RenderWindow(false);
+            const long redraws = KeptLayer::Redraws();
+            ASSERT_TRUE(f.ComposeCaptionButton(i, alpha, false));  // copied
+            EXPECT_EQ(KeptLayer::Redraws(), redraws);
+            const auto kept = Buffer(hwnd, face);
+
+            f.RenderWindow(false);
+            gfx::GfxGraphics g;
+            f.PaintCaptionButton(i, g, false, false, alpha);
+            const auto fresh = Buffer(hwnd, face);
+            EXPECT_LE(Worst(kept, fresh), kTolerance);
+            if (alpha == 0) unlit = kept;
+            if (alpha == 240) lit = kept;
+        }
+        EXPECT_GT(Worst(unlit, lit), 40) << "the lit face shows the highlight";
+    }
+}
+
+TEST_F(Layers, ATitleOrSizeChangeRedrawsItsLayersAndNothingElseDoes) {
+    HWND hwnd = Skinned(kMainWidth, kMainHeight, MainLikeOptions());
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    UpdateWindow(hwnd);
+    skin::SkinnedFrame& f = *RecordFor(hwnd);
+    const RECT client = ClientRect(hwnd);
+    f.RenderWindow(true);
+    const auto before = Buffer(hwnd, client);
+    long redraws = KeptLayer::Redraws();
+
+    // Activation, a repaint and a render at the same size: all copies.
+    HWND other = MakeProbeWindow(100, 100, 0, "other");
+    windows_.push_back(other);
+    ShowWindow(other, SW_SHOW);
+    SetActiveWindow(other);
+    SendMessageA(hwnd, WM_NCACTIVATE, FALSE, 0);
+    SendMessageA(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
+    f.RenderWindow(true);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+    EXPECT_EQ(Worst(Buffer(hwnd, client), before), 0) << "inactive looks as active";
+    SetActiveWindow(hwnd);
+    SendMessageA(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
+    f.RenderWindow(true);
+    EXPECT_EQ(KeptLayer::Redraws(), redraws);
+    EXPECT_EQ(Worst(Buffer(hwnd, client), before), 0);
+
+    // A new title: the title layer alone.
+    SetWindowTextA(hwnd, "Vantorel 内存 2.0");
+    EXPECT_EQ(KeptLayer::Redraws(), redraws + 1);
+    const auto retitled = Buffer(hwnd, client);
+    EXPECT_GT(Worst(retitled, before), 40) << "the new title shows";
+    f.RenderWindow(false);
+    EXPECT_EQ(KeptLayer::Redraws(), redraws + 1);
+    f.RenderAfresh();
+    const auto afresh = Buffer(hwnd, client);
+    EXPECT_LE(Worst(retitled, afresh), kTolerance) << WorstAt(retitled, afresh, client.right);
+
+    // A new size: background, title and every button's faces.
+    f.RenderWindow(false);
+    redraws = KeptLayer::Redraws();
+    SetWindowPos(hwnd, nullptr, 0, 0, kMainWidth + 40, kMainHeight + 20,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    f.RenderWindow(false);
+    EXPECT_EQ(KeptLayer::Redraws(), redraws + 2 + f.ButtonCount());
+    const RECT bigger = ClientRect(hwnd);
+    const auto resized = Buffer(hwnd, bigger);
+    f.RenderAfresh();
+    EXPECT_LE(Worst(resized, Buffer(hwnd, bigger)), kTolerance);
+
+    // A new picture for the window: the background again.
+    f.RenderWindow(false);
+    redraws = KeptLayer::Redraws();
+    ASSERT_EQ(Engine().SetWindowBackground(hwnd, assets::ImgBackground, 1), 1);
+    f.RenderWindow(false);
+    EXPECT_GE(KeptLayer::Redraws(), redraws + 1);
+}
+
+TEST_F(Layers, AThousandFadeTicksLeaveTheGdiCountFlat) {
+    const long baseline = win::gdi_count::Live();
+    HWND hwnd = Skinned(kMainWidth, kMainHeight, MainLikeOptions());
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    UpdateWindow(hwnd);
+    skin::SkinnedFrame& f = *RecordFor(hwnd);
+    auto centre = [&f](int i) {
+        const skin::CaptionButton& b = *f.Button(i);
+        return MAKELPARAM(int(b.left + b.rectWidth / 2), int(b.top + b.rectHeight / 2));
+    };
+    auto run = [&](int ticks) {
+        for (int t = 0; t < ticks; ++t) {
+            // Over a button for ten ticks, then the next one: fades in and out.
+            if (t % 10 == 0) SendMessageA(hwnd, WM_MOUSEMOVE, 0, centre(1 + (t / 10) % 3));
+            SendMessageA(hwnd, WM_TIMER, WPARAM(skin::FadeTimerId(hwnd)), 0);
+        }
+    };
+    run(60);  // every face of every button drawn once
+    const long live = win::gdi_count::Live();
+    const long redraws = KeptLayer::Redraws();
+    run(1000);
+    EXPECT_EQ(win::gdi_count::Live(), live);
+    EXPECT_EQ(KeptLayer::Redraws(), redraws) << "ticks copy kept faces";
+    EXPECT_GT(f.LayerBytes(), 0u);
+    DestroyWindow(hwnd);
+    EXPECT_EQ(win::gdi_count::Live(), baseline) << "the layers go with the window";
+}
+
+}  // namespace
