@@ -67,21 +67,35 @@ double BlitOf(HWND control, int w, int h, bool whole) {
     });
 }
 
-// The bar as the one-second refresh moves it (a percent up or down at each
-// repaint), and as a release's countdown runs it down from full to empty.
+// Seconds per call of `measured`, each after an unmeasured `before`.
+template <class Before, class F>
+double PerCallAfter(int n, Before before, F measured) {
+    double total = 0;
+    for (int i = 0; i < n + 5; ++i) {
+        before();
+        GdiFlush();
+        const double start = Now();
+        measured();
+        GdiFlush();
+        if (i >= 5) total += Now() - start;
+    }
+    return total / n;
+}
+
+// The bar's painter as the one-second refresh moves the fill (a percent up
+// or down at each repaint), and as a release's countdown runs it from full
+// to empty; the position is set outside the measure (the control repaints
+// itself at once, through the same painter).
 void MeasureProgress(HWND bar, int slot, int w, int h) {
     const int index = skin::Record(slot)->ProgressBars.IndexOf(bar);
+    const auto paint = [&] { skin::PaintProgress(slot, index, nullptr); };
     int step = 0;
     const int wobble[] = {56, 57, 58, 57};
-    const double repaint = PerCall(2000, [&] {
-        SendMessageA(bar, PBM_SETPOS, WPARAM(wobble[step++ % 4]), 0);
-        skin::PaintProgress(slot, index, nullptr);
-    });
+    const double repaint = PerCallAfter(
+        1000, [&] { SendMessageA(bar, PBM_SETPOS, WPARAM(wobble[step++ % 4]), 0); }, paint);
     int countdown = 0;
-    const double tick = PerCall(1010, [&] {
-        SendMessageA(bar, PBM_SETPOS, WPARAM(100 - countdown++ % 101), 0);
-        skin::PaintProgress(slot, index, nullptr);
-    });
+    const double tick = PerCallAfter(
+        1010, [&] { SendMessageA(bar, PBM_SETPOS, WPARAM(100 - countdown++ % 101), 0); }, paint);
     const double blit = BlitOf(bar, w, h, true);
     const skin::ProgressRecord* r = skin::Record(slot)->ProgressBars.At(index);
     std::printf("progress repaint:     %8.3f ms\n", repaint * 1e3);

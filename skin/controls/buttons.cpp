@@ -381,6 +381,20 @@ void PaintByKind(const ButtonRecord& r, HDC dc, UINT state, const RECT& rect) {
     }
 }
 
+void RepaintRecord(const ButtonRecord& r, UINT state, bool hot) {
+    if (hot) state |= kStateHot;
+    // A disabled button keeps its disabled look whatever the mouse does.
+    if (!IsWindowEnabled(r.window)) state |= kStateDisabled;
+    if (IsBox(r.kind)) {
+        PaintBox(r, state);
+        return;
+    }
+    win::WindowDc dc(r.window);
+    RECT rect{};
+    GetClientRect(r.window, &rect);
+    if (dc) PaintByKind(r, dc.get(), state, rect);
+}
+
 // Messages after which the system's button procedure may have drawn its own
 // look over a check or radio box: the skin paints again once it is done.
 bool RedrawsItself(UINT msg, WPARAM wp) {
@@ -433,12 +447,12 @@ bool HandleButtonMessage(ControlCall<ButtonRecord>& call, UINT msg, WPARAM wp, L
     switch (msg) {
         case WM_MOUSEMOVE:
             if (HoverEntered(call.owner, call.window, call.index, ControlHoverKind::Buttons))
-                RepaintButton(call.window, 0, true);
+                RepaintRecord(r, 0, true);
             HoverSettled(call.owner, ControlHoverKind::Buttons);
             return false;
         case WM_MOUSELEAVE:
             call.owner.HoverIndex = 0;
-            RepaintButton(call.window, r.focused ? kStateFocus : 0, false);
+            RepaintRecord(r, r.focused ? kStateFocus : 0, false);
             return false;
         case WM_MOVE:
             InvalidateRect(call.window, nullptr, TRUE);
@@ -487,19 +501,7 @@ void PaintOwnerDrawButton(int slot, DRAWITEMSTRUCT item) {
 }
 
 void RepaintButton(HWND button, UINT state, bool hot) {
-    const ButtonRecord* r = ButtonOf(button);
-    if (!r) return;
-    if (hot) state |= kStateHot;
-    // A disabled button keeps its disabled look whatever the mouse does.
-    if (!IsWindowEnabled(button)) state |= kStateDisabled;
-    if (IsBox(r->kind)) {
-        PaintBox(*r, state);
-        return;
-    }
-    win::WindowDc dc(button);
-    RECT rect{};
-    GetClientRect(button, &rect);
-    if (dc) PaintByKind(*r, dc.get(), state, rect);
+    if (const ButtonRecord* r = ButtonOf(button)) RepaintRecord(*r, state, hot);
 }
 
 void ReadButtonFont(ButtonRecord& record) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "skin/colours.h"
 #include "skin/controls/primitives.h"
@@ -20,14 +21,21 @@ constexpr int kBarCorner = 3;
 
 gp::ARGB C(COLORREF colour, int alpha) { return ToArgb(colour, alpha); }
 
+std::vector<HWND> SiblingsOf(HWND control) {
+    std::vector<HWND> siblings;
+    HWND parent = GetParent(control);
+    for (HWND s = parent ? GetWindow(parent, GW_CHILD) : nullptr; s; s = GetWindow(s, GW_HWNDNEXT))
+        if (s != control) siblings.push_back(s);
+    return siblings;
+}
+
 // Transparent siblings lying over the bar (a percentage label) paint only
 // their foreground, so they are drawn again over each new bar.
-void RefreshTransparentSiblings(HWND control) {
-    HWND parent = GetParent(control);
+void RefreshTransparentSiblings(HWND control, const std::vector<HWND>& siblings) {
     RECT mine{};
-    if (!parent || !GetWindowRect(control, &mine)) return;
-    for (HWND s = GetWindow(parent, GW_CHILD); s; s = GetWindow(s, GW_HWNDNEXT)) {
-        if (s == control || !IsWindowVisible(s) ||
+    if (!GetWindowRect(control, &mine)) return;
+    for (HWND s : siblings) {
+        if (!IsWindow(s) || !IsWindowVisible(s) ||
             !(GetWindowLongPtrA(s, GWL_EXSTYLE) & WS_EX_TRANSPARENT))
             continue;
         RECT theirs{}, part{};
@@ -149,24 +157,32 @@ bool ComposeFromLayers(const ProgressRecord& r, SIZE size, int length) {
 
 // Into the caller's DC (drawn into, released by the caller), or into the
 // bar's window DC.
-void CopyOut(HWND bar, HDC picture, SIZE size, HDC target) {
+void CopyOut(const ProgressRecord& r, HDC picture, SIZE size, HDC target) {
     if (target) {
         BitBlt(target, 0, 0, size.cx, size.cy, picture, 0, 0, SRCCOPY);
         return;
     }
     {
-        win::WindowDc own(bar, GetWindowDC(bar));
+        win::WindowDc own(r.window, GetWindowDC(r.window));
         if (own) BitBlt(own.get(), 0, 0, size.cx, size.cy, picture, 0, 0, SRCCOPY);
     }
-    RefreshTransparentSiblings(bar);
+    // Listed at every paint: a label laid over the bar later is drawn again
+    // over it too.
+    RefreshTransparentSiblings(r.window, SiblingsOf(r.window));
+}
+
+// The bar's own answer, past the skin's procedure, which has nothing to add.
+LRESULT AskBar(const ProgressRecord& r, UINT msg, LPARAM lp) {
+    return r.previousProc ? CallWindowProcA(r.previousProc, r.window, msg, 0, lp)
+                          : SendMessageA(r.window, msg, 0, lp);
 }
 
 void Paint(const ProgressRecord& r, HDC target, PaintFrom from) {
     HWND bar = r.window;
     const SIZE size = WindowSize(bar);
-    const int pos = int(SendMessageA(bar, PBM_GETPOS, 0, 0));
+    const int pos = int(AskBar(r, PBM_GETPOS, 0));
     PBRANGE range{};
-    SendMessageA(bar, PBM_GETRANGE, 0, reinterpret_cast<LPARAM>(&range));
+    AskBar(r, PBM_GETRANGE, reinterpret_cast<LPARAM>(&range));
     const int extent = r.vertical ? size.cy : size.cx;
     const int length = FilledLength(pos, range.iLow, range.iHigh, extent);
 
@@ -174,7 +190,7 @@ void Paint(const ProgressRecord& r, HDC target, PaintFrom from) {
         // The control keeps its position within its range: the bar never
         // runs past the end.
         if (ComposeFromLayers(r, size, std::clamp(length, 0, extent)))
-            CopyOut(bar, r.layers.behind.dc(), size, target);
+            CopyOut(r, r.layers.behind.dc(), size, target);
         return;
     }
     ControlCanvas canvas(bar, RECT{0, 0, size.cx, size.cy});
@@ -183,7 +199,7 @@ void Paint(const ProgressRecord& r, HDC target, PaintFrom from) {
     DrawTrough(g, r.vertical, float(size.cx), float(size.cy));
     if (length > 0) PaintBar(g, r.vertical, float(size.cx), float(size.cy), length);
     canvas.Flush();
-    CopyOut(bar, canvas.dc(), size, target);
+    CopyOut(r, canvas.dc(), size, target);
 }
 
 bool HandleProgressMessage(ControlCall<ProgressRecord>& call, UINT msg, WPARAM wp, LPARAM,
