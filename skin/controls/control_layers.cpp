@@ -67,14 +67,6 @@ std::optional<std::uint64_t> CopyBackgroundBehind(HWND control, const RECT& rect
     return Fingerprint(into.Pixels(), into.Bytes() / 4);
 }
 
-std::uint32_t* DibPixels(HDC dc) {
-    DIBSECTION dib{};
-    HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
-    if (!bitmap || GetObjectA(bitmap, sizeof dib, &dib) != int(sizeof dib)) return nullptr;
-    if (dib.dsBm.bmBitsPixel != 32) return nullptr;
-    return static_cast<std::uint32_t*>(dib.dsBm.bmBits);
-}
-
 void ButtonLayers::Reset() noexcept {
     for (KeptLayer& f : faces) f.Reset();
     behind.Reset();

@@ -45,10 +45,6 @@ class LayerSurface {
 std::optional<std::uint64_t> CopyBackgroundBehind(HWND control, const RECT& rect,
                                                   LayerSurface& into);
 
-// Premultiplied-alpha pixels of a DIB section selected into `dc` (a kept
-// layer's), for drawing on them with GDI+ as an image; null otherwise.
-std::uint32_t* DibPixels(HDC dc);
-
 // Faces of a push button per state, or of a check or radio box per state and
 // check; which face goes in which slot is the painter's choice.
 struct ButtonLayers {
