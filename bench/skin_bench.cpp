@@ -4,10 +4,12 @@
 //     against one BitBlt of the same area from a memory DC (goal: at most 3x);
 //   one caption-button fade tick (button painted at an alpha and copied to
 //     the screen) against the 20 ms period of the fade timer (goal: at most 5 %);
-//   one progress-bar repaint, as at each one-second refresh, against one
-//     BitBlt of the bar's rectangle (goal: at most 3x);
-//   one push-button hover repaint against one BitBlt of the button's
-//     rectangle (goal: at most 3x);
+//   one progress-bar repaint, the fill moving as at each one-second refresh,
+//     against one BitBlt of the bar's rectangle (goal: at most 3x), and one
+//     tick of a release's countdown;
+//   one push-button hover repaint (in or out) against one BitBlt of the
+//     button's rectangle (goal: at most 3x), with the memory the two
+//     controls keep for their layers;
 //   the release chart's one-second update (a full hour of samples and a
 //     release a minute; brought up to date in its back buffer and copied to
 //     the screen) against one BitBlt of its area (goal: at most 3x), with the
@@ -115,16 +117,17 @@ void MeasureReleaseChart(HWND window) {
     std::printf("ratio chart/BitBlt:   %8.1f x   (goal <= 3 x)\n", second / blit);
 }
 
-// Seconds of one BitBlt of w x h from a memory DC to the window.
-double BlitSeconds(HWND hwnd, int w, int h) {
-    win::Bitmap bitmap;
+// One BitBlt of a control-sized memory bitmap to the control's DC (its
+// window DC when `whole`): what a repaint is measured against.
+double BlitOf(HWND control, int w, int h, bool whole) {
+    win::Bitmap bits;
     {
         win::WindowDc screen(nullptr);
-        bitmap = win::Bitmap(CreateCompatibleBitmap(screen.get(), w, h));
+        bits = win::Bitmap(CreateCompatibleBitmap(screen.get(), w, h));
     }
-    win::MemoryBitmapDc memory(nullptr, std::move(bitmap));
+    win::MemoryBitmapDc memory(nullptr, std::move(bits));
     return PerCall(2000, [&] {
-        win::WindowDc dc(hwnd);
+        win::WindowDc dc(control, whole ? GetWindowDC(control) : GetDC(control));
         BitBlt(dc.get(), 0, 0, w, h, memory.get(), 0, 0, SRCCOPY);
     });
 }
@@ -175,7 +178,7 @@ void MeasureFrameLayers(HWND hwnd, int W, int H) {
     Ratio("full render at a new size", renderSeconds, "one GDI+ draw of the picture", pictureDraw,
           2);
 
-    const double windowBlit = BlitSeconds(hwnd, W, H);
+    const double windowBlit = BlitOf(hwnd, W, H, false);
     const double sameSize = PerCall(300, [&] { frame->RenderWindow(true); });
     Ratio("render at the same size", sameSize, "one BitBlt of the window", windowBlit, 3);
     int k = 0;
@@ -191,7 +194,7 @@ void MeasureFrameLayers(HWND hwnd, int W, int H) {
         frame->ComposeCaptionButton(frame->ButtonCount(),
                                     skin::kFadeAlphaStep * (1 + step++ % skin::kFadeSteps), true);
     });
-    const double buttonBlit = BlitSeconds(hwnd, close->width, close->height);
+    const double buttonBlit = BlitOf(hwnd, close->width, close->height, false);
     Ratio("caption-button fade tick", tick, "one BitBlt of the button", buttonBlit, 3);
 
     for (int i = 1; i <= frame->ButtonCount(); ++i)
@@ -199,6 +202,85 @@ void MeasureFrameLayers(HWND hwnd, int W, int H) {
             frame->ComposeCaptionButton(i, a, false);
     std::printf("kept layers of a %d x %d window: %zu bytes (back buffer %d bytes besides)\n", W, H,
                 frame->LayerBytes(), W * H * 4);
+}
+
+// Seconds per call of `measured`, each after an unmeasured `before`.
+template <class Before, class F>
+double PerCallAfter(int n, Before before, F measured) {
+    double total = 0;
+    for (int i = 0; i < n + 5; ++i) {
+        before();
+        GdiFlush();
+        const double start = Now();
+        measured();
+        GdiFlush();
+        if (i >= 5) total += Now() - start;
+    }
+    return total / n;
+}
+
+// The bar's painter as the one-second refresh moves the fill (a percent up
+// or down at each repaint), and as a release's countdown runs it from full
+// to empty; the position is set outside the measure (the control repaints
+// itself at once, through the same painter).
+void MeasureProgress(HWND bar, int slot, int w, int h) {
+    const int index = skin::Record(slot)->ProgressBars.IndexOf(bar);
+    const auto paint = [&] { skin::PaintProgress(slot, index, nullptr); };
+    int step = 0;
+    const int wobble[] = {56, 57, 58, 57};
+    const double repaint = PerCallAfter(
+        1000, [&] { SendMessageA(bar, PBM_SETPOS, WPARAM(wobble[step++ % 4]), 0); }, paint);
+    int countdown = 0;
+    const double tick = PerCallAfter(
+        1010, [&] { SendMessageA(bar, PBM_SETPOS, WPARAM(100 - countdown++ % 101), 0); }, paint);
+    const double blit = BlitOf(bar, w, h, true);
+    const skin::ProgressRecord* r = skin::Record(slot)->ProgressBars.At(index);
+    std::printf("progress repaint:     %8.3f ms\n", repaint * 1e3);
+    std::printf("countdown tick:       %8.3f ms\n", tick * 1e3);
+    std::printf("BitBlt of the bar:    %8.3f ms\n", blit * 1e3);
+    std::printf("ratio bar/BitBlt:     %8.1f x   (goal <= 3 x)\n", repaint / blit);
+    std::printf("ratio countdown/BitBlt: %6.1f x\n", tick / blit);
+    std::printf("bar's kept layers:    %8zu bytes\n", r ? r->layers.Bytes() : 0);
+}
+
+// The mouse going in and out of the button: each repaint changes its look.
+void MeasureHover(HWND button, int w, int h) {
+    bool hot = false;
+    const double hover = PerCall(2000, [&] {
+        hot = !hot;
+        skin::RepaintButton(button, 0, hot);
+    });
+    const double blit = BlitOf(button, w, h, false);
+    const skin::ButtonRecord* r = nullptr;
+    if (skin::WindowSkinRecord* owner = skin::Record(skin::OwnerSlotOf(button)))
+        r = owner->Buttons.At(owner->Buttons.IndexOf(button));
+    std::printf("button hover repaint: %8.3f ms\n", hover * 1e3);
+    std::printf("BitBlt of the button: %8.3f ms\n", blit * 1e3);
+    std::printf("ratio hover/BitBlt:   %8.1f x   (goal <= 3 x)\n", hover / blit);
+    std::printf("button's kept layers: %8zu bytes\n", r ? r->layers.Bytes() : 0);
+}
+
+// Controls on a skinned window of their own, the sizes of the main window's
+// bar and release button.
+void MeasureControls(skin::SkinEngine& engine, const skin::SkinWindowOptions& o,
+                     HINSTANCE instance) {
+    InitCommonControls();
+    const int W = 495, H = 235;
+    HWND panel = CreateWindowExA(0, "SkinBench", "controls", WS_POPUP, 80, 80, W, H, nullptr,
+                                 nullptr, instance, nullptr);
+    const int barW = 336, barH = 24, buttonW = 144, buttonH = 48;
+    HWND bar = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE | PBS_SMOOTH, 120, 72,
+                               barW, barH, panel, nullptr, instance, nullptr);
+    HWND button = CreateWindowExA(0, "BUTTON", "一键释放", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+                                  175, 168, buttonW, buttonH, panel, nullptr, instance, nullptr);
+    SendMessageA(bar, PBM_SETRANGE32, 0, 100);
+    SendMessageA(bar, PBM_SETPOS, 57, 0);
+    engine.SkinWindow(panel, o);
+    ShowWindow(panel, SW_SHOWNOACTIVATE);
+    UpdateWindow(panel);
+    MeasureProgress(bar, skin::FindWindowSlot(panel), barW, barH);
+    MeasureHover(button, buttonW, buttonH);
+    DestroyWindow(panel);
 }
 
 }  // namespace
@@ -263,58 +345,7 @@ int main() {
     std::printf("fade tick:            %8.3f ms\n", tick * 1e3);
     std::printf("tick / 20 ms period:  %8.2f %%   (goal <= 5 %%)\n", tick / 0.020 * 100);
 
-    // Controls on a skinned window of their own, the sizes of the main
-    // window's bar and release button.
-    InitCommonControls();
-    HWND panel = CreateWindowExA(0, "SkinBench", "controls", WS_POPUP, 80, 80, W, H, nullptr,
-                                 nullptr, wc.hInstance, nullptr);
-    const int barW = 336, barH = 24, buttonW = 144, buttonH = 48;
-    HWND bar = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE | PBS_SMOOTH, 120, 72,
-                               barW, barH, panel, nullptr, wc.hInstance, nullptr);
-    HWND button =
-        CreateWindowExA(0, "BUTTON", "一键释放", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 175, 168,
-                        buttonW, buttonH, panel, nullptr, wc.hInstance, nullptr);
-    SendMessageA(bar, PBM_SETRANGE32, 0, 100);
-    SendMessageA(bar, PBM_SETPOS, 57, 0);
-    engine->SkinWindow(panel, o);
-    ShowWindow(panel, SW_SHOWNOACTIVATE);
-    UpdateWindow(panel);
-    const int panelSlot = skin::FindWindowSlot(panel);
-    const int barIndex = skin::Record(panelSlot)->ProgressBars.IndexOf(bar);
-
-    // As at each one-second refresh: the whole bar painted and copied.
-    const double barPaint =
-        PerCall(500, [&] { skin::PaintProgress(panelSlot, barIndex, nullptr); });
-    win::Bitmap barBits;
-    {
-        win::WindowDc screen(nullptr);
-        barBits = win::Bitmap(CreateCompatibleBitmap(screen.get(), barW, barH));
-    }
-    win::MemoryBitmapDc barMemory(nullptr, std::move(barBits));
-    const double barBlit = PerCall(2000, [&] {
-        win::WindowDc dc(bar, GetWindowDC(bar));
-        BitBlt(dc.get(), 0, 0, barW, barH, barMemory.get(), 0, 0, SRCCOPY);
-    });
-    std::printf("progress repaint:     %8.3f ms\n", barPaint * 1e3);
-    std::printf("BitBlt of the bar:    %8.3f ms\n", barBlit * 1e3);
-    std::printf("ratio bar/BitBlt:     %8.1f x   (goal <= 3 x)\n", barPaint / barBlit);
-
-    // The mouse entering the button: its hot look painted and copied.
-    const double hover = PerCall(500, [&] { skin::RepaintButton(button, 0, true); });
-    win::Bitmap buttonBits;
-    {
-        win::WindowDc screen(nullptr);
-        buttonBits = win::Bitmap(CreateCompatibleBitmap(screen.get(), buttonW, buttonH));
-    }
-    win::MemoryBitmapDc buttonMemory(nullptr, std::move(buttonBits));
-    const double buttonBlit = PerCall(2000, [&] {
-        win::WindowDc dc(button);
-        BitBlt(dc.get(), 0, 0, buttonW, buttonH, buttonMemory.get(), 0, 0, SRCCOPY);
-    });
-    std::printf("button hover repaint: %8.3f ms\n", hover * 1e3);
-    std::printf("BitBlt of the button: %8.3f ms\n", buttonBlit * 1e3);
-    std::printf("ratio hover/BitBlt:   %8.1f x   (goal <= 3 x)\n", hover / buttonBlit);
-    DestroyWindow(panel);
+    MeasureControls(*engine, o, wc.hInstance);
 
     MeasureReleaseChart(hwnd);
 

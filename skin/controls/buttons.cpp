@@ -1,5 +1,7 @@
 #include "skin/controls/buttons.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "assets/pictures.h"
@@ -59,12 +61,50 @@ float CentredTop(const RECT& rect, int side) {
     return float(rect.top + (rect.bottom - rect.top - side) / 2);
 }
 
-void PaintPush(const ButtonRecord& r, HDC dc, UINT state, const RECT& rect) {
-    if (!dc) return;
+// The state bits a look depends on; others (ODS_DEFAULT, ODS_NOACCEL...), and
+// anything besides disabled on a disabled button, must not make a second
+// copy of the same face.
+UINT LookOf(UINT state) {
+    if (Has(state, kStateDisabled)) return kStateDisabled;
+    return state & (kStatePressed | kStateFocus | kStateHot);
+}
+
+// What every button face shows besides its state: text, colour, font, accent.
+LayerKey FaceKey(const ButtonRecord& r, UINT state, const RECT& rect) {
+    LayerKey key;
+    key.Add(std::uint64_t(state))
+        .Add(std::uint64_t(std::int64_t(rect.left)) << 32 | std::uint32_t(rect.top))
+        .Add(r.text)
+        .Add(std::uint64_t(TextColourOf(r.window)))
+        .Add(r.fontFamily)
+        .Add(std::uint64_t(r.fontSize) << 32 | std::uint32_t(r.fontStyle))
+        .Add(std::uint64_t(Accent()));
+    return key;
+}
+
+// The kept face in `slot` for `key`, drawn by draw(graphics) over the skin
+// behind the control when it is not kept yet (or the skin changed), copied
+// to (0, 0) of `target`.
+template <class Draw>
+void CopyKeptFace(const ButtonRecord& r, int slot, const RECT& rect, LayerKey key, HDC target,
+                  Draw draw) {
+    ButtonLayers& layers = r.layers;
+    const std::optional<std::uint64_t> behind = CopyBackgroundBehind(r.window, rect, layers.behind);
+    if (!behind) return;
+    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    HDC face =
+        layers.faces[size_t(slot)].Get(w, h, key.Add(*behind).value(), [&](HDC dc, int, int) {
+            BitBlt(dc, 0, 0, w, h, layers.behind.dc(), 0, 0, SRCCOPY);
+            gfx::GfxGraphics g;
+            if (!g.CreateFromHDC(dc)) return;
+            draw(g);
+            g.Flush(gp::FlushIntentionSync);
+        });
+    if (face) BitBlt(target, 0, 0, w, h, face, 0, 0, SRCCOPY);
+}
+
+void DrawPushFace(gfx::GfxGraphics& g, const ButtonRecord& r, UINT state, const RECT& rect) {
     const Box b(rect);
-    ControlCanvas canvas(r.window, rect);
-    if (!canvas) return;
-    gfx::GfxGraphics& g = canvas.graphics();
     const COLORREF accent = Accent();
     const gfx::GfxPath body = RoundPath(b.L, b.T, b.W - 1, b.H - 1, kCorner);
     FillSolid(g, body, C(kWhite, 120));
@@ -94,6 +134,29 @@ void PaintPush(const ButtonRecord& r, HDC dc, UINT state, const RECT& rect) {
                          {2, b.H - 2}, C(accent, 60), C(kWhite, 100));
     }
     DrawLabel(g, r.text, TextOf(r, gp::StringAlignmentCenter), {0, kLabelTop, b.W, b.H});
+}
+
+// A face per look a user meets in turn, so that hovering, pressing and
+// focusing only copy.
+int PushFaceSlot(UINT look) {
+    if (Has(look, kStateDisabled)) return 0;
+    if (Has(look, kStatePressed)) return 1;
+    if (Has(look, kStateHot)) return 2;
+    if (Has(look, kStateFocus)) return 3;
+    return 4;
+}
+
+void PaintPush(const ButtonRecord& r, HDC dc, UINT state, const RECT& rect, PaintFrom from) {
+    if (!dc) return;
+    if (from == PaintFrom::KeptLayers) {
+        const UINT look = LookOf(state);
+        CopyKeptFace(r, PushFaceSlot(look), rect, FaceKey(r, look, rect), dc,
+                     [&](gfx::GfxGraphics& g) { DrawPushFace(g, r, look, rect); });
+        return;
+    }
+    ControlCanvas canvas(r.window, rect);
+    if (!canvas) return;
+    DrawPushFace(canvas.graphics(), r, state, rect);
     // The DC is the caller's: it is only drawn into, never released here.
     canvas.CopyTo(dc);
 }
@@ -142,18 +205,10 @@ void DrawRadioDot(gfx::GfxGraphics& g, const RECT& rect) {
     }
 }
 
-// A check or radio box: painted from its own procedure, where no state tells
-// of a disabled window, so the window itself is asked.
-void PaintBox(const ButtonRecord& r, UINT state) {
-    if (!IsWindowEnabled(r.window)) state |= kStateDisabled;
-    RECT rect{};
-    GetClientRect(r.window, &rect);
+void DrawBoxFace(gfx::GfxGraphics& g, const ButtonRecord& r, UINT state, const RECT& rect,
+                 bool checked) {
     const Box b(rect);
     const bool radio = r.kind == ButtonKind::Radio;
-    const bool checked = SendMessageA(r.window, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    ControlCanvas canvas(r.window, rect);
-    if (!canvas) return;
-    gfx::GfxGraphics& g = canvas.graphics();
     if (radio) g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
     if (Has(state, kStateDisabled))
         PaintDisabledBox(g, b);
@@ -167,8 +222,37 @@ void PaintBox(const ButtonRecord& r, UINT state) {
         DrawLabel(g, r.text, text, {b.L + kRadioLabelX, kLabelTop, b.W, b.H});
     else
         DrawLabel(g, r.text, text, {b.L + kCheckLabelX, kLabelTop, b.W - kCheckLabelX - 2, b.H});
-    win::WindowDc dc(r.window);
-    canvas.CopyTo(dc.get());
+}
+
+// A check or radio box: painted from its own procedure, where no state tells
+// of a disabled window, so the window itself is asked. Into `target`, or
+// into a DC of the box's own.
+void PaintBox(const ButtonRecord& r, UINT state, HDC target = nullptr,
+              PaintFrom from = PaintFrom::KeptLayers) {
+    if (!IsWindowEnabled(r.window)) state |= kStateDisabled;
+    RECT rect{};
+    GetClientRect(r.window, &rect);
+    const bool checked = SendMessageA(r.window, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    win::WindowDc own;
+    if (!target) {
+        own = win::WindowDc(r.window);
+        target = own.get();
+    }
+    if (!target) return;
+    if (from == PaintFrom::KeptLayers) {
+        // Focus and pressed bits draw nothing on a box.
+        const UINT look = LookOf(state) & (kStateDisabled | kStateHot);
+        const int slot = (Has(look, kStateDisabled) ? 4 : Has(look, kStateHot) ? 2 : 0) + checked;
+        LayerKey key = FaceKey(r, look, rect);
+        key.Add(std::uint64_t(checked) << 8 | std::uint64_t(r.kind));
+        CopyKeptFace(r, slot, rect, key, target,
+                     [&](gfx::GfxGraphics& g) { DrawBoxFace(g, r, look, rect, checked); });
+        return;
+    }
+    ControlCanvas canvas(r.window, rect);
+    if (!canvas) return;
+    DrawBoxFace(canvas.graphics(), r, state, rect, checked);
+    canvas.CopyTo(target);
 }
 
 // The frame an image button gets under the mouse, with the focus, or
@@ -285,7 +369,7 @@ void PaintByKind(const ButtonRecord& r, HDC dc, UINT state, const RECT& rect) {
             PaintImage(r, dc, state, rect);
             break;
         case ButtonKind::Push:
-            PaintPush(r, dc, state, rect);
+            PaintPush(r, dc, state, rect, PaintFrom::KeptLayers);
             break;
         case ButtonKind::ImageSet:
             PaintImageSet(r, dc, state, rect);
@@ -295,6 +379,20 @@ void PaintByKind(const ButtonRecord& r, HDC dc, UINT state, const RECT& rect) {
             PaintBox(r, state);
             break;
     }
+}
+
+void RepaintRecord(const ButtonRecord& r, UINT state, bool hot) {
+    if (hot) state |= kStateHot;
+    // A disabled button keeps its disabled look whatever the mouse does.
+    if (!IsWindowEnabled(r.window)) state |= kStateDisabled;
+    if (IsBox(r.kind)) {
+        PaintBox(r, state);
+        return;
+    }
+    win::WindowDc dc(r.window);
+    RECT rect{};
+    GetClientRect(r.window, &rect);
+    if (dc) PaintByKind(r, dc.get(), state, rect);
 }
 
 // Messages after which the system's button procedure may have drawn its own
@@ -349,12 +447,12 @@ bool HandleButtonMessage(ControlCall<ButtonRecord>& call, UINT msg, WPARAM wp, L
     switch (msg) {
         case WM_MOUSEMOVE:
             if (HoverEntered(call.owner, call.window, call.index, ControlHoverKind::Buttons))
-                RepaintButton(call.window, 0, true);
+                RepaintRecord(r, 0, true);
             HoverSettled(call.owner, ControlHoverKind::Buttons);
             return false;
         case WM_MOUSELEAVE:
             call.owner.HoverIndex = 0;
-            RepaintButton(call.window, r.focused ? kStateFocus : 0, false);
+            RepaintRecord(r, r.focused ? kStateFocus : 0, false);
             return false;
         case WM_MOVE:
             InvalidateRect(call.window, nullptr, TRUE);
@@ -373,6 +471,9 @@ bool HandleButtonMessage(ControlCall<ButtonRecord>& call, UINT msg, WPARAM wp, L
             // One click, not two: the system would send BN_DOUBLECLICKED.
             result = 0;
             return true;
+        case WM_NCDESTROY:
+            r.layers.Reset();
+            return false;
         case BM_SETSTYLE:
             // The dialog manager marks the default button BS_DEFPUSHBUTTON as
             // the focus moves: a skinned push button stays owner-drawn.
@@ -400,19 +501,7 @@ void PaintOwnerDrawButton(int slot, DRAWITEMSTRUCT item) {
 }
 
 void RepaintButton(HWND button, UINT state, bool hot) {
-    const ButtonRecord* r = ButtonOf(button);
-    if (!r) return;
-    if (hot) state |= kStateHot;
-    // A disabled button keeps its disabled look whatever the mouse does.
-    if (!IsWindowEnabled(button)) state |= kStateDisabled;
-    if (IsBox(r->kind)) {
-        PaintBox(*r, state);
-        return;
-    }
-    win::WindowDc dc(button);
-    RECT rect{};
-    GetClientRect(button, &rect);
-    if (dc) PaintByKind(*r, dc.get(), state, rect);
+    if (const ButtonRecord* r = ButtonOf(button)) RepaintRecord(*r, state, hot);
 }
 
 void ReadButtonFont(ButtonRecord& record) {
@@ -422,8 +511,8 @@ void ReadButtonFont(ButtonRecord& record) {
     record.fontStyle = font.style;
 }
 
-void PaintPushButton(HWND button, HDC dc, UINT state, const RECT& rect) {
-    if (const ButtonRecord* r = ButtonOf(button)) PaintPush(*r, dc, state, rect);
+void PaintPushButton(HWND button, HDC dc, UINT state, const RECT& rect, PaintFrom from) {
+    if (const ButtonRecord* r = ButtonOf(button)) PaintPush(*r, dc, state, rect, from);
 }
 
 void PaintImageButton(HWND button, HDC dc, UINT state, const RECT& rect) {
@@ -440,6 +529,11 @@ void PaintCheckBox(HWND button, UINT state) {
 
 void PaintRadioButton(HWND button, UINT state) {
     if (const ButtonRecord* r = ButtonOf(button)) PaintBox(*r, state);
+}
+
+void PaintBoxInto(HWND button, HDC dc, UINT state, PaintFrom from) {
+    const ButtonRecord* r = ButtonOf(button);
+    if (r && IsBox(r->kind) && dc) PaintBox(*r, state, dc, from);
 }
 
 }  // namespace skin

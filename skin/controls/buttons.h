@@ -29,10 +29,13 @@ void ReadButtonFont(ButtonRecord& record);
 
 // Painters by kind, into `dc` (push, image, image-set) or into a DC of the
 // button's own (check and radio boxes).
-void PaintPushButton(HWND button, HDC dc, UINT state, const RECT& rect);
+void PaintPushButton(HWND button, HDC dc, UINT state, const RECT& rect,
+                     PaintFrom from = PaintFrom::KeptLayers);
 void PaintImageButton(HWND button, HDC dc, UINT state, const RECT& rect);
 void PaintImageSetButton(HWND button, HDC dc, UINT state, const RECT& rect);
 void PaintCheckBox(HWND button, UINT state);
 void PaintRadioButton(HWND button, UINT state);
+// A check or radio box into `dc` instead of its own DC.
+void PaintBoxInto(HWND button, HDC dc, UINT state, PaintFrom from = PaintFrom::KeptLayers);
 
 }  // namespace skin

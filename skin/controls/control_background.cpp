@@ -164,25 +164,32 @@ HDC PaintControlBackground(HWND control, const RECT& rect) {
     if (!control || w <= 0 || h <= 0) return nullptr;
     HDC result = NewMemoryDc(w, h);
     if (!result) return nullptr;
+    if (!PaintControlBackgroundInto(result, control, rect)) {
+        ReleaseMemoryDC(result);
+        return nullptr;
+    }
+    return result;
+}
 
+bool PaintControlBackgroundInto(HDC dc, HWND control, const RECT& rect) {
+    const int w = rect.right - rect.left;
+    const int h = rect.bottom - rect.top;
+    if (!dc || !control || w <= 0 || h <= 0) return false;
     int slot = 0, panel = 0;
     HWND surface = nullptr;
     if (FindSkinOwner(control, slot, panel, surface, true) == 1) {
-        CopyFrom(result, w, h, BackBufferOf(slot), RectInSkinOwner(control), rect);
-        FillWithPanel(result, slot, PanelIndexOf(slot, control), rect, true);
+        CopyFrom(dc, w, h, BackBufferOf(slot), RectInSkinOwner(control), rect);
+        FillWithPanel(dc, slot, PanelIndexOf(slot, control), rect, true);
     } else if (surface) {
-        FromSurface(result, control, surface, rect, w, h);
+        FromSurface(dc, control, surface, rect, w, h);
     } else {
         if (slot == 0) slot = OwnerSlotOf(control);
-        if (slot == 0) {
-            ReleaseMemoryDC(result);
-            return nullptr;
-        }
-        CopyFrom(result, w, h, BackBufferOf(slot), RectInRoot(control), rect);
+        if (slot == 0) return false;
+        CopyFrom(dc, w, h, BackBufferOf(slot), RectInRoot(control), rect);
         const int own = PanelIndexOf(slot, control);
-        FillWithPanel(result, slot, own ? own : panel, rect, false);
+        FillWithPanel(dc, slot, own ? own : panel, rect, false);
     }
-    return result;
+    return true;
 }
 
 win::Bitmap DeviceDependentCopy(HDC source, int w, int h) {

@@ -17,6 +17,9 @@ struct ControlBrush;  // skin/records.h
 // control (rectangle in the control's own coordinates); 0 when the control has
 // no skinned owner. Hand it back with ReleaseMemoryDC.
 HDC PaintControlBackground(HWND control, const RECT& rect);
+// The same background drawn into `dc` (of the rectangle's size) over what it
+// holds; false, and nothing drawn, when the control has no skinned owner.
+bool PaintControlBackgroundInto(HDC dc, HWND control, const RECT& rect);
 // The skin behind the control's client area as a pattern brush, under white
 // at `washAlpha` when given. Empty when there is nothing to show.
 ControlBrush MakeBackgroundBrush(HWND control, std::optional<int> washAlpha);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "skin/controls/control_layers.h"
 #include "skin/tooltip.h"
 
 namespace skin {
@@ -46,6 +47,8 @@ struct ButtonRecord : ControlRecord {
     std::string fontFamily;
     int fontSize = 0;   // pixels
     int fontStyle = 0;  // GDI+ style bits
+    // Push, check and radio boxes: what paints copy; freed with the control.
+    mutable ButtonLayers layers;
 };
 
 struct EditRecord : ControlRecord {
@@ -76,6 +79,7 @@ struct TrackbarRecord : ControlRecord {
 
 struct ProgressRecord : ControlRecord {
     bool vertical = false;
+    mutable ProgressLayers layers;  // freed with the control
 };
 
 struct UpDownRecord : ControlRecord {

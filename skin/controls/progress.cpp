@@ -2,6 +2,11 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "skin/colours.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
@@ -16,14 +21,21 @@ constexpr int kBarCorner = 3;
 
 gp::ARGB C(COLORREF colour, int alpha) { return ToArgb(colour, alpha); }
 
+std::vector<HWND> SiblingsOf(HWND control) {
+    std::vector<HWND> siblings;
+    HWND parent = GetParent(control);
+    for (HWND s = parent ? GetWindow(parent, GW_CHILD) : nullptr; s; s = GetWindow(s, GW_HWNDNEXT))
+        if (s != control) siblings.push_back(s);
+    return siblings;
+}
+
 // Transparent siblings lying over the bar (a percentage label) paint only
 // their foreground, so they are drawn again over each new bar.
-void RefreshTransparentSiblings(HWND control) {
-    HWND parent = GetParent(control);
+void RefreshTransparentSiblings(HWND control, const std::vector<HWND>& siblings) {
     RECT mine{};
-    if (!parent || !GetWindowRect(control, &mine)) return;
-    for (HWND s = GetWindow(parent, GW_CHILD); s; s = GetWindow(s, GW_HWNDNEXT)) {
-        if (s == control || !IsWindowVisible(s) ||
+    if (!GetWindowRect(control, &mine)) return;
+    for (HWND s : siblings) {
+        if (!IsWindow(s) || !IsWindowVisible(s) ||
             !(GetWindowLongPtrA(s, GWL_EXSTYLE) & WS_EX_TRANSPARENT))
             continue;
         RECT theirs{}, part{};
@@ -45,51 +57,171 @@ void PaintBar(gfx::GfxGraphics& g, bool vertical, float fw, float fh, int length
     Stroke(g, filled, C(accent, 150));
 }
 
-void Paint(const ProgressRecord& r, HDC target) {
-    HWND bar = r.window;
-    const SIZE size = WindowSize(bar);
-    const int pos = int(SendMessageA(bar, PBM_GETPOS, 0, 0));
-    PBRANGE range{};
-    SendMessageA(bar, PBM_GETRANGE, 0, reinterpret_cast<LPARAM>(&range));
-
-    ControlCanvas canvas(bar, RECT{0, 0, size.cx, size.cy});
-    if (!canvas) return;
-    gfx::GfxGraphics& g = canvas.graphics();
-    const float fw = float(size.cx), fh = float(size.cy);
+void DrawTrough(gfx::GfxGraphics& g, bool vertical, float fw, float fh) {
     Stroke(g, RoundPath(0, 0, fw - 1, fh - 1, kTroughCorner), C(kBlack, 50));
     FillGradient(g, RoundPath(1, 1, fw - 2, fh - 2, 1), {0, 0},
-                 r.vertical ? gp::PointF{fw - 1, 0} : gp::PointF{0, fh - 1}, C(kWhite, 160),
+                 vertical ? gp::PointF{fw - 1, 0} : gp::PointF{0, fh - 1}, C(kWhite, 160),
                  C(kBlack, 30));
-    const int length = FilledLength(pos, range.iLow, range.iHigh, r.vertical ? size.cy : size.cx);
-    if (length > 0) PaintBar(g, r.vertical, fw, fh, length);
+}
+
+template <class Draw>
+void DrawOn(HDC dc, Draw draw) {
+    gfx::GfxGraphics g;
+    if (!g.CreateFromHDC(dc)) return;
+    draw(g);
+    g.Flush(gp::FlushIntentionSync);
+}
+
+// The bar's end is drawn apart: a bar at least kCapMin long shows the full
+// bar's pixels up to kCapReach before its end, and nothing of the bar lies
+// more than kCapBeyond past it.
+constexpr int kCapMin = 16;
+constexpr int kCapReach = 8;
+constexpr int kCapBeyond = 8;
+// GDI+ rounds an end this close to the far end of the trough otherwise than
+// the same end drawn elsewhere.
+constexpr int kCapNearFarEnd = 4;
+
+// Of a bar `length` long, the part measured from its start that the end
+// covers: from `length - reach`.
+int CapReach(int length) { return length < kCapMin ? length : kCapReach; }
+
+// The end of a bar `length` long, drawn alone on transparent pixels and laid
+// over the trough at its place. One end drawn once serves every length but
+// the shortest and the longest few, whose ends are drawn where they lie.
+void LayCap(const ProgressRecord& r, HDC out, SIZE size, int length) {
+    ProgressLayers& l = r.layers;
+    const int extent = r.vertical ? size.cy : size.cx;
+    const bool inPlace = length < kCapMin || length + kCapNearFarEnd > extent;
+    const int drawn = inPlace ? length : kCapMin;
+    const int along = inPlace ? extent : kCapMin + kCapBeyond;
+    const int w = r.vertical ? size.cx : along, h = r.vertical ? along : size.cy;
+    LayerKey key;
+    key.Add(std::uint64_t(ControlSettings().AccentColour))
+        .Add(std::uint64_t(r.vertical))
+        .Add(std::uint64_t(inPlace ? length : 0));
+    HDC cap = l.cap.Get(w, h, key.value(), [&](HDC dc, int, int) {
+        DrawOn(dc,
+               [&](gfx::GfxGraphics& g) { PaintBar(g, r.vertical, float(w), float(h), drawn); });
+    });
+    if (!cap) return;
+    // Distances from the bar's start (the left, or the bottom of a vertical
+    // bar): [from, from + count) on the control, [capFrom, ...) in the layer.
+    const int reach = CapReach(length);
+    const int from = length - reach;
+    const int capFrom = inPlace ? from : drawn - reach;
+    const int count = std::min(reach + kCapBeyond, extent - from);
+    const BLENDFUNCTION over{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    if (r.vertical)
+        AlphaBlend(out, 0, extent - from - count, w, count, cap, 0, along - capFrom - count, w,
+                   count, over);
+    else
+        AlphaBlend(out, from, 0, count, h, cap, capFrom, 0, count, h, over);
+}
+
+// The picture in the layers' own surface: the trough, the full bar up to
+// the end's reach, the end. False when there is nothing to show.
+bool ComposeFromLayers(const ProgressRecord& r, SIZE size, int length) {
+    ProgressLayers& l = r.layers;
+    const int W = size.cx, H = size.cy;
+    const std::optional<std::uint64_t> behind =
+        CopyBackgroundBehind(r.window, RECT{0, 0, W, H}, l.behind);
+    if (!behind) return false;
+    const float fw = float(W), fh = float(H);
+    LayerKey troughKey;
+    troughKey.Add(*behind).Add(std::uint64_t(r.vertical));
+    HDC trough = l.trough.Get(W, H, troughKey.value(), [&](HDC dc, int, int) {
+        BitBlt(dc, 0, 0, W, H, l.behind.dc(), 0, 0, SRCCOPY);
+        DrawOn(dc, [&](gfx::GfxGraphics& g) { DrawTrough(g, r.vertical, fw, fh); });
+    });
+    if (!trough) return false;
+    HDC out = l.behind.dc();
+    BitBlt(out, 0, 0, W, H, trough, 0, 0, SRCCOPY);
+    if (length <= 0) return true;
+    const int extent = r.vertical ? H : W;
+    LayerKey barKey = troughKey;
+    barKey.Add(std::uint64_t(ControlSettings().AccentColour));
+    HDC full = l.bar.Get(W, H, barKey.value(), [&](HDC dc, int, int) {
+        BitBlt(dc, 0, 0, W, H, trough, 0, 0, SRCCOPY);
+        DrawOn(dc, [&](gfx::GfxGraphics& g) { PaintBar(g, r.vertical, fw, fh, extent); });
+    });
+    if (!full) return false;
+    const int body = length - CapReach(length);
+    if (r.vertical)
+        BitBlt(out, 0, H - body, W, body, full, 0, H - body, SRCCOPY);
+    else
+        BitBlt(out, 0, 0, body, H, full, 0, 0, SRCCOPY);
+    LayCap(r, out, size, length);
+    return true;
+}
+
+// Into the caller's DC (drawn into, released by the caller), or into the
+// bar's window DC.
+void CopyOut(const ProgressRecord& r, HDC picture, SIZE size, HDC target) {
     if (target) {
-        // The caller's DC: drawn into, released by the caller.
-        canvas.CopyTo(target);
+        BitBlt(target, 0, 0, size.cx, size.cy, picture, 0, 0, SRCCOPY);
         return;
     }
     {
-        win::WindowDc own(bar, GetWindowDC(bar));
-        canvas.CopyTo(own.get());
+        win::WindowDc own(r.window, GetWindowDC(r.window));
+        if (own) BitBlt(own.get(), 0, 0, size.cx, size.cy, picture, 0, 0, SRCCOPY);
     }
-    RefreshTransparentSiblings(bar);
+    // Listed at every paint: a label laid over the bar later is drawn again
+    // over it too.
+    RefreshTransparentSiblings(r.window, SiblingsOf(r.window));
+}
+
+// The bar's own answer, past the skin's procedure, which has nothing to add.
+LRESULT AskBar(const ProgressRecord& r, UINT msg, LPARAM lp) {
+    return r.previousProc ? CallWindowProcA(r.previousProc, r.window, msg, 0, lp)
+                          : SendMessageA(r.window, msg, 0, lp);
+}
+
+void Paint(const ProgressRecord& r, HDC target, PaintFrom from) {
+    HWND bar = r.window;
+    const SIZE size = WindowSize(bar);
+    const int pos = int(AskBar(r, PBM_GETPOS, 0));
+    PBRANGE range{};
+    AskBar(r, PBM_GETRANGE, reinterpret_cast<LPARAM>(&range));
+    const int extent = r.vertical ? size.cy : size.cx;
+    const int length = FilledLength(pos, range.iLow, range.iHigh, extent);
+
+    if (from == PaintFrom::KeptLayers) {
+        // The control keeps its position within its range: the bar never
+        // runs past the end.
+        if (ComposeFromLayers(r, size, std::clamp(length, 0, extent)))
+            CopyOut(r, r.layers.behind.dc(), size, target);
+        return;
+    }
+    ControlCanvas canvas(bar, RECT{0, 0, size.cx, size.cy});
+    if (!canvas) return;
+    gfx::GfxGraphics& g = canvas.graphics();
+    DrawTrough(g, r.vertical, float(size.cx), float(size.cy));
+    if (length > 0) PaintBar(g, r.vertical, float(size.cx), float(size.cy), length);
+    canvas.Flush();
+    CopyOut(r, canvas.dc(), size, target);
 }
 
 bool HandleProgressMessage(ControlCall<ProgressRecord>& call, UINT msg, WPARAM wp, LPARAM,
                            LRESULT& result) {
     switch (msg) {
         case WM_MOVE:
-            Paint(call.record, nullptr);
+            Paint(call.record, nullptr, PaintFrom::KeptLayers);
             return false;
         case WM_PAINT:
-            result = PaintInsidePaintDc(call.window, wp, 0, [&] { Paint(call.record, nullptr); });
+            result = PaintInsidePaintDc(
+                call.window, wp, 0, [&] { Paint(call.record, nullptr, PaintFrom::KeptLayers); });
             return true;
         case WM_ERASEBKGND:
             result = KeepBackground(wp);
             return true;
         case WM_NCPAINT:
-            Paint(call.record, nullptr);
+            Paint(call.record, nullptr, PaintFrom::KeptLayers);
             result = 1;
             return true;
+        case WM_NCDESTROY:
+            call.record.layers.Reset();
+            return false;
     }
     return false;
 }
@@ -107,9 +239,9 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                            lp);
 }
 
-void PaintProgress(int slot, int index, HDC target) {
+void PaintProgress(int slot, int index, HDC target, PaintFrom from) {
     if (const ProgressRecord* r = ControlAt(slot, index, &WindowSkinRecord::ProgressBars))
-        Paint(*r, target);
+        Paint(*r, target, from);
 }
 
 }  // namespace skin
