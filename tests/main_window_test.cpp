@@ -648,6 +648,7 @@ TEST_F(MainWindowTest, AdministratorRightsShowInTheTrayMenuAndTheHelp) {
         std::vector<MenuEntry> expected = {
             {"显示主界面 (&O)", false}, {"", true}, {"立即优化 (&G)", false}, {"", true},
             {"访问更新 (&L)", false},   {"", true}, {"退出 (&X)", false}};
+        expected.insert(expected.begin() + 3, {"释放记录", false});
         if (!elevated)
             expected.insert(expected.end() - 1, {{"以管理员身份重新启动", false}, {"", true}});
         EXPECT_EQ(run.entries, expected);

@@ -330,7 +330,10 @@ TEST_F(SkinnedApp, OpeningTheSettingsWindowAgainAndAgainLeavesNothingBehind) {
         UseSettingsControls(settings);
         settings.Destroy();
     };
-    openAndClose();  // first-time caches (fonts, classes) are not leaks
+    // First-time caches are not leaks: fonts, classes, and the faces the
+    // main window's controls keep for each look they show (focus coming
+    // back to them after a round or two brings a new one).
+    for (int i = 0; i < 5; ++i) openAndClose();
     const long baseline = win::gdi_count::Live();
     const int windows = skin::WindowCount();
     for (int i = 0; i < 20; ++i) openAndClose();
