@@ -41,9 +41,7 @@ bool ReleaseStarted(HWND main) {
 class BadConfig : public InstalledProgram {
   protected:
     // The user's choice in every case: all on, 25 seconds.
-    void SaveTheUsersChoice(HWND settings) {
-        program->ChooseAndSave(settings, true, "25", true);
-    }
+    void SaveTheUsersChoice(HWND settings) { program->ChooseAndSave(settings, true, "25", true); }
     void ExpectTheUsersChoiceStored() {
         const std::string config = program->ConfigPath();
         EXPECT_EQ(IniValue(config, "自动优化"), "开启");
@@ -60,7 +58,7 @@ TEST_F(BadConfig, ContentsThatCannotBeUsedGiveTheDefaultsAndASaveStoresTheChoice
         bool autoChecked;
         const char* interval;  // the box's text; nullptr: not checked
         bool startupChecked;
-        bool releasesSoon;         // the interval gives a short automatic release
+        bool releasesSoon;          // the interval gives a short automatic release
         const char* keptAfterSave;  // text of the old file a save must not lose
     } cases[] = {
         // clang-format off
@@ -165,10 +163,16 @@ TEST_F(BadConfig, AConfigIniThatCannotBeUsedIsReportedAndLosesNothing) {
     } cases[] = {
         {"read-only", Trouble::ReadOnly, true, {true, true, "30", true}, true},
         {"locked by another program", Trouble::Locked, true, {false, false, "", false}, true},
-        {"a directory named Config.ini", Trouble::Directory, false, {false, false, "", false},
+        {"a directory named Config.ini",
+         Trouble::Directory,
+         false,
+         {false, false, "", false},
          true},
-        {"the program's folder unwritable", Trouble::FolderUnwritable, false,
-         {false, false, "", false}, false},
+        {"the program's folder unwritable",
+         Trouble::FolderUnwritable,
+         false,
+         {false, false, "", false},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,7 +204,8 @@ TEST_F(BadConfig, AConfigIniThatCannotBeUsedIsReportedAndLosesNothing) {
                 break;
             case Trouble::FolderUnwritable:
                 unwritable = std::make_unique<UnwritableFolder>(p.Folder());
-                if (!unwritable->Refuses()) GTEST_SKIP() << "no way to make a folder unwritable here";
+                if (!unwritable->Refuses())
+                    GTEST_SKIP() << "no way to make a folder unwritable here";
                 break;
         }
         if (c.trouble == Trouble::ReadOnly || c.trouble == Trouble::Locked) {
@@ -237,8 +242,8 @@ TEST_F(BadConfig, AConfigIniThatCannotBeUsedIsReportedAndLosesNothing) {
         for (const char* key : {"自动优化", "优化时间", "开机启动"})
             EXPECT_NE(failure->text.find(key), std::string::npos) << key << " in " << failure->text;
         EXPECT_TRUE(IsWindow(settings) && IsWindowVisible(settings)) << "the window stays open";
-        SaveScreenshot(settings, std::string("bad_config_file_") +
-                                     std::to_string(&c - cases) + ".png");
+        SaveScreenshot(settings,
+                       std::string("bad_config_file_") + std::to_string(&c - cases) + ".png");
         removeTrouble();
         if (c.file) {
             EXPECT_EQ(FileBytes(config), before) << "the failed save changed the file";
