@@ -267,6 +267,10 @@ class Soak {
     bool Alive();
     HWND ReleaseButton() const { return OnlyChild(p_.Main(), "Button"); }
     bool CheckGoals();
+    // Counts flat after the warm-up minute.
+    bool CheckFlat();
+    // The program closes normally and the last save is what the files hold.
+    bool CheckNothingLost();
     void PrintTable() const;
 
     ProgramDriver& p_;
@@ -627,15 +631,15 @@ void Soak::PrintTable() const {
                 static_cast<long long>(kResponseLimit.count()), slowPings_);
 }
 
-bool Soak::CheckGoals() {
-    bool ok = failures_.empty();
-    auto missed = [&](const std::string& line) {
-        std::printf("GOAL MISSED: %s\n", line.c_str());
-        ok = false;
-    };
-    for (const auto& f : failures_)
-        std::printf("GOAL MISSED: fault during the run: %s\n", f.c_str());
+// A goal missed: said, and the run fails.
+bool Missed(const std::string& line) {
+    std::printf("GOAL MISSED: %s\n", line.c_str());
+    return false;
+}
 
+bool Soak::CheckFlat() {
+    bool ok = true;
+    auto missed = [&](const std::string& line) { ok = Missed(line); };
     // Flat after warm-up: every sample from the first one at the 1-minute mark on.
     const Sample* base = nullptr;
     for (const Sample& s : samples_)
@@ -674,18 +678,12 @@ bool Soak::CheckGoals() {
         check(
             "private bytes", [](const Sample& s) { return s.privateBytes; }, true);
     }
-    if (slowPings_ > 0)
-        missed("the program did not always answer WM_NULL within 1 s (" +
-               std::to_string(slowPings_) + " slow answers, worst " +
-               std::to_string(int(worstPing_)) + " ms)");
-    if (releases_ < kReleases || saves_ < kSettingsCycles || boxes_ < kSettingsCycles ||
-        trayCycles_ < kTrayCycles || loadSteps_ < kLoadSteps)
-        missed("not every action was done");
-    // Fewer moves than that would not show the icon's redrawing at all.
-    if (loadChanges_ < kLoadSteps / 2)
-        missed("the memory load moved after only " + std::to_string(loadChanges_) + " of " +
-               std::to_string(loadSteps_) + " steps: too few tray icon changes to judge");
+    return ok;
+}
 
+bool Soak::CheckNothingLost() {
+    bool ok = true;
+    auto missed = [&](const std::string& line) { ok = Missed(line); };
     // Nothing lost: the program closes normally, and what the last save chose
     // is what Config.ini and the Run value hold afterwards.
     if (!lost_ && !p_.CloseAndWait(30s)) missed("the program did not end normally when closed");
@@ -705,6 +703,28 @@ bool Soak::CheckGoals() {
         missed("the Run value is \"" + run.value_or("(missing)") + "\", the last save stored " +
                want);
     if (!startup_ && run) missed("the Run value \"" + *run + "\" is there after a save without it");
+    return ok;
+}
+
+bool Soak::CheckGoals() {
+    bool ok = failures_.empty();
+    auto missed = [&](const std::string& line) { ok = Missed(line); };
+    for (const auto& f : failures_)
+        std::printf("GOAL MISSED: fault during the run: %s\n", f.c_str());
+    ok = CheckFlat() && ok;
+    if (slowPings_ > 0)
+        missed("the program did not always answer WM_NULL within 1 s (" +
+               std::to_string(slowPings_) + " slow answers, worst " +
+               std::to_string(int(worstPing_)) + " ms)");
+    if (releases_ < kReleases || saves_ < kSettingsCycles || boxes_ < kSettingsCycles ||
+        trayCycles_ < kTrayCycles || loadSteps_ < kLoadSteps)
+        missed("not every action was done");
+    // Fewer moves than that would not show the icon's redrawing at all.
+    if (loadChanges_ < kLoadSteps / 2)
+        missed("the memory load moved after only " + std::to_string(loadChanges_) + " of " +
+               std::to_string(loadSteps_) + " steps: too few tray icon changes to judge");
+
+    ok = CheckNothingLost() && ok;
     if (ok) std::printf("every goal met\n");
     return ok;
 }

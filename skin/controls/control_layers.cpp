@@ -33,19 +33,8 @@ bool LayerSurface::Fit(int width, int height) noexcept {
     if (dc_ && width == width_ && height == height_) return true;
     Reset();
     if (width <= 0 || height <= 0) return false;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    win::Bitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap || !bits) return false;
-    dc_ = win::MemoryBitmapDc(nullptr, std::move(bitmap));
+    dc_ = MakePixelDc(width, height, bits_);
     if (!dc_) return false;
-    bits_ = static_cast<std::uint32_t*>(bits);
     width_ = width;
     height_ = height;
     return true;

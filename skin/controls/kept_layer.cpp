@@ -21,6 +21,23 @@ LayerKey& LayerKey::Add(const void* data, std::size_t bytes) noexcept {
     return *this;
 }
 
+win::MemoryBitmapDc MakePixelDc(int width, int height, std::uint32_t*& bits) noexcept {
+    bits = nullptr;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* pixels = nullptr;
+    win::Bitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
+    if (!bitmap || !pixels) return {};
+    win::MemoryBitmapDc dc(nullptr, std::move(bitmap));
+    if (dc) bits = static_cast<std::uint32_t*>(pixels);
+    return dc;
+}
+
 KeptLayer& KeptLayer::operator=(KeptLayer&& o) noexcept {
     if (this != &o) {
         dc_ = std::move(o.dc_);
@@ -48,19 +65,8 @@ bool KeptLayer::Prepare(int width, int height) noexcept {
     }
     if (!dc_ || width != width_ || height != height_) {
         Reset();
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;  // top row first
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        win::Bitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-        if (!bitmap || !bits) return false;
-        dc_ = win::MemoryBitmapDc(nullptr, std::move(bitmap));
+        dc_ = MakePixelDc(width, height, bits_);
         if (!dc_) return false;
-        bits_ = static_cast<std::uint32_t*>(bits);
         width_ = width;
         height_ = height;
     }

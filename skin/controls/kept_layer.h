@@ -29,6 +29,10 @@ class LayerKey {
     std::uint64_t hash_ = 14695981039346656037ull;
 };
 
+// A DC holding a new top-down 32-bit DIB section of width x height, and its
+// pixels in `bits`; empty (and bits null) when it cannot be made.
+win::MemoryBitmapDc MakePixelDc(int width, int height, std::uint32_t*& bits) noexcept;
+
 class KeptLayer {
   public:
     KeptLayer() = default;
