@@ -16,6 +16,7 @@
 #include "tests/support/fake_processes.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/program_driver.h"
+#include "tests/support/settings_fixtures.h"
 #include "tests/support/test_support.h"
 #include "toolkit/services.h"
 
@@ -34,22 +35,14 @@ std::string Profile(const std::string& file, const char* section, const char* ke
 
 class ConfigFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = testing_support::MakeTempDir("vantorel_advanced_");
-        ASSERT_FALSE(dir_.empty());
-    }
-    void TearDown() override { testing_support::RemoveTree(dir_); }
-    // A folder of its own for each file: no profile cached by name is shared.
-    std::string NewConfig() {
-        const std::string sub = dir_ + "\\" + std::to_string(++count_);
-        CreateDirectoryA(sub.c_str(), nullptr);
-        return sub + "\\Config.ini";
-    }
+    void SetUp() override { ASSERT_TRUE(folders_.Made()); }
+    std::string NewConfig() { return folders_.NewConfig(); }
     static std::string FolderOf(const std::string& file) {
-        return file.substr(0, file.find_last_of('\\'));
+        return testing_support::ConfigFolders::FolderOf(file);
     }
-    std::string dir_;
-    int count_ = 0;
+
+  private:
+    testing_support::ConfigFolders folders_{"vantorel_advanced_"};
 };
 
 TEST_F(ConfigFiles, TheSectionWriterChangesOnlyItsOwnKeysAndKeepsEveryOtherByte) {
@@ -188,35 +181,17 @@ TEST_F(ConfigFiles, ValuesThatCannotBeUsedTakeTheDefaults) {
 
 // --- The window. ---
 
-struct Box {
-    std::string text, caption;
-    UINT style;
-};
-std::vector<Box> g_boxes;
-int RecordBox(HWND, const char* text, const char* caption, UINT style, WORD) {
-    g_boxes.push_back({text, caption, style});
-    return IDOK;
-}
-
 class AdvancedWindowTest : public ConfigFiles {
   protected:
     void SetUp() override {
         ConfigFiles::SetUp();
-        previousBox_ = app::SetMessageBoxCall(&RecordBox);
-        g_boxes.clear();
         ASSERT_TRUE(main.Create());
     }
-    void TearDown() override {
-        main.Destroy();
-        app::SetMessageBoxCall(previousBox_);
-        ConfigFiles::TearDown();
-    }
+    void TearDown() override { main.Destroy(); }
+    testing_support::RecordedBoxes boxes;
     testing_support::FakeSystem system;
     testing_support::FakeProcesses processes;
     app::MainWindow main;
-
-  private:
-    app::MessageBoxCall previousBox_ = nullptr;
 };
 
 TEST_F(AdvancedWindowTest, ShowsTheStoredChoicesAndASaveStoresAndHandsThemOver) {
@@ -236,9 +211,9 @@ TEST_F(AdvancedWindowTest, ShowsTheStoredChoicesAndASaveStoresAndHandsThemOver) 
     SendMessageA(w.Control(app::advanced_names::AreaBox(MemoryArea::WorkingSets)), BM_CLICK, 0, 0);
     w.SetText(app::advanced_names::kExcluded, "a.exe\r\n\r\n  c.exe  \r\nA.EXE");
     SendMessageA(w.Control(app::advanced_names::kSave), BM_CLICK, 0, 0);
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].text, "设置保存成功!  ");
-    EXPECT_EQ(g_boxes[0].caption, "提示");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "设置保存成功!  ");
+    EXPECT_EQ(boxes.shown[0].caption, "提示");
     EXPECT_EQ(w.Hwnd(), nullptr) << "the window closes";
     EXPECT_EQ(FileBytes(file),
               kavro +
@@ -266,12 +241,13 @@ TEST_F(AdvancedWindowTest, AFailedSaveSaysWhatWasNotStoredAndStaysOpen) {
                  0);
     const app::ReleaseChoices was = main.Choices();
     EXPECT_FALSE(w.SaveChoices());
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].text.rfind("设置保存失败! 以下设置未能保存:", 0), 0u) << g_boxes[0].text;
-    EXPECT_NE(g_boxes[0].text.find(file), std::string::npos);
-    EXPECT_NE(g_boxes[0].text.find("系统文件缓存"), std::string::npos);
-    EXPECT_NE(g_boxes[0].text.find("排除程序"), std::string::npos);
-    EXPECT_EQ(g_boxes[0].style, UINT(MB_OK | MB_ICONWARNING));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text.rfind("设置保存失败! 以下设置未能保存:", 0), 0u)
+        << boxes.shown[0].text;
+    EXPECT_NE(boxes.shown[0].text.find(file), std::string::npos);
+    EXPECT_NE(boxes.shown[0].text.find("系统文件缓存"), std::string::npos);
+    EXPECT_NE(boxes.shown[0].text.find("排除程序"), std::string::npos);
+    EXPECT_EQ(boxes.shown[0].style, UINT(MB_OK | MB_ICONWARNING));
     EXPECT_NE(w.Hwnd(), nullptr) << "the window stays open";
     EXPECT_EQ(main.Choices(), was) << "nothing handed over that was not stored";
     CloseHandle(lock);

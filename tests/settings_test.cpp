@@ -19,6 +19,7 @@
 #include "app/message_box.h"
 #include "app/settings_window.h"
 #include "tests/support/fake_system.h"
+#include "tests/support/settings_fixtures.h"
 #include "tests/support/test_support.h"
 #include "toolkit/services.h"
 #include "win/handles.h"
@@ -118,22 +119,6 @@ bool FileExists(const std::string& file) {
     return GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// --- Message boxes, recorded instead of shown. ---
-
-struct Shown {
-    HWND owner;
-    std::string text, caption;
-    UINT style;
-    WORD language;
-};
-std::vector<Shown> g_shown;
-int g_answer = IDOK;
-
-int RecordBox(HWND owner, const char* text, const char* caption, UINT style, WORD language) {
-    g_shown.push_back({owner, text, caption, style, language});
-    return g_answer;
-}
-
 // --- Doubles. ---
 
 // Real INI and registry calls unless a test makes some of them fail; shortcuts
@@ -184,33 +169,17 @@ class CountingProcesses : public app::ProcessApi {
 class SettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        previousBox_ = app::SetMessageBoxCall(&RecordBox);
         previousProcesses_ = app::SetProcesses(&processes);
-        g_shown.clear();
-        g_answer = IDOK;
         DeleteRunValue();
         ASSERT_TRUE(main.Create()) << "window creation failed, error " << GetLastError();
-        dir_ = testing_support::MakeTempDir("vantorel_settings_");
-        ASSERT_FALSE(dir_.empty());
+        ASSERT_TRUE(folders_.Made());
     }
     void TearDown() override {
         main.Destroy();
-        for (const std::string& f : files_) {
-            SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileA(f.c_str());
-        }
-        testing_support::RemoveTree(dir_);
         DeleteRunValue();
         app::SetProcesses(previousProcesses_);
-        app::SetMessageBoxCall(previousBox_);
     }
-    // A Config.ini path of its own for each use, so no cached profile is shared.
-    std::string NewConfig() {
-        const std::string sub = dir_ + "\\" + std::to_string(files_.size());
-        CreateDirectoryA(sub.c_str(), nullptr);
-        files_.push_back(sub + "\\Config.ini");
-        return files_.back();
-    }
+    std::string NewConfig() { return folders_.NewConfig(); }
     void Click(app::SettingsWindow& w, const std::string& control) {
         SendMessageA(w.Control(control), BM_CLICK, 0, 0);
     }
@@ -221,15 +190,14 @@ class SettingsTest : public ::testing::Test {
     }
     int AutoPeriod() const { return main.TimerPeriod(app::main_names::kAutoTimer); }
 
+    testing_support::RecordedBoxes boxes;
     SteeredSystem system;
     CountingProcesses processes;
     app::MainWindow main;
 
   private:
-    app::MessageBoxCall previousBox_ = nullptr;
     app::ProcessApi* previousProcesses_ = nullptr;
-    std::string dir_;
-    std::vector<std::string> files_;
+    testing_support::ConfigFolders folders_{"vantorel_settings_"};
 };
 
 // --- Pure rules. ---
@@ -262,7 +230,7 @@ TEST(RunValueData, IsTheExecutablesFullPathInQuotes) {
 }
 
 TEST(ShowMessageBox, PassesTextStyleAndCaptionAndReturnsTheButtonMinusOne) {
-    const app::MessageBoxCall previous = app::SetMessageBoxCall(&RecordBox);
+    testing_support::RecordedBoxes boxes;
     // Texts reach the box byte for byte: trailing blanks, line breaks, and
     // characters a format or a menu would read as commands.
     const struct {
@@ -278,17 +246,16 @@ TEST(ShowMessageBox, PassesTextStyleAndCaptionAndReturnsTheButtonMinusOne) {
         {"设置保存成功!  ", "提示", 0x40, 0, -1},  // the call failed
     };
     for (const auto& c : cases) {
-        g_shown.clear();
-        g_answer = c.answer;
+        boxes.shown.clear();
+        boxes.answer = c.answer;
         EXPECT_EQ(app::ShowMessageBox(HWND(0x1234), c.text, c.style, c.caption), c.result);
-        ASSERT_EQ(g_shown.size(), 1u);
-        EXPECT_EQ(g_shown[0].owner, HWND(0x1234));
-        EXPECT_EQ(g_shown[0].text, c.text);
-        EXPECT_EQ(g_shown[0].caption, c.caption);
-        EXPECT_EQ(g_shown[0].style, c.style);
-        EXPECT_EQ(g_shown[0].language, 0);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].owner, HWND(0x1234));
+        EXPECT_EQ(boxes.shown[0].text, c.text);
+        EXPECT_EQ(boxes.shown[0].caption, c.caption);
+        EXPECT_EQ(boxes.shown[0].style, c.style);
+        EXPECT_EQ(boxes.shown[0].language, 0);
     }
-    app::SetMessageBoxCall(previous);
 }
 
 // The system's own box, closed by a CBT hook as soon as it is activated.
@@ -459,7 +426,7 @@ TEST_F(SettingsTest, EdgeCasesOfOpeningAndSaving) {
         if (c.file) WriteIni(config, c.before);
         if (c.runValueBefore) SetRunValue("C:\\old\\Vantorel.exe");
         main.SetTimerPeriod(app::main_names::kAutoTimer, 0);  // as at program start
-        g_shown.clear();
+        boxes.shown.clear();
 
         app::SettingsWindow w(main, config);
         ASSERT_TRUE(w.Create(main.Hwnd()));
@@ -477,14 +444,14 @@ TEST_F(SettingsTest, EdgeCasesOfOpeningAndSaving) {
         const HWND hwnd = w.Hwnd();
         if (c.save) {
             Click(w, kSave);
-            ASSERT_EQ(g_shown.size(), 1u);
-            EXPECT_EQ(g_shown[0].owner, hwnd);
-            EXPECT_EQ(g_shown[0].text, "设置保存成功!  ");
-            EXPECT_EQ(g_shown[0].caption, "提示");
-            EXPECT_EQ(g_shown[0].style, 0x40u);
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].owner, hwnd);
+            EXPECT_EQ(boxes.shown[0].text, "设置保存成功!  ");
+            EXPECT_EQ(boxes.shown[0].caption, "提示");
+            EXPECT_EQ(boxes.shown[0].style, 0x40u);
         } else {
             SendMessageA(hwnd, WM_CLOSE, 0, 0);
-            EXPECT_TRUE(g_shown.empty());
+            EXPECT_TRUE(boxes.shown.empty());
         }
         EXPECT_EQ(w.Hwnd(), nullptr) << "the window is closed";
         EXPECT_FALSE(IsWindow(hwnd));
@@ -554,11 +521,11 @@ TEST_F(SettingsTest, WithoutTheMachineWideKeyTheUsersRunKeyHoldsTheValue) {
         ASSERT_TRUE(w.Create(main.Hwnd()));
         SetBox(w, kStartup, true);
         Click(w, kSave);
-        ASSERT_EQ(g_shown.size(), 1u);
-        EXPECT_EQ(g_shown[0].text, "设置保存成功!  ");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "设置保存成功!  ");
         EXPECT_EQ(RunValue(HKEY_CURRENT_USER), quoted);
         EXPECT_FALSE(RunValue(HKEY_LOCAL_MACHINE).has_value());
-        g_shown.clear();
+        boxes.shown.clear();
     }
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
         SCOPED_TRACE(root == HKEY_LOCAL_MACHINE ? "opening, machine-wide value"
@@ -589,9 +556,9 @@ TEST_F(SettingsTest, WithoutTheMachineWideKeyTheUsersRunKeyHoldsTheValue) {
             if (save) {
                 SetBox(w, kStartup, false);
                 Click(w, kSave);
-                ASSERT_EQ(g_shown.size(), 1u);
-                EXPECT_EQ(g_shown[0].text, "设置保存成功!  ");
-                g_shown.clear();
+                ASSERT_EQ(boxes.shown.size(), 1u);
+                EXPECT_EQ(boxes.shown[0].text, "设置保存成功!  ");
+                boxes.shown.clear();
             }
             EXPECT_FALSE(RunValue(HKEY_LOCAL_MACHINE).has_value());
             EXPECT_FALSE(RunValue(HKEY_CURRENT_USER).has_value());
@@ -618,11 +585,12 @@ TEST_F(SettingsTest, WithoutTheMachineWideKeyTheUsersRunKeyHoldsTheValue) {
         app::SettingsWindow w(main, config);
         ASSERT_TRUE(w.Create(main.Hwnd()));
         SetBox(w, kStartup, true);
-        g_shown.clear();
+        boxes.shown.clear();
         Click(w, kSave);
-        ASSERT_EQ(g_shown.size(), 1u);
-        EXPECT_EQ(g_shown[0].text.rfind("设置保存失败", 0), 0u) << "never reported as saved";
-        EXPECT_NE(g_shown[0].text.find("HKEY_CURRENT_USER"), std::string::npos) << g_shown[0].text;
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text.rfind("设置保存失败", 0), 0u) << "never reported as saved";
+        EXPECT_NE(boxes.shown[0].text.find("HKEY_CURRENT_USER"), std::string::npos)
+            << boxes.shown[0].text;
         EXPECT_TRUE(w.Hwnd()) << "the window stays open";
         system.unwritableRoots.clear();
         w.Destroy();
@@ -666,7 +634,7 @@ TEST_F(SettingsTest, ClosingWithoutSavingLeavesEverythingAsItWas) {
             SendMessageA(w.Hwnd(), WM_CLOSE, 0, 0);
         }
         EXPECT_EQ(w.Hwnd(), nullptr);
-        EXPECT_TRUE(g_shown.empty());
+        EXPECT_TRUE(boxes.shown.empty());
         EXPECT_EQ(FileBytes(config), bytes);
         EXPECT_FALSE(RunValue().has_value());
         EXPECT_EQ(AutoPeriod(), 20000) << "what opening applied stays applied";
@@ -762,11 +730,11 @@ TEST_F(SettingsTest, AFailedWriteIsReportedAndTheWindowStaysOpen) {
         system.failingKeys = c.failingKeys;
         system.failRunWrite = c.failRunWrite;
         system.failRunDelete = c.failRunDelete;
-        g_shown.clear();
+        boxes.shown.clear();
         Click(w, kSave);
 
-        ASSERT_EQ(g_shown.size(), 1u);
-        const Shown box = g_shown[0];
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        const testing_support::ShownBox box = boxes.shown[0];
         EXPECT_EQ(box.owner, w.Hwnd());
         EXPECT_EQ(box.style, UINT(MB_OK | MB_ICONWARNING));
         EXPECT_EQ(box.caption, "提示");
@@ -784,10 +752,10 @@ TEST_F(SettingsTest, AFailedWriteIsReportedAndTheWindowStaysOpen) {
         // Once the cause is gone, saving again succeeds and closes.
         system.failingKeys.clear();
         system.failRunWrite = system.failRunDelete = false;
-        g_shown.clear();
+        boxes.shown.clear();
         Click(w, kSave);
-        ASSERT_EQ(g_shown.size(), 1u);
-        EXPECT_EQ(g_shown[0].style, 0x40u);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].style, 0x40u);
         EXPECT_EQ(w.Hwnd(), nullptr);
         DeleteRunValue();
     }
@@ -799,8 +767,8 @@ TEST_F(SettingsTest, DeletingARunValueThatIsNotThereIsNoFailure) {
     ASSERT_TRUE(w.Create(main.Hwnd()));
     ASSERT_FALSE(RunValue().has_value());
     Click(w, kSave);
-    ASSERT_EQ(g_shown.size(), 1u);
-    EXPECT_EQ(g_shown[0].text, "设置保存成功!  ");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "设置保存成功!  ");
     EXPECT_EQ(w.Hwnd(), nullptr);
 }
 
@@ -822,11 +790,11 @@ TEST_F(SettingsTest, AReadOnlyConfigIniReportsTheFailureAndLosesNothing) {
     SetBox(w, kAuto, false);
     Click(w, kSave);
 
-    ASSERT_EQ(g_shown.size(), 1u);
-    EXPECT_EQ(g_shown[0].style, UINT(MB_OK | MB_ICONWARNING));
-    EXPECT_NE(g_shown[0].text.find(config), std::string::npos) << g_shown[0].text;
-    EXPECT_NE(g_shown[0].text.find("自动优化"), std::string::npos);
-    EXPECT_NE(g_shown[0].text.find("开机启动"), std::string::npos);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].style, UINT(MB_OK | MB_ICONWARNING));
+    EXPECT_NE(boxes.shown[0].text.find(config), std::string::npos) << boxes.shown[0].text;
+    EXPECT_NE(boxes.shown[0].text.find("自动优化"), std::string::npos);
+    EXPECT_NE(boxes.shown[0].text.find("开机启动"), std::string::npos);
     EXPECT_TRUE(w.Hwnd()) << "the window stays open";
     EXPECT_EQ(FileBytes(config), bytes) << "the file is untouched";
     EXPECT_EQ(RunValue(), app::RunValueData()) << "the Run value was stored all the same";
@@ -1043,7 +1011,7 @@ TEST_F(SettingsTest, TheGearButtonOpensTheWindowModally) {
     EXPECT_EQ(g_probe.editCorner, 0xFFFFFFu);
     EXPECT_FALSE(IsWindow(g_probe.settings)) << "Esc closed it";
     EXPECT_TRUE(IsWindowEnabled(main.Hwnd()));
-    EXPECT_TRUE(g_shown.empty());
+    EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(FileExists(beside), hadFile);
     if (hadFile) {
         EXPECT_EQ(FileBytes(beside), bytes);

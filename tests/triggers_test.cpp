@@ -20,6 +20,7 @@
 #include "tests/support/fake_processes.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/program_driver.h"
+#include "tests/support/settings_fixtures.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/test_support.h"
 #include "win/gdi_count.h"
@@ -365,18 +366,11 @@ TEST_F(ThresholdWindow, TheTrayIconShowsTheLoadAndIsRedrawnOnlyWhenItChanges) {
 
 class TriggerConfig : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = testing_support::MakeTempDir("vantorel_triggers_");
-        ASSERT_FALSE(dir_.empty());
-    }
-    void TearDown() override { testing_support::RemoveTree(dir_); }
-    std::string NewConfig() {
-        const std::string sub = dir_ + "\\" + std::to_string(++count_);
-        CreateDirectoryA(sub.c_str(), nullptr);
-        return sub + "\\Config.ini";
-    }
-    std::string dir_;
-    int count_ = 0;
+    void SetUp() override { ASSERT_TRUE(folders_.Made()); }
+    std::string NewConfig() { return folders_.NewConfig(); }
+
+  private:
+    testing_support::ConfigFolders folders_{"vantorel_triggers_"};
 };
 
 TEST_F(TriggerConfig, ValuesThatCannotBeUsedTakeTheDefaults) {
@@ -450,35 +444,17 @@ TEST(Hotkeys, TextAndCombinationGoBothWays) {
     EXPECT_EQ(app::ParseHotkey("Alt+Ctrl+m"), (app::Hotkey{MOD_CONTROL | MOD_ALT, 'M'}));
 }
 
-struct Box {
-    std::string text;
-    UINT style;
-};
-std::vector<Box> g_boxes;
-int RecordBox(HWND, const char* text, const char*, UINT style, WORD) {
-    g_boxes.push_back({text, style});
-    return IDOK;
-}
-
 class TriggerWindow : public TriggerConfig {
   protected:
     void SetUp() override {
         TriggerConfig::SetUp();
-        previousBox_ = app::SetMessageBoxCall(&RecordBox);
-        g_boxes.clear();
         ASSERT_TRUE(main.Create());
     }
-    void TearDown() override {
-        main.Destroy();
-        app::SetMessageBoxCall(previousBox_);
-        TriggerConfig::TearDown();
-    }
+    void TearDown() override { main.Destroy(); }
+    testing_support::RecordedBoxes boxes;
     testing_support::FakeSystem system;
     testing_support::FakeProcesses processes;
     app::MainWindow main;
-
-  private:
-    app::MessageBoxCall previousBox_ = nullptr;
 };
 
 TEST_F(TriggerWindow, TheChoicesAreStoredInTheirOwnSectionAndComeBack) {
@@ -501,8 +477,8 @@ TEST_F(TriggerWindow, TheChoicesAreStoredInTheirOwnSectionAndComeBack) {
         testing_support::SaveScreenshot(w.Hwnd(), "advanced_window_triggers.png");
         EXPECT_TRUE(w.SaveChoices());
     }
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].text, "设置保存成功!  ");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "设置保存成功!  ");
     const std::string bytes = FileBytes(file);
     EXPECT_EQ(bytes.rfind("[高级]\r\n备用列表=开启\r\n", 0), 0u) << bytes;
     EXPECT_NE(bytes.find("[自动触发]\r\n未知=保留\r\n内存占用率自动释放=开启\r\n"),
@@ -586,8 +562,8 @@ TEST_F(TriggerWindow, TheHotkeyIsRegisteredOnSaveReleasesAndGoesWhenSwitchedOff)
         w.Destroy();
     }
     EXPECT_TRUE(save(true, " ctrl + alt + shift + f11 "));
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].text, "设置保存成功!  ");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "设置保存成功!  ");
     EXPECT_TRUE(Held(kFree)) << "registered on save";
     EXPECT_EQ(Stored(file, "快捷键释放"), "开启");
     EXPECT_EQ(Stored(file, "快捷键"), "Ctrl+Alt+Shift+F11");
@@ -619,11 +595,12 @@ TEST_F(TriggerWindow, ATakenCombinationIsToldOnceAndTheHotkeyStaysOff) {
     SendMessageA(w.Control(kTrayLoad), BM_CLICK, 0, 0);
     w.SetText(kHotkey, "Ctrl+Alt+Shift+F12");
     EXPECT_FALSE(w.SaveChoices());
-    ASSERT_EQ(g_boxes.size(), 1u) << "told once";
-    EXPECT_NE(g_boxes[0].text.find("Ctrl+Alt+Shift+F12 已被其他程序占用"), std::string::npos)
-        << g_boxes[0].text;
-    EXPECT_NE(g_boxes[0].text.find("快捷键释放没有开启"), std::string::npos) << g_boxes[0].text;
-    EXPECT_EQ(g_boxes[0].style, UINT(MB_OK | MB_ICONWARNING));
+    ASSERT_EQ(boxes.shown.size(), 1u) << "told once";
+    EXPECT_NE(boxes.shown[0].text.find("Ctrl+Alt+Shift+F12 已被其他程序占用"), std::string::npos)
+        << boxes.shown[0].text;
+    EXPECT_NE(boxes.shown[0].text.find("快捷键释放没有开启"), std::string::npos)
+        << boxes.shown[0].text;
+    EXPECT_EQ(boxes.shown[0].style, UINT(MB_OK | MB_ICONWARNING));
     EXPECT_NE(w.Hwnd(), nullptr) << "the window stays open for another combination";
     EXPECT_FALSE(w.Checked(kHotkeyOn));
     EXPECT_FALSE(main.Triggers().hotkeyOn);
@@ -636,7 +613,7 @@ TEST_F(TriggerWindow, ATakenCombinationIsToldOnceAndTheHotkeyStaysOff) {
     UnregisterHotKey(nullptr, kTestHotkeyId);
     SendMessageA(w.Control(kHotkeyOn), BM_CLICK, 0, 0);
     EXPECT_TRUE(w.SaveChoices());
-    EXPECT_EQ(g_boxes.back().text, "设置保存成功!  ");
+    EXPECT_EQ(boxes.shown.back().text, "设置保存成功!  ");
     EXPECT_TRUE(Held(kTaken));
     EXPECT_EQ(Stored(file, "快捷键释放"), "开启");
 }
@@ -645,15 +622,15 @@ TEST_F(TriggerWindow, AHotkeyTextThatIsNoCombinationStoresNothing) {
     using namespace app::advanced_names;
     for (const char* text : {"Ctrl+Alt+", "M", "Ctrl+Alt+?", ""}) {
         SCOPED_TRACE(text);
-        g_boxes.clear();
+        boxes.shown.clear();
         const std::string file = NewConfig();
         app::AdvancedWindow w(main, file);
         ASSERT_TRUE(w.Create(main.Hwnd()));
         SendMessageA(w.Control(kHotkeyOn), BM_CLICK, 0, 0);
         w.SetText(kHotkey, text);
         EXPECT_FALSE(w.SaveChoices());
-        ASSERT_EQ(g_boxes.size(), 1u);
-        EXPECT_NE(g_boxes[0].text.find("无法识别"), std::string::npos) << g_boxes[0].text;
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("无法识别"), std::string::npos) << boxes.shown[0].text;
         EXPECT_NE(w.Hwnd(), nullptr);
         EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing stored";
         w.Destroy();
