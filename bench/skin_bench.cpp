@@ -260,6 +260,98 @@ void MeasureHover(HWND button, int w, int h) {
     std::printf("button's kept layers: %8zu bytes\n", r ? r->layers.Bytes() : 0);
 }
 
+// What a control repaint cannot go below under this window manager: the same
+// repaints of an unskinned progress bar and push button, each caused through
+// the window manager (InvalidateRect + UpdateWindow) as the skinned ones are
+// here too, against one BitBlt of the control; and what the calls a repaint
+// might make cost one by one, so that a profile can be read against them.
+void MeasureControlFloor(HWND bar, HWND button, HINSTANCE instance) {
+    std::printf("\n-- control repaints through the window manager --\n");
+    RECT barBox{}, buttonBox{};
+    GetWindowRect(bar, &barBox);
+    GetClientRect(button, &buttonBox);
+    const int barW = barBox.right - barBox.left, barH = barBox.bottom - barBox.top;
+    const int buttonW = buttonBox.right, buttonH = buttonBox.bottom;
+    HWND plain = CreateWindowExA(0, "SkinBench", "plain", WS_POPUP, 600, 80, 495, 235, nullptr,
+                                 nullptr, instance, nullptr);
+    HWND plainBar = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE | PBS_SMOOTH, 120,
+                                    72, barW, barH, plain, nullptr, instance, nullptr);
+    HWND plainButton =
+        CreateWindowExA(0, "BUTTON", "一键释放", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 175, 168,
+                        buttonW, buttonH, plain, nullptr, instance, nullptr);
+    SendMessageA(plainBar, PBM_SETRANGE32, 0, 100);
+    ShowWindow(plain, SW_SHOWNOACTIVATE);
+    UpdateWindow(plain);
+
+    const int wobble[] = {56, 57, 58, 57};
+    // The control repaints itself when its position is set; UpdateWindow
+    // makes sure the repaint is over before the clock stops.
+    const auto setPosRepaint = [&](HWND which) {
+        int step = 0;
+        return PerCall(1000, [&] {
+            SendMessageA(which, PBM_SETPOS, WPARAM(wobble[step++ % 4]), 0);
+            UpdateWindow(which);
+        });
+    };
+    const auto invalidateRepaint = [&](HWND which) {
+        return PerCall(1000, [&] {
+            InvalidateRect(which, nullptr, FALSE);
+            UpdateWindow(which);
+        });
+    };
+    const double barBlit = BlitOf(bar, barW, barH, true);
+    const double buttonBlit = BlitOf(button, buttonW, buttonH, false);
+    Ratio("skinned bar: PBM_SETPOS", setPosRepaint(bar), "one BitBlt of the bar", barBlit, 3);
+    Ratio("plain bar: PBM_SETPOS", setPosRepaint(plainBar), "one BitBlt of the bar", barBlit, 3);
+    Ratio("skinned button: invalidate+update", invalidateRepaint(button),
+          "one BitBlt of the button", buttonBlit, 3);
+    Ratio("plain button: invalidate+update", invalidateRepaint(plainButton),
+          "one BitBlt of the button", buttonBlit, 3);
+    bool hot = false;
+    const double hoverByMessage = PerCall(1000, [&] {
+        hot = !hot;
+        if (hot)
+            SendMessageA(button, WM_MOUSEMOVE, 0, MAKELPARAM(6, 6));
+        else
+            SendMessageA(button, WM_MOUSELEAVE, 0, 0);
+    });
+    Ratio("skinned button: mouse in/out msg", hoverByMessage, "one BitBlt of the button",
+          buttonBlit, 3);
+
+    // The calls one by one, on the skinned bar and its window.
+    HWND parent = GetParent(bar);
+    auto previous = reinterpret_cast<WNDPROC>(GetPropA(bar, "Hw_hProc"));
+    const struct {
+        const char* what;
+        double seconds;
+    } calls[] = {
+        {"GetPropA, present", PerCall(2000, [&] { GetPropA(bar, "Hw_lbID"); })},
+        {"GetPropA, absent", PerCall(2000, [&] { GetPropA(bar, "Wxk_Zpf"); })},
+        {"GetWindow GW_HWNDNEXT", PerCall(2000, [&] { GetWindow(bar, GW_HWNDNEXT); })},
+        {"GetWindowRect", PerCall(2000,
+                                  [&] {
+                                      RECT r;
+                                      GetWindowRect(bar, &r);
+                                  })},
+        {"GetParent", PerCall(2000, [&] { GetParent(bar); })},
+        {"IsWindowVisible", PerCall(2000, [&] { IsWindowVisible(bar); })},
+        {"GetWindowLongPtrA", PerCall(2000, [&] { GetWindowLongPtrA(bar, GWL_EXSTYLE); })},
+        {"GetWindowDC + ReleaseDC", PerCall(2000, [&] { ReleaseDC(bar, GetWindowDC(bar)); })},
+        {"CallWindowProcA PBM_GETPOS",
+         PerCall(2000, [&] { CallWindowProcA(previous, bar, PBM_GETPOS, 0, 0); })},
+        {"SendMessageA WM_NULL, skinned", PerCall(2000, [&] { SendMessageA(bar, WM_NULL, 0, 0); })},
+        {"SendMessageA WM_NULL, plain",
+         PerCall(2000, [&] { SendMessageA(plainBar, WM_NULL, 0, 0); })},
+        {"InvalidateRect of a child", PerCall(2000, [&] { InvalidateRect(bar, nullptr, FALSE); })},
+        {"GetWindow GW_CHILD of the window", PerCall(2000, [&] { GetWindow(parent, GW_CHILD); })},
+    };
+    ValidateRect(bar, nullptr);
+    for (const auto& c : calls)
+        std::printf("  %-34s %8.4f ms  = %5.2f x one BitBlt of the bar\n", c.what, c.seconds * 1e3,
+                    c.seconds / barBlit);
+    DestroyWindow(plain);
+}
+
 // Controls on a skinned window of their own, the sizes of the main window's
 // bar and release button.
 void MeasureControls(skin::SkinEngine& engine, const skin::SkinWindowOptions& o,
@@ -280,6 +372,7 @@ void MeasureControls(skin::SkinEngine& engine, const skin::SkinWindowOptions& o,
     UpdateWindow(panel);
     MeasureProgress(bar, skin::FindWindowSlot(panel), barW, barH);
     MeasureHover(button, buttonW, buttonH);
+    MeasureControlFloor(bar, button, instance);
     DestroyWindow(panel);
 }
 

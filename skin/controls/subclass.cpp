@@ -5,21 +5,13 @@
 
 namespace skin {
 
-INT_PTR PropValue(HWND window, const char* tag) {
-    return window ? reinterpret_cast<INT_PTR>(GetPropA(window, tag)) : 0;
-}
-
-void SetPropValue(HWND window, const char* tag, INT_PTR value) {
-    if (window) SetPropA(window, tag, reinterpret_cast<HANDLE>(value));
-}
-
 WindowSkinRecord* InstallingInto(int slot, HWND parent) {
     if (!ControlSettings().ControlsSkinEnabled || !parent) return nullptr;
     return Record(slot);
 }
 
 LRESULT CallPrevious(HWND control, UINT msg, WPARAM wp, LPARAM lp) {
-    auto previous = reinterpret_cast<WNDPROC>(GetPropA(control, kPropPreviousProc));
+    auto previous = reinterpret_cast<WNDPROC>(PropValue(control, kPropPreviousProc));
     if (!previous) return DefWindowProcA(control, msg, wp, lp);
     return CallWindowProcA(previous, control, msg, wp, lp);
 }
@@ -41,9 +33,12 @@ WNDPROC Subclass(HWND control, WNDPROC procedure) {
 }
 
 void TagControl(HWND control, int slot, int index, WNDPROC previous) {
+    MirrorTags(control);
     SetPropValue(control, kPropSlot, index);
     SetPropValue(control, kPropOwnerSlot, slot);
-    SetPropA(control, kPropPreviousProc, reinterpret_cast<HANDLE>(previous));
+    SetPropValue(control, kPropPreviousProc, reinterpret_cast<INT_PTR>(previous));
+    // A control taken may lie over or under others, or inside a new panel.
+    NoteSurroundingsChanged();
 }
 
 bool HoverEntered(WindowSkinRecord& owner, HWND control, int index, ControlHoverKind kind) {
