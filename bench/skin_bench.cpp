@@ -344,8 +344,53 @@ void MeasureControlFloor(HWND bar, HWND button, HINSTANCE instance) {
          PerCall(2000, [&] { SendMessageA(plainBar, WM_NULL, 0, 0); })},
         {"InvalidateRect of a child", PerCall(2000, [&] { InvalidateRect(bar, nullptr, FALSE); })},
         {"GetWindow GW_CHILD of the window", PerCall(2000, [&] { GetWindow(parent, GW_CHILD); })},
+        // What every mouse move over a skinned control asks for.
+        {"TrackMouseEvent TME_LEAVE", PerCall(2000,
+                                              [&] {
+                                                  TRACKMOUSEEVENT tme{};
+                                                  tme.cbSize = sizeof tme;
+                                                  tme.dwFlags = TME_LEAVE;
+                                                  tme.hwndTrack = button;
+                                                  TrackMouseEvent(&tme);
+                                              })},
+        {"TrackMouseEvent TME_QUERY", PerCall(2000,
+                                              [&] {
+                                                  TRACKMOUSEEVENT tme{};
+                                                  tme.cbSize = sizeof tme;
+                                                  tme.dwFlags = TME_QUERY;
+                                                  TrackMouseEvent(&tme);
+                                              })},
     };
+    // The pointer is elsewhere: each request above posted a WM_MOUSELEAVE.
+    MSG drained;
+    while (PeekMessageA(&drained, button, WM_MOUSELEAVE, WM_MOUSELEAVE, PM_REMOVE)) {
+    }
     ValidateRect(bar, nullptr);
+    // The skinned repaints without their copy to the screen: the composition
+    // in memory, all that is left above the reference's own copy.
+    {
+        win::Bitmap bits;
+        {
+            win::WindowDc screen(nullptr);
+            bits = win::Bitmap(CreateCompatibleBitmap(screen.get(), barW, barH + buttonH));
+        }
+        win::MemoryBitmapDc memory(nullptr, std::move(bits));
+        const int slot = skin::OwnerSlotOf(bar);
+        const int index = skin::Record(slot)->ProgressBars.IndexOf(bar);
+        int step = 0;
+        const double composed = PerCallAfter(
+            1000, [&] { SendMessageA(bar, PBM_SETPOS, WPARAM(wobble[step++ % 4]), 0); },
+            [&] { skin::PaintProgress(slot, index, memory.get()); });
+        bool lit = false;
+        const double face = PerCall(2000, [&] {
+            lit = !lit;
+            skin::PaintPushButton(button, memory.get(), lit ? skin::kStateHot : 0, buttonBox);
+        });
+        std::printf("  %-34s %8.4f ms  = %5.2f x one BitBlt of the bar\n", "bar composed in memory",
+                    composed * 1e3, composed / barBlit);
+        std::printf("  %-34s %8.4f ms  = %5.2f x one BitBlt of the button\n",
+                    "button face composed in memory", face * 1e3, face / buttonBlit);
+    }
     for (const auto& c : calls)
         std::printf("  %-34s %8.4f ms  = %5.2f x one BitBlt of the bar\n", c.what, c.seconds * 1e3,
                     c.seconds / barBlit);

@@ -135,6 +135,62 @@ TEST_F(Cache, NoControlStaysMirroredOnceItIsGone) {
     EXPECT_EQ(skin::MirroredControlCount(), before);
 }
 
+// ------------------------------------------------------------ the mouse
+
+// Where leave tracking stands for the thread.
+TRACKMOUSEEVENT Tracked() {
+    TRACKMOUSEEVENT q{};
+    q.cbSize = sizeof q;
+    q.dwFlags = TME_QUERY;
+    TrackMouseEvent(&q);
+    return q;
+}
+
+// The pointer really over (or away from) the control, and a move reported.
+void MouseOver(HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    SendMessageA(control, WM_MOUSEMOVE, 0, MAKELPARAM(6, 6));
+}
+
+TEST_F(Cache, AButtonStillHearsTheMouseLeaveWhoeverAskedForTrackingLast) {
+    Showcase w;
+    SetForegroundWindow(w.hwnd);
+    const auto unlit = [&] {
+        skin::RepaintButton(w.push, 0, false);
+        return Shot(w.push);
+    }();
+    const struct {
+        const char* what;
+        std::function<void()> meanwhile;
+    } cases[] = {
+        {"moved about inside it", [&] { MouseOver(w.push); }},
+        {"another window asked for tracking between two moves",
+         [&] {
+             TRACKMOUSEEVENT other{};
+             other.cbSize = sizeof other;
+             other.dwFlags = TME_LEAVE;
+             other.hwndTrack = w.push2;
+             TrackMouseEvent(&other);
+             MouseOver(w.push);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MouseOver(w.push);
+        c.meanwhile();
+        const TRACKMOUSEEVENT now = Tracked();
+        EXPECT_EQ(now.hwndTrack, w.push);
+        EXPECT_TRUE(now.dwFlags & TME_LEAVE);
+        EXPECT_GT(Difference(Shot(w.push), unlit), 2000) << "lit";
+        SetCursorPos(5, 5);  // off the window
+        EXPECT_TRUE(
+            testing_support::PumpUntil([&] { return Difference(Shot(w.push), unlit) == 0; }, 3s))
+            << "unlit once the mouse left";
+    }
+}
+
 // ------------------------------------------------- see-through labels over a bar
 
 HWND Label(HWND parent, int x, int y, DWORD ex = WS_EX_TRANSPARENT) {

@@ -42,11 +42,19 @@ void TagControl(HWND control, int slot, int index, WNDPROC previous) {
 }
 
 bool HoverEntered(WindowSkinRecord& owner, HWND control, int index, ControlHoverKind kind) {
-    TRACKMOUSEEVENT tme{};
-    tme.cbSize = sizeof tme;
-    tme.dwFlags = TME_LEAVE;
-    tme.hwndTrack = control;
-    TrackMouseEvent(&tme);
+    // Asking only costs a copy; a new request costs several round trips to
+    // the window manager's server under Wine, at every move of the mouse.
+    TRACKMOUSEEVENT tracked{};
+    tracked.cbSize = sizeof tracked;
+    tracked.dwFlags = TME_QUERY;
+    if (!TrackMouseEvent(&tracked) || tracked.hwndTrack != control ||
+        !(tracked.dwFlags & TME_LEAVE)) {
+        TRACKMOUSEEVENT tme{};
+        tme.cbSize = sizeof tme;
+        tme.dwFlags = TME_LEAVE;
+        tme.hwndTrack = control;
+        TrackMouseEvent(&tme);
+    }
     owner.MouseIndex = index;
     return owner.HoverIndex != owner.MouseIndex || owner.HoverKind != int(kind);
 }

@@ -136,8 +136,9 @@ void TakeControl(HWND control, int slot, int index, T& record, WNDPROC procedure
     TagControl(control, slot, index, record.previousProc);
 }
 
-// Hover tracking, first half: asks for WM_MOUSELEAVE, notes the control under
-// the mouse, and says whether it must be painted hot now.
+// Hover tracking, first half: asks for WM_MOUSELEAVE unless it is asked for
+// already, notes the control under the mouse, and says whether it must be
+// painted hot now.
 bool HoverEntered(WindowSkinRecord& owner, HWND control, int index, ControlHoverKind kind);
 // Second half, after painting: this control is the hot one.
 void HoverSettled(WindowSkinRecord& owner, ControlHoverKind kind);
