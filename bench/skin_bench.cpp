@@ -13,7 +13,10 @@
 //   the release chart's one-second update (a full hour of samples and a
 //     release a minute; brought up to date in its back buffer and copied to
 //     the screen) against one BitBlt of its area (goal: at most 3x), with the
-//     cost of one full drawing beside it.
+//     cost of one full drawing beside it;
+//   the same control repaints caused through the window manager, of the
+//     skinned controls and of unskinned ones (what no skin can go below
+//     there), with the calls a repaint might make timed one by one.
 // Run: bash bench/skin_bench.sh
 #include <windows.h>
 #include <commctrl.h>

@@ -188,10 +188,9 @@ void Paint(const ProgressRecord& r, HDC target, PaintFrom from) {
 
     if (from == PaintFrom::KeptLayers) {
         // The control keeps its position within its range: the bar never
-        // runs past the end.
-        // The siblings as last listed: a label made, destroyed or moved
-        // under another parent since is a change the skin saw; one moved,
-        // shown or hidden is looked at where it is now.
+        // runs past the end. The siblings are those last listed: a label
+        // made or destroyed since is a change the skin saw; one moved,
+        // shown, hidden or made see-through is looked at where it is now.
         if (ComposeFromLayers(r, size, std::clamp(length, 0, extent)))
             CopyOut(r, r.layers.behind.dc(), size, target, r.layers.around.siblings());
         return;
