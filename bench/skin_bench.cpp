@@ -13,7 +13,10 @@
 //   the release chart's one-second update (a full hour of samples and a
 //     release a minute; brought up to date in its back buffer and copied to
 //     the screen) against one BitBlt of its area (goal: at most 3x), with the
-//     cost of one full drawing beside it.
+//     cost of one full drawing beside it;
+//   the same control repaints caused through the window manager, of the
+//     skinned controls and of unskinned ones (what no skin can go below
+//     there), with the calls a repaint might make timed one by one.
 // Run: bash bench/skin_bench.sh
 #include <windows.h>
 #include <commctrl.h>
@@ -260,6 +263,143 @@ void MeasureHover(HWND button, int w, int h) {
     std::printf("button's kept layers: %8zu bytes\n", r ? r->layers.Bytes() : 0);
 }
 
+// What a control repaint cannot go below under this window manager: the same
+// repaints of an unskinned progress bar and push button, each caused through
+// the window manager (InvalidateRect + UpdateWindow) as the skinned ones are
+// here too, against one BitBlt of the control; and what the calls a repaint
+// might make cost one by one, so that a profile can be read against them.
+void MeasureControlFloor(HWND bar, HWND button, HINSTANCE instance) {
+    std::printf("\n-- control repaints through the window manager --\n");
+    RECT barBox{}, buttonBox{};
+    GetWindowRect(bar, &barBox);
+    GetClientRect(button, &buttonBox);
+    const int barW = barBox.right - barBox.left, barH = barBox.bottom - barBox.top;
+    const int buttonW = buttonBox.right, buttonH = buttonBox.bottom;
+    HWND plain = CreateWindowExA(0, "SkinBench", "plain", WS_POPUP, 600, 80, 495, 235, nullptr,
+                                 nullptr, instance, nullptr);
+    HWND plainBar = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE | PBS_SMOOTH, 120,
+                                    72, barW, barH, plain, nullptr, instance, nullptr);
+    HWND plainButton =
+        CreateWindowExA(0, "BUTTON", "一键释放", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 175, 168,
+                        buttonW, buttonH, plain, nullptr, instance, nullptr);
+    SendMessageA(plainBar, PBM_SETRANGE32, 0, 100);
+    ShowWindow(plain, SW_SHOWNOACTIVATE);
+    UpdateWindow(plain);
+
+    const int wobble[] = {56, 57, 58, 57};
+    // The control repaints itself when its position is set; UpdateWindow
+    // makes sure the repaint is over before the clock stops.
+    const auto setPosRepaint = [&](HWND which) {
+        int step = 0;
+        return PerCall(1000, [&] {
+            SendMessageA(which, PBM_SETPOS, WPARAM(wobble[step++ % 4]), 0);
+            UpdateWindow(which);
+        });
+    };
+    const auto invalidateRepaint = [&](HWND which) {
+        return PerCall(1000, [&] {
+            InvalidateRect(which, nullptr, FALSE);
+            UpdateWindow(which);
+        });
+    };
+    const double barBlit = BlitOf(bar, barW, barH, true);
+    const double buttonBlit = BlitOf(button, buttonW, buttonH, false);
+    Ratio("skinned bar: PBM_SETPOS", setPosRepaint(bar), "one BitBlt of the bar", barBlit, 3);
+    Ratio("plain bar: PBM_SETPOS", setPosRepaint(plainBar), "one BitBlt of the bar", barBlit, 3);
+    Ratio("skinned button: invalidate+update", invalidateRepaint(button),
+          "one BitBlt of the button", buttonBlit, 3);
+    Ratio("plain button: invalidate+update", invalidateRepaint(plainButton),
+          "one BitBlt of the button", buttonBlit, 3);
+    bool hot = false;
+    const double hoverByMessage = PerCall(1000, [&] {
+        hot = !hot;
+        if (hot)
+            SendMessageA(button, WM_MOUSEMOVE, 0, MAKELPARAM(6, 6));
+        else
+            SendMessageA(button, WM_MOUSELEAVE, 0, 0);
+    });
+    Ratio("skinned button: mouse in/out msg", hoverByMessage, "one BitBlt of the button",
+          buttonBlit, 3);
+
+    // The calls one by one, on the skinned bar and its window.
+    HWND parent = GetParent(bar);
+    auto previous = reinterpret_cast<WNDPROC>(GetPropA(bar, "Hw_hProc"));
+    const struct {
+        const char* what;
+        double seconds;
+    } calls[] = {
+        {"GetPropA, present", PerCall(2000, [&] { GetPropA(bar, "Hw_lbID"); })},
+        {"GetPropA, absent", PerCall(2000, [&] { GetPropA(bar, "Wxk_Zpf"); })},
+        {"GetWindow GW_HWNDNEXT", PerCall(2000, [&] { GetWindow(bar, GW_HWNDNEXT); })},
+        {"GetWindowRect", PerCall(2000,
+                                  [&] {
+                                      RECT r;
+                                      GetWindowRect(bar, &r);
+                                  })},
+        {"GetParent", PerCall(2000, [&] { GetParent(bar); })},
+        {"IsWindowVisible", PerCall(2000, [&] { IsWindowVisible(bar); })},
+        {"GetWindowLongPtrA", PerCall(2000, [&] { GetWindowLongPtrA(bar, GWL_EXSTYLE); })},
+        {"GetWindowDC + ReleaseDC", PerCall(2000, [&] { ReleaseDC(bar, GetWindowDC(bar)); })},
+        {"CallWindowProcA PBM_GETPOS",
+         PerCall(2000, [&] { CallWindowProcA(previous, bar, PBM_GETPOS, 0, 0); })},
+        {"SendMessageA WM_NULL, skinned", PerCall(2000, [&] { SendMessageA(bar, WM_NULL, 0, 0); })},
+        {"SendMessageA WM_NULL, plain",
+         PerCall(2000, [&] { SendMessageA(plainBar, WM_NULL, 0, 0); })},
+        {"InvalidateRect of a child", PerCall(2000, [&] { InvalidateRect(bar, nullptr, FALSE); })},
+        {"GetWindow GW_CHILD of the window", PerCall(2000, [&] { GetWindow(parent, GW_CHILD); })},
+        // What every mouse move over a skinned control asks for.
+        {"TrackMouseEvent TME_LEAVE", PerCall(2000,
+                                              [&] {
+                                                  TRACKMOUSEEVENT tme{};
+                                                  tme.cbSize = sizeof tme;
+                                                  tme.dwFlags = TME_LEAVE;
+                                                  tme.hwndTrack = button;
+                                                  TrackMouseEvent(&tme);
+                                              })},
+        {"TrackMouseEvent TME_QUERY", PerCall(2000,
+                                              [&] {
+                                                  TRACKMOUSEEVENT tme{};
+                                                  tme.cbSize = sizeof tme;
+                                                  tme.dwFlags = TME_QUERY;
+                                                  TrackMouseEvent(&tme);
+                                              })},
+    };
+    // The pointer is elsewhere: each request above posted a WM_MOUSELEAVE.
+    MSG drained;
+    while (PeekMessageA(&drained, button, WM_MOUSELEAVE, WM_MOUSELEAVE, PM_REMOVE)) {
+    }
+    ValidateRect(bar, nullptr);
+    // The skinned repaints without their copy to the screen: the composition
+    // in memory, all that is left above the reference's own copy.
+    {
+        win::Bitmap bits;
+        {
+            win::WindowDc screen(nullptr);
+            bits = win::Bitmap(CreateCompatibleBitmap(screen.get(), barW, barH + buttonH));
+        }
+        win::MemoryBitmapDc memory(nullptr, std::move(bits));
+        const int slot = skin::OwnerSlotOf(bar);
+        const int index = skin::Record(slot)->ProgressBars.IndexOf(bar);
+        int step = 0;
+        const double composed = PerCallAfter(
+            1000, [&] { SendMessageA(bar, PBM_SETPOS, WPARAM(wobble[step++ % 4]), 0); },
+            [&] { skin::PaintProgress(slot, index, memory.get()); });
+        bool lit = false;
+        const double face = PerCall(2000, [&] {
+            lit = !lit;
+            skin::PaintPushButton(button, memory.get(), lit ? skin::kStateHot : 0, buttonBox);
+        });
+        std::printf("  %-34s %8.4f ms  = %5.2f x one BitBlt of the bar\n", "bar composed in memory",
+                    composed * 1e3, composed / barBlit);
+        std::printf("  %-34s %8.4f ms  = %5.2f x one BitBlt of the button\n",
+                    "button face composed in memory", face * 1e3, face / buttonBlit);
+    }
+    for (const auto& c : calls)
+        std::printf("  %-34s %8.4f ms  = %5.2f x one BitBlt of the bar\n", c.what, c.seconds * 1e3,
+                    c.seconds / barBlit);
+    DestroyWindow(plain);
+}
+
 // Controls on a skinned window of their own, the sizes of the main window's
 // bar and release button.
 void MeasureControls(skin::SkinEngine& engine, const skin::SkinWindowOptions& o,
@@ -280,6 +420,7 @@ void MeasureControls(skin::SkinEngine& engine, const skin::SkinWindowOptions& o,
     UpdateWindow(panel);
     MeasureProgress(bar, skin::FindWindowSlot(panel), barW, barH);
     MeasureHover(button, buttonW, buttonH);
+    MeasureControlFloor(bar, button, instance);
     DestroyWindow(panel);
 }
 

@@ -25,9 +25,7 @@ std::vector<std::unique_ptr<WindowSkinRecord>>& Detached() {
     return detached;
 }
 
-void SetSlotProperty(HWND hwnd, const char* tag, int slot) {
-    if (hwnd) SetPropA(hwnd, tag, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(slot)));
-}
+void SetSlotProperty(HWND hwnd, const char* tag, int slot) { SetPropValue(hwnd, tag, slot); }
 
 void Renumber() {
     auto& list = WindowList();
@@ -115,6 +113,8 @@ KeepRecord::~KeepRecord() {
 }
 
 LRESULT DispatchToRecord(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    // A child made or destroyed may lie over or under a skinned control.
+    if (msg == WM_PARENTNOTIFY) NoteChildChange(wp);
     WindowSkinRecord* record = RecordOfWindow(hwnd);
     if (!record) return CallPrevious(hwnd, msg, wp, lp);
     KeepRecord keep(record);

@@ -175,7 +175,7 @@ void SkinEngine::SetControlTextColour(HWND control, COLORREF colour) {
         control = FindWindowExA(control, nullptr, "Edit", nullptr);
         if (!control) return;
     }
-    SetPropA(control, kPropTextColour, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(colour)));
+    SetPropValue(control, kPropTextColour, INT_PTR(colour));
 }
 
 }  // namespace skin

@@ -89,7 +89,9 @@ template <class Draw>
 void CopyKeptFace(const ButtonRecord& r, int slot, const RECT& rect, LayerKey key, HDC target,
                   Draw draw) {
     ButtonLayers& layers = r.layers;
-    const std::optional<std::uint64_t> behind = CopyBackgroundBehind(r.window, rect, layers.behind);
+    layers.around.Update(r.window, false);
+    const std::optional<std::uint64_t> behind =
+        CopyBackgroundBehind(r.window, rect, layers.behind, layers.around);
     if (!behind) return;
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;
     HDC face =
@@ -456,6 +458,10 @@ bool HandleButtonMessage(ControlCall<ButtonRecord>& call, UINT msg, WPARAM wp, L
             return false;
         case WM_MOVE:
             InvalidateRect(call.window, nullptr, TRUE);
+            return false;
+        case WM_WINDOWPOSCHANGED:
+            // Perhaps under a new parent.
+            r.layers.around.Forget();
             return false;
         case WM_PAINT:
             if (!IsBox(r.kind)) return false;

@@ -171,13 +171,13 @@ HDC PaintControlBackground(HWND control, const RECT& rect) {
     return result;
 }
 
-bool PaintControlBackgroundInto(HDC dc, HWND control, const RECT& rect) {
+bool PaintControlBackgroundInto(HDC dc, HWND control, const RECT& rect, bool surfaces) {
     const int w = rect.right - rect.left;
     const int h = rect.bottom - rect.top;
     if (!dc || !control || w <= 0 || h <= 0) return false;
     int slot = 0, panel = 0;
     HWND surface = nullptr;
-    if (FindSkinOwner(control, slot, panel, surface, true) == 1) {
+    if (FindSkinOwner(control, slot, panel, surface, surfaces) == 1) {
         CopyFrom(dc, w, h, BackBufferOf(slot), RectInSkinOwner(control), rect);
         FillWithPanel(dc, slot, PanelIndexOf(slot, control), rect, true);
     } else if (surface) {

@@ -19,7 +19,9 @@ struct ControlBrush;  // skin/records.h
 HDC PaintControlBackground(HWND control, const RECT& rect);
 // The same background drawn into `dc` (of the rectangle's size) over what it
 // holds; false, and nothing drawn, when the control has no skinned owner.
-bool PaintControlBackgroundInto(HDC dc, HWND control, const RECT& rect);
+// Without `surfaces` the caller knows that no foreign surface lies on the
+// way to the owner, and none is looked for.
+bool PaintControlBackgroundInto(HDC dc, HWND control, const RECT& rect, bool surfaces = true);
 // The skin behind the control's client area as a pattern brush, under white
 // at `washAlpha` when given. Empty when there is nothing to show.
 ControlBrush MakeBackgroundBrush(HWND control, std::optional<int> washAlpha);

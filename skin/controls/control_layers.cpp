@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "skin/controls/control_background.h"
+#include "skin/controls/geometry.h"
 
 namespace skin {
 namespace {
@@ -46,12 +47,54 @@ void LayerSurface::Reset() noexcept {
     width_ = height_ = 0;
 }
 
+namespace {
+
+unsigned& Generation() {
+    static unsigned generation = 1;
+    return generation;
+}
+
+}  // namespace
+
+unsigned SurroundingsGeneration() { return Generation(); }
+
+void NoteSurroundingsChanged() {
+    // Never 0, which stands for "never looked up".
+    if (++Generation() == 0) ++Generation();
+}
+
+void NoteChildChange(WPARAM wp) {
+    const UINT event = LOWORD(wp);
+    if (event == WM_CREATE || event == WM_DESTROY) NoteSurroundingsChanged();
+}
+
+void Surroundings::Update(HWND control, bool siblings) {
+    const unsigned now = SurroundingsGeneration();
+    if (generation_ != now) {
+        int slot = 0, panel = 0;
+        HWND surface = nullptr;
+        FindSkinOwner(control, slot, panel, surface, true);
+        throughSurface_ = surface != nullptr;
+        listed_ = false;
+        generation_ = now;
+    }
+    if (siblings && !listed_) {
+        siblings_.clear();
+        HWND parent = GetParent(control);
+        for (HWND s = parent ? GetWindow(parent, GW_CHILD) : nullptr; s;
+             s = GetWindow(s, GW_HWNDNEXT))
+            if (s != control) siblings_.push_back(s);
+        listed_ = true;
+    }
+}
+
 std::optional<std::uint64_t> CopyBackgroundBehind(HWND control, const RECT& rect,
-                                                  LayerSurface& into) {
+                                                  LayerSurface& into, const Surroundings& around) {
     if (!into.Fit(rect.right - rect.left, rect.bottom - rect.top)) return std::nullopt;
     GdiFlush();
     std::memset(into.Pixels(), 0, into.Bytes());
-    if (!PaintControlBackgroundInto(into.dc(), control, rect)) return std::nullopt;
+    if (!PaintControlBackgroundInto(into.dc(), control, rect, around.throughSurface()))
+        return std::nullopt;
     GdiFlush();
     return Fingerprint(into.Pixels(), into.Bytes() / 4);
 }
@@ -59,6 +102,7 @@ std::optional<std::uint64_t> CopyBackgroundBehind(HWND control, const RECT& rect
 void ButtonLayers::Reset() noexcept {
     for (KeptLayer& f : faces) f.Reset();
     behind.Reset();
+    around = Surroundings{};
 }
 
 std::size_t ButtonLayers::Bytes() const noexcept {
@@ -72,6 +116,7 @@ void ProgressLayers::Reset() noexcept {
     bar.Reset();
     cap.Reset();
     behind.Reset();
+    around = Surroundings{};
 }
 
 std::size_t ProgressLayers::Bytes() const noexcept {

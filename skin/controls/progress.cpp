@@ -124,8 +124,9 @@ void LayCap(const ProgressRecord& r, HDC out, SIZE size, int length) {
 bool ComposeFromLayers(const ProgressRecord& r, SIZE size, int length) {
     ProgressLayers& l = r.layers;
     const int W = size.cx, H = size.cy;
+    l.around.Update(r.window, true);
     const std::optional<std::uint64_t> behind =
-        CopyBackgroundBehind(r.window, RECT{0, 0, W, H}, l.behind);
+        CopyBackgroundBehind(r.window, RECT{0, 0, W, H}, l.behind, l.around);
     if (!behind) return false;
     const float fw = float(W), fh = float(H);
     LayerKey troughKey;
@@ -156,8 +157,9 @@ bool ComposeFromLayers(const ProgressRecord& r, SIZE size, int length) {
 }
 
 // Into the caller's DC (drawn into, released by the caller), or into the
-// bar's window DC.
-void CopyOut(const ProgressRecord& r, HDC picture, SIZE size, HDC target) {
+// bar's window DC, with the see-through siblings over it drawn again.
+void CopyOut(const ProgressRecord& r, HDC picture, SIZE size, HDC target,
+             const std::vector<HWND>& siblings) {
     if (target) {
         BitBlt(target, 0, 0, size.cx, size.cy, picture, 0, 0, SRCCOPY);
         return;
@@ -166,9 +168,7 @@ void CopyOut(const ProgressRecord& r, HDC picture, SIZE size, HDC target) {
         win::WindowDc own(r.window, GetWindowDC(r.window));
         if (own) BitBlt(own.get(), 0, 0, size.cx, size.cy, picture, 0, 0, SRCCOPY);
     }
-    // Listed at every paint: a label laid over the bar later is drawn again
-    // over it too.
-    RefreshTransparentSiblings(r.window, SiblingsOf(r.window));
+    RefreshTransparentSiblings(r.window, siblings);
 }
 
 // The bar's own answer, past the skin's procedure, which has nothing to add.
@@ -188,9 +188,11 @@ void Paint(const ProgressRecord& r, HDC target, PaintFrom from) {
 
     if (from == PaintFrom::KeptLayers) {
         // The control keeps its position within its range: the bar never
-        // runs past the end.
+        // runs past the end. The siblings are those last listed: a label
+        // made or destroyed since is a change the skin saw; one moved,
+        // shown, hidden or made see-through is looked at where it is now.
         if (ComposeFromLayers(r, size, std::clamp(length, 0, extent)))
-            CopyOut(r, r.layers.behind.dc(), size, target);
+            CopyOut(r, r.layers.behind.dc(), size, target, r.layers.around.siblings());
         return;
     }
     ControlCanvas canvas(bar, RECT{0, 0, size.cx, size.cy});
@@ -199,7 +201,7 @@ void Paint(const ProgressRecord& r, HDC target, PaintFrom from) {
     DrawTrough(g, r.vertical, float(size.cx), float(size.cy));
     if (length > 0) PaintBar(g, r.vertical, float(size.cx), float(size.cy), length);
     canvas.Flush();
-    CopyOut(r, canvas.dc(), size, target);
+    CopyOut(r, canvas.dc(), size, target, SiblingsOf(bar));
 }
 
 bool HandleProgressMessage(ControlCall<ProgressRecord>& call, UINT msg, WPARAM wp, LPARAM,
@@ -219,6 +221,10 @@ bool HandleProgressMessage(ControlCall<ProgressRecord>& call, UINT msg, WPARAM w
             Paint(call.record, nullptr, PaintFrom::KeptLayers);
             result = 1;
             return true;
+        case WM_WINDOWPOSCHANGED:
+            // Perhaps under a new parent, among other siblings.
+            call.record.layers.around.Forget();
+            return false;
         case WM_NCDESTROY:
             call.record.layers.Reset();
             return false;

@@ -5,21 +5,13 @@
 
 namespace skin {
 
-INT_PTR PropValue(HWND window, const char* tag) {
-    return window ? reinterpret_cast<INT_PTR>(GetPropA(window, tag)) : 0;
-}
-
-void SetPropValue(HWND window, const char* tag, INT_PTR value) {
-    if (window) SetPropA(window, tag, reinterpret_cast<HANDLE>(value));
-}
-
 WindowSkinRecord* InstallingInto(int slot, HWND parent) {
     if (!ControlSettings().ControlsSkinEnabled || !parent) return nullptr;
     return Record(slot);
 }
 
 LRESULT CallPrevious(HWND control, UINT msg, WPARAM wp, LPARAM lp) {
-    auto previous = reinterpret_cast<WNDPROC>(GetPropA(control, kPropPreviousProc));
+    auto previous = reinterpret_cast<WNDPROC>(PropValue(control, kPropPreviousProc));
     if (!previous) return DefWindowProcA(control, msg, wp, lp);
     return CallWindowProcA(previous, control, msg, wp, lp);
 }
@@ -41,17 +33,28 @@ WNDPROC Subclass(HWND control, WNDPROC procedure) {
 }
 
 void TagControl(HWND control, int slot, int index, WNDPROC previous) {
+    MirrorTags(control);
     SetPropValue(control, kPropSlot, index);
     SetPropValue(control, kPropOwnerSlot, slot);
-    SetPropA(control, kPropPreviousProc, reinterpret_cast<HANDLE>(previous));
+    SetPropValue(control, kPropPreviousProc, reinterpret_cast<INT_PTR>(previous));
+    // A control taken may lie over or under others, or inside a new panel.
+    NoteSurroundingsChanged();
 }
 
 bool HoverEntered(WindowSkinRecord& owner, HWND control, int index, ControlHoverKind kind) {
-    TRACKMOUSEEVENT tme{};
-    tme.cbSize = sizeof tme;
-    tme.dwFlags = TME_LEAVE;
-    tme.hwndTrack = control;
-    TrackMouseEvent(&tme);
+    // Asking only costs a copy; a new request costs several round trips to
+    // the window manager's server under Wine, at every move of the mouse.
+    TRACKMOUSEEVENT tracked{};
+    tracked.cbSize = sizeof tracked;
+    tracked.dwFlags = TME_QUERY;
+    if (!TrackMouseEvent(&tracked) || tracked.hwndTrack != control ||
+        !(tracked.dwFlags & TME_LEAVE)) {
+        TRACKMOUSEEVENT tme{};
+        tme.cbSize = sizeof tme;
+        tme.dwFlags = TME_LEAVE;
+        tme.hwndTrack = control;
+        TrackMouseEvent(&tme);
+    }
     owner.MouseIndex = index;
     return owner.HoverIndex != owner.MouseIndex || owner.HoverKind != int(kind);
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "skin/controls/control_tags.h"
 #include "skin/controls/gdiplus_helpers.h"
 #include "skin/records.h"
 
@@ -22,10 +23,6 @@ enum class ControlHoverKind : int {
     UpDowns = 8,
     ListViews = 9,
 };
-
-// Pointer-sized property values as integers (0 when absent).
-INT_PTR PropValue(HWND window, const char* tag);
-void SetPropValue(HWND window, const char* tag, INT_PTR value);
 
 // The record of `control` in one list of its owner ("Hw_FuID", "Hw_lbID");
 // null unless the properties lead back to this very control.
@@ -98,6 +95,7 @@ LRESULT DispatchControl(ControlList<T> WindowSkinRecord::*list, ControlHandler<T
         int slot = 0, index = 0;
         T* record = FindControlRecord(control, list, &slot, &index);
         WindowSkinRecord* owner = Record(slot);
+        if (msg == WM_PARENTNOTIFY) NoteChildChange(wp);
         if (record && owner) {
             ControlCall<T> call{control, slot, index, *owner, *record, list};
             LRESULT result = 0;
@@ -106,7 +104,9 @@ LRESULT DispatchControl(ControlList<T> WindowSkinRecord::*list, ControlHandler<T
     } catch (...) {
         // Nothing may leave a window procedure; the message still goes on.
     }
-    return CallPrevious(control, msg, wp, lp);
+    const LRESULT result = CallPrevious(control, msg, wp, lp);
+    if (msg == WM_NCDESTROY) ForgetTags(control);
+    return result;
 }
 
 // WM_PAINT of a control the skin paints whole: `paint` between BeginPaint
@@ -136,8 +136,9 @@ void TakeControl(HWND control, int slot, int index, T& record, WNDPROC procedure
     TagControl(control, slot, index, record.previousProc);
 }
 
-// Hover tracking, first half: asks for WM_MOUSELEAVE, notes the control under
-// the mouse, and says whether it must be painted hot now.
+// Hover tracking, first half: asks for WM_MOUSELEAVE unless it is asked for
+// already, notes the control under the mouse, and says whether it must be
+// painted hot now.
 bool HoverEntered(WindowSkinRecord& owner, HWND control, int index, ControlHoverKind kind);
 // Second half, after painting: this control is the hot one.
 void HoverSettled(WindowSkinRecord& owner, ControlHoverKind kind);

@@ -1,0 +1,356 @@
+// What a skinned control keeps instead of asking the window manager at every
+// message and paint: the skin's own properties mirrored in memory, and the
+// windows around it (a foreign surface on the way to its owner, the
+// see-through labels over a bar). Whatever the skin changes, and whatever
+// happens to the windows around a control, shows at the next paint.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "skin/controls/control_layers.h"
+#include "skin/controls/progress.h"
+#include "skin/controls/subclass.h"
+#include "skin_controls_support.h"
+
+namespace {
+
+using namespace skin_controls;
+
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new SkinEnvironment);
+
+class Cache : public ::testing::Test {
+  protected:
+    void SetUp() override { UseProgramSettings(); }
+};
+
+// ------------------------------------------------------ the skin's own tags
+
+INT_PTR AsSet(HWND window, const char* tag) {
+    return reinterpret_cast<INT_PTR>(GetPropA(window, tag));
+}
+
+TEST_F(Cache, EveryTagTheSkinKeepsReadsBackAsLastSetOrRemoved) {
+    Showcase w;
+    const struct {
+        const char* tag;
+        INT_PTR changed;
+    } tags[] = {
+        {skin::kPropPreviousProc, INT_PTR(0x1234560)},
+        {skin::kPropSlot, 7},
+        {skin::kPropOwnerSlot, 5},
+        {skin::kPropTextColour, INT_PTR(0x00336699)},
+    };
+    for (HWND control : {w.push, w.bar, w.edit})
+        for (const auto& t : tags) {
+            SCOPED_TRACE(t.tag);
+            const INT_PTR before = skin::PropValue(control, t.tag);
+            EXPECT_EQ(before, AsSet(control, t.tag)) << "first read";
+            skin::SetPropValue(control, t.tag, t.changed);
+            EXPECT_EQ(skin::PropValue(control, t.tag), t.changed) << "read after a change";
+            EXPECT_EQ(AsSet(control, t.tag), t.changed) << "the window holds it too";
+            skin::RemovePropValue(control, t.tag);
+            EXPECT_EQ(skin::PropValue(control, t.tag), 0) << "read after removal";
+            EXPECT_EQ(GetPropA(control, t.tag), nullptr);
+            skin::SetPropValue(control, t.tag, before);
+            EXPECT_EQ(skin::PropValue(control, t.tag), before);
+        }
+    // The skin still finds and chains every control after all that.
+    skin::RepaintButton(w.push, 0, true);
+    EXPECT_LE(ChannelDistance(ControlPixel(w.push, 60, 0), kAccent), 3) << "painted hot";
+    EXPECT_EQ(SendMessageA(w.bar, PBM_GETPOS, 0, 0), 50) << "chained to the bar's own procedure";
+}
+
+// Counts what reaches it, then hands it on.
+WNDPROC gChainedTo = nullptr;
+int gSpied = 0;
+LRESULT CALLBACK SpyProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_USER + 77) ++gSpied;
+    return CallWindowProcA(gChainedTo, hwnd, msg, wp, lp);
+}
+
+TEST_F(Cache, MessagesGoOnToTheProcedureKeptLast) {
+    Showcase w;
+    SendMessageA(w.bar, WM_USER + 77, 0, 0);  // the skin has read "Hw_hProc" once
+    gChainedTo = reinterpret_cast<WNDPROC>(skin::PropValue(w.bar, skin::kPropPreviousProc));
+    ASSERT_NE(gChainedTo, nullptr);
+    gSpied = 0;
+    skin::SetPropValue(w.bar, skin::kPropPreviousProc, reinterpret_cast<INT_PTR>(&SpyProc));
+    SendMessageA(w.bar, WM_USER + 77, 0, 0);
+    EXPECT_EQ(gSpied, 1);
+    EXPECT_EQ(SendMessageA(w.bar, PBM_GETPOS, 0, 0), 50) << "and on to the bar's own";
+    skin::SetPropValue(w.bar, skin::kPropPreviousProc, reinterpret_cast<INT_PTR>(gChainedTo));
+    SendMessageA(w.bar, WM_USER + 77, 0, 0);
+    EXPECT_EQ(gSpied, 1) << "the spy is out of the chain again";
+}
+
+TEST_F(Cache, ANewTextColourShowsAtTheNextPaint) {
+    Showcase w;
+    for (HWND control : {w.push, w.check}) {
+        SCOPED_TRACE(control == w.push ? "push button" : "check box");
+        skin::RepaintButton(control, 0, false);
+        const auto black = Shot(control);
+        Engine().SetControlTextColour(control, 0x000000E0);
+        skin::RepaintButton(control, 0, false);
+        const auto red = Shot(control);
+        EXPECT_GT(Difference(black, red), 1000) << "the text in the new colour";
+        long redder = 0;  // the text's pixels turned towards red
+        for (size_t i = 0; i < red.size() && i < black.size(); ++i)
+            redder += GetRValue(red[i]) > GetRValue(black[i]) + 40;
+        EXPECT_GT(redder, 10);
+        Engine().SetControlTextColour(control, 0);
+        skin::RepaintButton(control, 0, false);
+        EXPECT_EQ(Difference(Shot(control), black), 0) << "and black again";
+    }
+}
+
+TEST_F(Cache, AControlIsFoundAfterTheWindowsBeforeItsOwnAreGone) {
+    auto first = std::make_unique<Showcase>();
+    Showcase second;
+    const int index = second.Record().Buttons.IndexOf(second.push);
+    const skin::ButtonRecord* record = second.Record().Buttons.At(index);
+    skin::RepaintButton(second.push, 0, false);  // read once under its first slot
+    const auto normal = Shot(second.push);
+    const int slotBefore = second.Slot();
+    first.reset();
+    ASSERT_EQ(second.Slot(), slotBefore - 1) << "renumbered";
+    EXPECT_EQ(skin::FindControlRecord(second.push, &skin::WindowSkinRecord::Buttons), record);
+    skin::RepaintButton(second.push, 0, true);
+    EXPECT_GT(Difference(normal, Shot(second.push)), 2000) << "painted hot through its new slot";
+    EXPECT_EQ(SendMessageA(second.bar, PBM_GETPOS, 0, 0), 50);
+}
+
+TEST_F(Cache, NoControlStaysMirroredOnceItIsGone) {
+    const int before = skin::MirroredControlCount();
+    {
+        Showcase w;
+        skin::RepaintButton(w.push, 0, true);
+        EXPECT_GT(skin::MirroredControlCount(), before);
+        DestroyWindow(w.push);
+        EXPECT_EQ(skin::PropValue(w.push, skin::kPropSlot), 0) << "a gone control has no tags";
+    }
+    EXPECT_EQ(skin::MirroredControlCount(), before);
+}
+
+// ------------------------------------------------------------ the mouse
+
+// Where leave tracking stands for the thread.
+TRACKMOUSEEVENT Tracked() {
+    TRACKMOUSEEVENT q{};
+    q.cbSize = sizeof q;
+    q.dwFlags = TME_QUERY;
+    TrackMouseEvent(&q);
+    return q;
+}
+
+// The pointer really over (or away from) the control, and a move reported.
+void MouseOver(HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    SendMessageA(control, WM_MOUSEMOVE, 0, MAKELPARAM(6, 6));
+}
+
+TEST_F(Cache, AButtonStillHearsTheMouseLeaveWhoeverAskedForTrackingLast) {
+    Showcase w;
+    SetForegroundWindow(w.hwnd);
+    const auto unlit = [&] {
+        skin::RepaintButton(w.push, 0, false);
+        return Shot(w.push);
+    }();
+    const struct {
+        const char* what;
+        std::function<void()> meanwhile;
+    } cases[] = {
+        {"moved about inside it", [&] { MouseOver(w.push); }},
+        {"another window asked for tracking between two moves",
+         [&] {
+             TRACKMOUSEEVENT other{};
+             other.cbSize = sizeof other;
+             other.dwFlags = TME_LEAVE;
+             other.hwndTrack = w.push2;
+             TrackMouseEvent(&other);
+             MouseOver(w.push);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MouseOver(w.push);
+        c.meanwhile();
+        const TRACKMOUSEEVENT now = Tracked();
+        EXPECT_EQ(now.hwndTrack, w.push);
+        EXPECT_TRUE(now.dwFlags & TME_LEAVE);
+        EXPECT_GT(Difference(Shot(w.push), unlit), 2000) << "lit";
+        SetCursorPos(5, 5);  // off the window
+        EXPECT_TRUE(
+            testing_support::PumpUntil([&] { return Difference(Shot(w.push), unlit) == 0; }, 3s))
+            << "unlit once the mouse left";
+    }
+}
+
+// ------------------------------------------------- see-through labels over a bar
+
+HWND Label(HWND parent, int x, int y, DWORD ex = WS_EX_TRANSPARENT) {
+    return CreateWindowExA(ex, "Static", "50 %", WS_CHILD | WS_VISIBLE, x, y, 56, 24, parent,
+                           nullptr, GetModuleHandleA(nullptr), nullptr);
+}
+
+// The bar moved to a new position, painted through its own procedure.
+void PaintBar(HWND bar) {
+    static int position = 40;
+    position = position == 40 ? 60 : 40;
+    SendMessageA(bar, PBM_SETPOS, WPARAM(position), 0);
+    UpdateWindow(bar);
+}
+
+bool Dirty(HWND window) {
+    RECT dirty{};
+    return GetUpdateRect(window, &dirty, FALSE) != FALSE;
+}
+
+// The bar lies at (20, 180), 336 x 24; these places are over it and away.
+constexpr POINT kOver{140, 180};
+constexpr POINT kAway{20, 10};
+
+TEST_F(Cache, TheNextBarPaintRedrawsTheSeeThroughLabelsOverItWhateverHappenedToThem) {
+    struct Case {
+        const char* what;
+        // Sets the scene around a bar painted once; returns the label to look at.
+        std::function<HWND(Showcase&)> scene;
+        bool redrawn;
+    };
+    const Case cases[] = {
+        {"made over the bar after its first paint",
+         [](Showcase& w) { return Label(w.hwnd, kOver.x, kOver.y); }, true},
+        {"made beside the bar", [](Showcase& w) { return Label(w.hwnd, kAway.x, kAway.y); }, false},
+        {"moved onto the bar",
+         [](Showcase& w) {
+             HWND label = Label(w.hwnd, kAway.x, kAway.y);
+             PaintBar(w.bar);
+             SetWindowPos(label, nullptr, kOver.x, kOver.y, 0, 0,
+                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+             return label;
+         },
+         true},
+        {"moved off the bar",
+         [](Showcase& w) {
+             HWND label = Label(w.hwnd, kOver.x, kOver.y);
+             PaintBar(w.bar);
+             SetWindowPos(label, nullptr, kAway.x, kAway.y, 0, 0,
+                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+             return label;
+         },
+         false},
+        {"hidden at the bar's paint, shown since",
+         [](Showcase& w) {
+             HWND label = Label(w.hwnd, kOver.x, kOver.y);
+             ShowWindow(label, SW_HIDE);
+             PaintBar(w.bar);
+             ShowWindow(label, SW_SHOWNA);
+             return label;
+         },
+         true},
+        {"destroyed, another made in its place",
+         [](Showcase& w) {
+             DestroyWindow(Label(w.hwnd, kOver.x, kOver.y));
+             PaintBar(w.bar);
+             return Label(w.hwnd, kOver.x, kOver.y);
+         },
+         true},
+        {"made see-through after the bar's paint",
+         [](Showcase& w) {
+             HWND label = Label(w.hwnd, kOver.x, kOver.y, 0);
+             PaintBar(w.bar);
+             SetWindowLongPtrA(label, GWL_EXSTYLE,
+                               GetWindowLongPtrA(label, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+             return label;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Showcase w;
+        PaintBar(w.bar);  // the first paint, before the label
+        HWND label = c.scene(w);
+        w.Settle();
+        ValidateRect(label, nullptr);
+        PaintBar(w.bar);
+        EXPECT_EQ(Dirty(label), c.redrawn);
+    }
+}
+
+// -------------------------------------------------- a foreign surface
+
+// A picture unlike the skin's gradient.
+win::Bitmap Stripes(int w, int h) {
+    win::Bitmap bits;
+    {
+        win::WindowDc screen(nullptr);
+        bits = win::Bitmap(CreateCompatibleBitmap(screen.get(), w, h));
+    }
+    win::Dc dc(CreateCompatibleDC(nullptr));
+    win::SelectedObject keep(dc.get(), bits.get());
+    for (int y = 0; y < h; ++y) {
+        win::Brush brush(CreateSolidBrush(y % 4 < 2 ? RGB(250, 20, 20) : RGB(20, 20, 250)));
+        RECT row{0, y, w, y + 1};
+        FillRect(dc.get(), &row, brush.get());
+    }
+    return bits;
+}
+
+// The bar painted into a picture of its own, from its layers or afresh.
+std::vector<std::uint32_t> BarPicture(Showcase& w, skin::PaintFrom from) {
+    RECT box{};
+    GetWindowRect(w.bar, &box);
+    skin::LayerSurface picture;
+    if (!picture.Fit(box.right - box.left, box.bottom - box.top)) return {};
+    skin::PaintProgress(w.Slot(), w.Record().ProgressBars.IndexOf(w.bar), picture.dc(), from);
+    GdiFlush();
+    return {picture.Pixels(), picture.Pixels() + picture.Bytes() / 4};
+}
+
+int WorstChannel(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    int worst = a.size() == b.size() ? 0 : 255;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        for (int shift : {0, 8, 16})
+            worst = std::max(worst,
+                             std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)));
+    return worst;
+}
+
+TEST_F(Cache, AForeignSurfaceIsHonouredFromTheNextChangeAroundTheControl) {
+    const struct {
+        const char* what;
+        std::function<void(Showcase&)> change;
+    } changes[] = {
+        {"a child made beside it", [](Showcase& w) { Label(w.hwnd, kAway.x, kAway.y); }},
+        {"the bar moved",
+         [](Showcase& w) {
+             SetWindowPos(w.bar, nullptr, 22, 180, 0, 0,
+                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        Showcase w;
+        const auto skinOnly = BarPicture(w, skin::PaintFrom::KeptLayers);
+        win::MemoryBitmapDc surface(nullptr, Stripes(Showcase::kWidth, Showcase::kHeight));
+        SetPropA(w.hwnd, "Wxk_Zpf", reinterpret_cast<HANDLE>(1));
+        SetPropA(w.hwnd, "Wxk_Cj", surface.get());
+        c.change(w);
+        const auto onSurface = BarPicture(w, skin::PaintFrom::KeptLayers);
+        EXPECT_LE(WorstChannel(onSurface, BarPicture(w, skin::PaintFrom::Afresh)), 2)
+            << "the same pixels as looked up afresh";
+        EXPECT_GT(WorstChannel(onSurface, skinOnly), 60) << "the surface shows behind the bar";
+        RemovePropA(w.hwnd, "Wxk_Zpf");
+        RemovePropA(w.hwnd, "Wxk_Cj");
+        SetWindowPos(w.bar, nullptr, 20, 180, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        EXPECT_LE(WorstChannel(BarPicture(w, skin::PaintFrom::KeptLayers), skinOnly), 2)
+            << "the skin behind again";
+    }
+}
+
+}  // namespace
