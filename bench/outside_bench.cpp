@@ -3,7 +3,9 @@
 // painted, settings window opened to painted, private bytes 60 s after start
 // and idle CPU over 90 s with the pointer away. Each figure is printed with
 // both programs' values and their ratio against its goal.
-//   outside_bench.exe [starts]     (7 unless given, at least 5)
+//   outside_bench.exe [starts] [--quick]
+// starts: 7 unless given, at least 5; --quick leaves out the figures that
+// take minutes (memory at 60 s, idle CPU).
 //
 // "Painted" as seen from outside, the same rule for both programs: the window
 // is visible, and neither it nor any visible child has an update region left
@@ -269,6 +271,18 @@ void Line(const char* measure, const char* unit, double real, double bare, const
                 unit, ratio, goal, met ? "met" : "NOT MET");
 }
 
+void PrintStartAndOpen(const Timings& real, const Timings& bare) {
+    std::printf("\n%-44s %13s %13s  %8s\n", "measure", "Vantorel", "bare", "ratio");
+    const double rs = Median(real.start), bs = Median(bare.start);
+    Line("start -> main window painted", "ms", rs, bs, "<= 1.3x", rs / bs, rs <= 1.3 * bs);
+    const double rf = Median(real.firstOpen), bf = Median(bare.firstOpen);
+    Line("open settings -> painted, first in a run", "ms", rf, bf, "<= 1.5x", rf / bf,
+         rf <= 1.5 * bf);
+    const double rl = Median(real.laterOpen), bl = Median(bare.laterOpen);
+    Line("open settings -> painted, later openings", "ms", rl, bl, "<= 1.5x", rl / bl,
+         rl <= 1.5 * bl);
+}
+
 // The real program's desktop shortcut, made at its first activation.
 std::string DesktopShortcut() {
     char desktop[MAX_PATH] = {};
@@ -281,10 +295,12 @@ std::string DesktopShortcut() {
 int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IONBF, 0);
     const int starts = std::max(argc > 1 ? std::atoi(argv[1]) : 7, 5);
+    const bool quick = argc > 2 && std::string(argv[2]) == "--quick";
     const std::string dir = MakeTempDir("vantorel outside ");
     const std::string windir = dir + "\\windows";
     CreateDirectoryA(windir.c_str(), nullptr);
-    const bool hadShortcut = GetFileAttributesA(DesktopShortcut().c_str()) != INVALID_FILE_ATTRIBUTES;
+    const bool hadShortcut =
+        GetFileAttributesA(DesktopShortcut().c_str()) != INVALID_FILE_ATTRIBUTES;
 
     // Each program from a folder of its own, the real one with its settings.
     ProgramDriver realCopy(WindowsPath(VANTOREL_EXE), dir + "\\real");
@@ -306,6 +322,15 @@ int main(int argc, char** argv) {
 
     // Both at once for the long figures: apart on the screen, pointer away.
     Clock::time_point started;
+    auto tidy = [&] {
+        if (!hadShortcut) DeleteFileA(DesktopShortcut().c_str());
+        RemoveTree(dir);
+    };
+    if (quick) {
+        PrintStartAndOpen(realT, bareT);
+        tidy();
+        return 0;
+    }
     if (!real.Start(windir, started) || !bare.Start(windir, started)) return 1;
     real.main = WaitPainted(real.pi.dwProcessId, real.mainCaption, real.pi.hProcess, 30s);
     bare.main = WaitPainted(bare.pi.dwProcessId, bare.mainCaption, bare.pi.hProcess, 30s);
@@ -333,22 +358,18 @@ int main(int argc, char** argv) {
     real.Stop();
     bare.Stop();
 
-    std::printf("\n%-44s %13s %13s  %8s\n", "measure", "Vantorel", "bare", "ratio");
-    const double rs = Median(realT.start), bs = Median(bareT.start);
-    Line("start -> main window painted", "ms", rs, bs, "<= 1.3x", rs / bs, rs <= 1.3 * bs);
-    const double rf = Median(realT.firstOpen), bf = Median(bareT.firstOpen);
-    Line("open settings -> painted, first in a run", "ms", rf, bf, "<= 1.5x", rf / bf,
-         rf <= 1.5 * bf);
-    const double rl = Median(realT.laterOpen), bl = Median(bareT.laterOpen);
-    Line("open settings -> painted, later openings", "ms", rl, bl, "<= 1.5x", rl / bl,
-         rl <= 1.5 * bl);
+    PrintStartAndOpen(realT, bareT);
     constexpr double kMB = 1024.0 * 1024.0;
-    const double rp = double(rm.PrivateUsage) / kMB, bp = double(bm.PrivateUsage) / kMB;
-    Line("private bytes 60 s after start (MB)", "MB", rp, bp, "<= bare+4 MB", rp / bp,
-         rp <= bp + 4);
+    // Wine leaves PrivateUsage at 0 and counts a process's committed private
+    // memory in PagefileUsage, as Windows does too.
+    const bool privateKnown = rm.PrivateUsage && bm.PrivateUsage;
+    const double rp = double(privateKnown ? rm.PrivateUsage : rm.PagefileUsage) / kMB;
+    const double bp = double(privateKnown ? bm.PrivateUsage : bm.PagefileUsage) / kMB;
+    Line(privateKnown ? "private bytes 60 s after start" : "private bytes (pagefile usage) at 60 s",
+         "MB", rp, bp, "<= bare+4 MB", rp / bp, rp <= bp + 4);
     if (rAnon && bAnon) {
         const double ra = double(*rAnon) / kMB, ba = double(*bAnon) / kMB;
-        Line("anonymous memory 60 s after start (MB)", "MB", ra, ba, "<= bare+4 MB", ra / ba,
+        Line("anonymous memory (RssAnon) 60 s after start", "MB", ra, ba, "<= bare+4 MB", ra / ba,
              ra <= ba + 4);
     }
     if (r0 && r1 && b0 && b1) {
@@ -363,7 +384,6 @@ int main(int argc, char** argv) {
                 realT.firstOpen.size(), bareT.firstOpen.size(), realT.laterOpen.size(),
                 bareT.laterOpen.size());
 
-    if (!hadShortcut) DeleteFileA(DesktopShortcut().c_str());
-    RemoveTree(dir);
+    tidy();
     return 0;
 }
