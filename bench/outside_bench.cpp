@@ -19,12 +19,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/history.h"
 #include "tests/support/program_driver.h"
 #include "tests/support/test_support.h"
 #include "win/handles.h"
@@ -41,6 +43,24 @@ constexpr auto kSettle = 1500ms;  // after a start or a close, before the next m
 constexpr auto kMemoryAfter = 60s;
 constexpr auto kIdleFrom = 5s;  // start-up and the one-shot advice are not idle time
 constexpr auto kIdleFor = 90s;
+
+// A program in use for a while: a full release history beside it.
+std::string FullHistory() {
+    std::deque<app::HistoryEntry> entries;
+    const int64_t now = app::LocalSecondsNow();
+    for (size_t i = 0; i < app::kHistoryLimit; ++i) {
+        app::HistoryEntry e;
+        e.when = now - int64_t(app::kHistoryLimit - i) * 600;
+        e.freedMegabytes = 40.0 + double(i % 97);
+        e.loadBefore = 60 + int(i % 30);
+        e.loadAfter = 45 + int(i % 20);
+        e.areas[0] = app::AreaRecord{app::AreaOutcome::Done, 12.5};
+        e.trimmed = 80 + int(i % 40);
+        e.durationMs = 300;
+        entries.push_back(e);
+    }
+    return app::HistoryCsv(entries);
+}
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -306,6 +326,7 @@ int main(int argc, char** argv) {
     ProgramDriver realCopy(WindowsPath(VANTOREL_EXE), dir + "\\real");
     ProgramDriver bareCopy(WindowsPath(BARE_WINDOW_EXE), dir + "\\bare");
     WriteBytes(realCopy.ConfigPath(), kConfig);
+    WriteBytes(realCopy.Folder() + "\\" + app::kHistoryFileName, FullHistory());
     Subject real{"Vantorel", realCopy.ExePath(), "Vantorel 1.0.0", "释放设置", OpenRealSettings};
     Subject bare{"bare", bareCopy.ExePath(), "bare window", "bare second", OpenBareSecond};
 
