@@ -100,7 +100,9 @@ bool Painted(HWND top) {
 }
 
 // Polls closely: the figures are tens of milliseconds.
-HWND WaitPainted(DWORD pid, const char* caption, HANDLE process, Clock::duration limit) {
+// `shown`, when given, gets the moment the window was first seen visible.
+HWND WaitPainted(DWORD pid, const char* caption, HANDLE process, Clock::duration limit,
+                 Clock::time_point* shown = nullptr) {
     const auto end = Clock::now() + limit;
     HWND found = nullptr;
     while (Clock::now() < end) {
@@ -108,6 +110,7 @@ HWND WaitPainted(DWORD pid, const char* caption, HANDLE process, Clock::duration
             TopSearch s{pid, caption};
             EnumWindows(FindTop, reinterpret_cast<LPARAM>(&s));
             found = s.found;
+            if (found && shown) *shown = Clock::now();
         }
         if (found && Painted(found)) return found;
         if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return nullptr;
@@ -247,6 +250,7 @@ double Median(std::vector<double> v) {
 
 struct Timings {
     std::vector<double> start, firstOpen, laterOpen;
+    std::vector<double> shown;  // start to the main window first seen visible
 };
 
 // One start of `s`: start to painted, then the second window opened three
@@ -257,7 +261,8 @@ bool Round(Subject& s, const std::string& windir, Timings& t) {
         std::printf("error: %s did not start\n", s.name);
         return false;
     }
-    s.main = WaitPainted(s.pi.dwProcessId, s.mainCaption, s.pi.hProcess, 30s);
+    Clock::time_point shown;
+    s.main = WaitPainted(s.pi.dwProcessId, s.mainCaption, s.pi.hProcess, 30s, &shown);
     const auto painted = Clock::now();
     if (!s.main) {
         std::printf("error: %s showed no painted main window\n", s.name);
@@ -265,6 +270,7 @@ bool Round(Subject& s, const std::string& windir, Timings& t) {
         return false;
     }
     t.start.push_back(Ms(painted - started));
+    t.shown.push_back(Ms(shown - started));
     for (int i = 0; i < 3; ++i) {
         std::this_thread::sleep_for(kSettle);
         const auto asked = Clock::now();
@@ -323,7 +329,13 @@ int main(int argc, char** argv) {
         GetFileAttributesA(DesktopShortcut().c_str()) != INVALID_FILE_ATTRIBUTES;
 
     // Each program from a folder of its own, the real one with its settings.
-    ProgramDriver realCopy(WindowsPath(VANTOREL_EXE), dir + "\\real");
+    // OUTSIDE_BENCH_PROGRAM names another build of the program to hold
+    // against the same bare one (an older one, to see what a change gained).
+    char other[MAX_PATH] = {};
+    const bool otherBuild = GetEnvironmentVariableA("OUTSIDE_BENCH_PROGRAM", other, MAX_PATH) > 0;
+    ProgramDriver realCopy(otherBuild ? std::string(other) : WindowsPath(VANTOREL_EXE),
+                           dir + "\\real");
+    if (otherBuild) std::printf("program: %s\n", other);
     ProgramDriver bareCopy(WindowsPath(BARE_WINDOW_EXE), dir + "\\bare");
     WriteBytes(realCopy.ConfigPath(), kConfig);
     WriteBytes(realCopy.Folder() + "\\" + app::kHistoryFileName, FullHistory());
@@ -337,8 +349,9 @@ int main(int argc, char** argv) {
     if (!Round(real, windir, warm) || !Round(bare, windir, warm)) return 1;
     for (int i = 0; i < starts; ++i) {
         if (!Round(real, windir, realT) || !Round(bare, windir, bareT)) return 1;
-        std::printf("  start %d: Vantorel %.1f ms, bare %.1f ms\n", i + 1, realT.start.back(),
-                    bareT.start.back());
+        std::printf("  start %d: Vantorel %.1f ms (shown at %.1f), bare %.1f ms (shown at %.1f)\n",
+                    i + 1, realT.start.back(), realT.shown.back(), bareT.start.back(),
+                    bareT.shown.back());
     }
 
     // Both at once for the long figures: apart on the screen, pointer away.
