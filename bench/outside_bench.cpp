@@ -5,7 +5,10 @@
 // both programs' values and their ratio against its goal.
 //   outside_bench.exe [starts] [--quick]
 // starts: 7 unless given, at least 5; --quick leaves out the figures that
-// take minutes (memory at 60 s, idle CPU).
+// take minutes (memory at 60 s, idle CPU). OUTSIDE_BENCH_PROGRAM, when set,
+// names another build of the program (a Windows path) to measure instead.
+// The real program runs from a folder of its own with a Config.ini and a
+// full History.csv, as after a while in use.
 //
 // "Painted" as seen from outside, the same rule for both programs: the window
 // is visible, and neither it nor any visible child has an update region left

@@ -3,7 +3,8 @@
 # same shape (bench/bare_window.cpp), both started by one driver on one
 # virtual display and wineserver: start to painted, settings window to
 # painted, private bytes at 60 s, idle CPU over 90 s. Takes about 3 minutes.
-#   bash bench/outside_bench.sh [starts]
+#   bash bench/outside_bench.sh [starts] [--quick]
+# --quick: the start and settings-window figures only (about a minute).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
