@@ -79,9 +79,16 @@ tk::FormSpec HistoryWindowForm() {
 }
 
 ReleaseLog::ReleaseLog(std::string historyPath, HistoryFiles* files)
-    : history_(std::move(historyPath), files) {}
+    : historyPath_(std::move(historyPath)), files_(files) {}
 
 ReleaseLog::~ReleaseLog() = default;
+
+History& ReleaseLog::Loaded() const {
+    if (!history_) history_.emplace(historyPath_, files_);
+    return *history_;
+}
+
+const History& ReleaseLog::history() const { return Loaded(); }
 
 void ReleaseLog::Sample(const LoadSample& sample) {
     const LoadSample* newest = samples_.Newest();
@@ -90,7 +97,7 @@ void ReleaseLog::Sample(const LoadSample& sample) {
 }
 
 void ReleaseLog::Record(const HistoryEntry& entry) {
-    history_.Record(entry);
+    Loaded().Record(entry);
     if (HistoryWindow* w = Window()) {
         w->Refill();
         w->Redraw();

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/history.h"
@@ -44,11 +45,17 @@ class ReleaseLog {
     // The open window; null while closed.
     HistoryWindow* Window() const;
 
-    const History& history() const { return history_; }
+    // Read from its file when first needed: a full file costs the start
+    // several milliseconds, and the history waits for a release or the window.
+    const History& history() const;
     const SampleRing& samples() const { return samples_; }
 
   private:
-    History history_;
+    History& Loaded() const;
+
+    std::string historyPath_;
+    HistoryFiles* files_;
+    mutable std::optional<History> history_;
     SampleRing samples_;
     std::unique_ptr<HistoryWindow> window_;
 };

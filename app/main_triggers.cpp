@@ -62,8 +62,8 @@ void MainWindow::ShowTrayIcon() {
     trayDrawn_ = std::make_pair(load, colour);
 }
 
-void MainWindow::WatchLoad(int load) {
-    lastCommit_ = SampleCommitPercent();
+void MainWindow::WatchLoad(int load, int commitPercent) {
+    lastCommit_ = commitPercent;
     const bool redraw =
         TrayIconShown() && triggers_.trayLoad &&
         trayDrawn_ != std::make_pair(load, BandColour(BandOf(load), SkinAccentColour()));

@@ -106,13 +106,20 @@ void MainWindow::OnCreated() {
 }
 
 void MainWindow::OnTimer(const std::string& timer) {
-    // The countdown pauses the refresh; the chart's samples go on.
-    if (timer == kRefreshTimer || timer == kCountdownTimer)
-        log_->Sample({LocalSecondsNow(), int(SampleMemory().dwMemoryLoad), SampleCommitPercent()});
+    // The countdown pauses the refresh; the chart's samples go on. One sample
+    // a tick serves the chart, the display and the thresholds: the committed
+    // share walks the system's process list.
+    std::optional<MEMORYSTATUSEX> sample;
+    int commit = -1;
+    if (timer == kRefreshTimer || timer == kCountdownTimer) {
+        sample = SampleMemory();
+        commit = SampleCommitPercent();
+        log_->Sample({LocalSecondsNow(), int(sample->dwMemoryLoad), commit});
+    }
     if (timer == kRefreshTimer) {
         // Should the worker's message ever be lost, its figures still come in.
         if (releaseRunning_) CollectReport();
-        RefreshMemoryDisplay();
+        ShowSample(*sample, commit);
     } else if (timer == kAdviceTimer)
         ShowStatusAdvice();
     else if (timer == kCountdownTimer)
@@ -138,14 +145,15 @@ std::string KilobytesText(unsigned long long bytes) {
     return tk::GroupThousands(static_cast<long long>(bytes / 1024)) + " KB";
 }
 
-void MainWindow::RefreshMemoryDisplay() {
-    const MEMORYSTATUSEX sample = SampleMemory();
+void MainWindow::RefreshMemoryDisplay() { ShowSample(SampleMemory(), SampleCommitPercent()); }
+
+void MainWindow::ShowSample(const MEMORYSTATUSEX& sample, int commitPercent) {
     Figures().lastMemoryLoad = int(sample.dwMemoryLoad);
     SetPosition(kBar, int(sample.dwMemoryLoad));
     SetText(kPercent, LoadText(int(sample.dwMemoryLoad)));
     SetText(kTotal, KilobytesText(sample.ullTotalPhys));
     SetText(kAvail, KilobytesText(sample.ullAvailPhys));
-    WatchLoad(int(sample.dwMemoryLoad));
+    WatchLoad(int(sample.dwMemoryLoad), commitPercent);
 }
 
 void MainWindow::ShowStatusAdvice() {
@@ -190,6 +198,7 @@ void MainWindow::StartRelease(ReleaseTrigger trigger) {
 void MainWindow::OnPosted(WPARAM code, LPARAM) {
     if (code == kReleaseDone) CollectReport();
     if (code == kPostedHotkeyRefused) TellHotkeyRefused();
+    if (code == kPostedEnsureShortcut) EnsureShortcut();
     // The same program, restarted with administrator rights, is up and
     // takes this one's place: one tray icon, one instance.
     if (code == kHandOverCode) Destroy();

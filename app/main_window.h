@@ -135,8 +135,10 @@ class MainWindow : public tk::Form {
     std::optional<ReleaseReport> lastReport_;
     std::unique_ptr<ReleaseLog> log_;
 
+    // The refresh with a sample already taken.
+    void ShowSample(const MEMORYSTATUSEX& sample, int commitPercent);
     // After each refresh: the tray's tip and icon, then the thresholds.
-    void WatchLoad(int load);
+    void WatchLoad(int load, int commitPercent);
     void ShowTrayIcon();
     TriggerSettings triggers_;
     ThresholdTrigger thresholds_;
@@ -152,6 +154,7 @@ class MainWindow : public tk::Form {
 
 // Codes of the window's posted messages.
 inline constexpr WPARAM kPostedHotkeyRefused = 2;
+inline constexpr WPARAM kPostedEnsureShortcut = 3;
 
 // The tray tip: the program, the load and, when known, the committed share.
 std::string TrayTipText(int load, int commitPercent);

@@ -45,7 +45,11 @@ void MainWindow::OnMenuItem(UINT id) {
     }
 }
 
-void MainWindow::OnFirstActivated() { EnsureShortcut(); }
+// Left until the window has been painted: the lookup goes through the shell,
+// which is slow to wake and would hold up the window's first appearance.
+void MainWindow::OnFirstActivated() {
+    if (!tk::PostToForm(Hwnd(), kPostedEnsureShortcut)) EnsureShortcut();
+}
 
 void MainWindow::OnWillDestroy() {
     // A release under way ends after its current step; nothing it would

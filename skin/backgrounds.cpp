@@ -8,6 +8,7 @@
 #include "gfx/gfx.h"
 #include "skin/colours.h"
 #include "skin/controls/primitives.h"
+#include "skin/picture_cache.h"
 #include "skin/skin_engine.h"
 #include "skin/skinned_frame.h"
 
@@ -134,13 +135,17 @@ Bytes FadeImageEdges(std::span<const unsigned char> bytes, COLORREF colour, Fade
 
 // A window's own picture; the previous one stays when the new one is unusable.
 bool SkinnedFrame::SetOwnBackground(std::span<const unsigned char> bytes, BackgroundLayout mode) {
-    std::optional<COLORREF> colour = AverageColour(bytes);
-    if (!colour) return false;
-    std::optional<Bytes> prepared = PrepareBackground(bytes, mode, *colour, false);
-    if (!prepared) return false;
+    // Kept: windows skinned again with the same picture share it.
+    const auto prepared = PreparedFor(bytes, int(mode), [&] {
+        PreparedPicture p;
+        p.colour = AverageColour(bytes);
+        if (p.colour) p.bytes = PrepareBackground(bytes, mode, *p.colour, false);
+        return p;
+    });
+    if (!prepared->colour || !prepared->bytes) return false;
     OwnBackgroundMode = mode;
-    OwnBaseColour = *colour;
-    OwnBackgroundImage = std::move(*prepared);
+    OwnBaseColour = *prepared->colour;
+    OwnBackgroundImage = *prepared->bytes;
     return true;
 }
 

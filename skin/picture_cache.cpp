@@ -18,10 +18,23 @@ struct Entry {
     std::shared_ptr<gfx::GfxImage> image;  // null: the bytes do not decode
 };
 
+struct Prepared {
+    std::vector<unsigned char> bytes;  // the picture it was made from
+    int layout;
+    std::shared_ptr<const PreparedPicture> result;
+};
+
 struct Cache {
     std::mutex lock;
-    std::list<Entry> entries;  // most recently used first
+    std::list<Entry> entries;      // most recently used first
+    std::list<Prepared> prepared;  // likewise
+    long preparedMakes = 0;
 };
+
+bool SameBytes(const std::vector<unsigned char>& kept, std::span<const unsigned char> bytes) {
+    return kept.size() == bytes.size() &&
+           (bytes.empty() || std::memcmp(kept.data(), bytes.data(), bytes.size()) == 0);
+}
 
 Cache& TheCache() {
     static Cache cache;
@@ -35,8 +48,7 @@ std::shared_ptr<gfx::GfxImage> DecodedPicture(std::span<const unsigned char> byt
     Cache& c = TheCache();
     std::lock_guard guard(c.lock);
     for (auto it = c.entries.begin(); it != c.entries.end(); ++it) {
-        if (it->bytes.size() == bytes.size() &&
-            std::memcmp(it->bytes.data(), bytes.data(), bytes.size()) == 0) {
+        if (SameBytes(it->bytes, bytes)) {
             c.entries.splice(c.entries.begin(), c.entries, it);
             return it->image;
         }
@@ -59,10 +71,55 @@ std::uint64_t PictureKey(std::span<const unsigned char> bytes) {
     return key.value();
 }
 
+std::shared_ptr<const PreparedPicture> PreparedFor(
+    std::span<const unsigned char> bytes, int layout,
+    const std::function<PreparedPicture()>& prepare) {
+    Cache& c = TheCache();
+    {
+        std::lock_guard guard(c.lock);
+        for (auto it = c.prepared.begin(); it != c.prepared.end(); ++it) {
+            if (it->layout == layout && SameBytes(it->bytes, bytes)) {
+                c.prepared.splice(c.prepared.begin(), c.prepared, it);
+                return it->result;
+            }
+        }
+    }
+    // Made outside the lock: a preparation may decode through the cache.
+    auto result = std::make_shared<const PreparedPicture>(prepare());
+    std::lock_guard guard(c.lock);
+    ++c.preparedMakes;
+    c.prepared.push_front(
+        Prepared{std::vector<unsigned char>(bytes.begin(), bytes.end()), layout, result});
+    if (c.prepared.size() > kPreparedPicturesKept) c.prepared.pop_back();
+    return result;
+}
+
+std::size_t PreparedPictureCount() {
+    Cache& c = TheCache();
+    std::lock_guard guard(c.lock);
+    return c.prepared.size();
+}
+
+std::size_t PreparedPictureBytes() {
+    Cache& c = TheCache();
+    std::lock_guard guard(c.lock);
+    std::size_t sum = 0;
+    for (const Prepared& p : c.prepared)
+        sum += p.bytes.size() + (p.result->bytes ? p.result->bytes->size() : 0);
+    return sum;
+}
+
+long PreparedPictureMakes() {
+    Cache& c = TheCache();
+    std::lock_guard guard(c.lock);
+    return c.preparedMakes;
+}
+
 void ClearPictureCache() {
     Cache& c = TheCache();
     std::lock_guard guard(c.lock);
     c.entries.clear();
+    c.prepared.clear();
 }
 
 }  // namespace skin

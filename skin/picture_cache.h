@@ -2,9 +2,14 @@
 // Pictures decoded once and kept by content. Decoding a small PNG through
 // GDI+ costs milliseconds, and the same few pictures are drawn at every
 // render, fade tick and control paint.
+#include <windows.h>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "gfx/image.h"
 
@@ -20,7 +25,30 @@ std::shared_ptr<gfx::GfxImage> DecodedPicture(std::span<const unsigned char> byt
 // it whole at every paint.
 std::uint64_t PictureKey(std::span<const unsigned char> bytes);
 
-// Lets go of every cached picture; called before the GDI+ session ends.
+// A background picture made ready for one layout: its mean colour and the
+// bytes stored for the layout (edges faded in, re-encoded). Either is missing
+// when the picture cannot be used.
+struct PreparedPicture {
+    std::optional<COLORREF> colour;
+    std::optional<std::vector<unsigned char>> bytes;
+};
+
+// The preparation of `bytes` for `layout`: made by `prepare` the first time,
+// then kept by the picture's content and the layout. The settings window is
+// skinned anew at every opening with the same picture, and fading and
+// re-encoding it costs more than the rest of its set-up. A few are kept, the
+// least recently used going first.
+std::shared_ptr<const PreparedPicture> PreparedFor(std::span<const unsigned char> bytes, int layout,
+                                                   const std::function<PreparedPicture()>& prepare);
+inline constexpr std::size_t kPreparedPicturesKept = 4;
+// How many preparations are kept now, the bytes they hold, and how many were
+// made since the program started (tests see whether a skinning prepared anew).
+std::size_t PreparedPictureCount();
+std::size_t PreparedPictureBytes();
+long PreparedPictureMakes();
+
+// Lets go of every cached picture and preparation; called before the GDI+
+// session ends, when the skin goes.
 void ClearPictureCache();
 
 }  // namespace skin

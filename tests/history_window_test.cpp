@@ -327,6 +327,34 @@ TEST_F(Window, TheChartFollowsTheSecondsWhileOpenAndCostsNothingClosed) {
     EXPECT_EQ(log.samples().Count(), kept + 1);
 }
 
+// The start does not wait for the file: it is read once, when a release or
+// the window first needs it, and the releases it held stay before new ones.
+TEST(ReleaseLogFile, IsReadOnceWhenFirstNeededNotAtStart) {
+    struct CountingFiles : MemoryFiles {
+        int reads = 0;
+        ReadResult Read(const std::string& path, std::string& bytes) override {
+            ++reads;
+            return MemoryFiles::Read(path, bytes);
+        }
+    } files;
+    const std::string path = "C:\\v\\History.csv";
+    files.disk[path] = app::HistoryCsv({Release(kNow - 600, 5)});
+    app::ReleaseLog log{path, &files};
+    for (int64_t t = kNow - 10; t <= kNow; ++t) log.Sample({t, 40, 50});
+    EXPECT_EQ(files.reads, 0) << "nothing read at start or by the samples";
+
+    log.Record(Release(kNow - 60, 7));
+    EXPECT_EQ(files.reads, 1);
+    const auto& entries = log.history().Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].when, kNow - 600) << "the file's release first";
+    EXPECT_EQ(entries[1].when, kNow - 60);
+    std::deque<HistoryEntry> onDisk;
+    ASSERT_TRUE(app::ParseHistoryCsv(files.disk[path], onDisk));
+    EXPECT_EQ(onDisk, entries) << "the file keeps both";
+    EXPECT_EQ(files.reads, 1) << "read once";
+}
+
 TEST(SampleRingTest, KeepsTheLastHourOfSecondsOldestFirst) {
     app::SampleRing ring;
     for (int64_t t = 0; t < 4000; ++t) ring.Add({kNow + t, int(t % 101), int(t % 7) - 1});

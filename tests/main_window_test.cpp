@@ -73,6 +73,9 @@ class MainWindowTest : public ::testing::Test {
             if (PeekMessageA(&msg, window.Hwnd(), tk::kPostedMessage, tk::kPostedMessage,
                              PM_REMOVE)) {
                 DispatchMessageA(&msg);
+                // The shortcut's check, left for after the first paint, may
+                // still be queued ahead of the figures.
+                if (msg.wParam == app::kPostedEnsureShortcut) continue;
                 return true;
             }
             Sleep(5);
@@ -581,8 +584,11 @@ TEST_F(MainWindowTest, EachTrayMenuItemDoesItsCommand) {
 }
 
 TEST_F(MainWindowTest, ShortcutIsMadeAtFirstActivationOnlyWhenMissing) {
-    // The fixture's window was activated when shown: the shortcut was made once.
+    // The fixture's window was activated when shown; the shortcut waits until
+    // the window has been painted, then is made once.
     const std::string self = tk::RunDirectory() + "\\" + tk::ExecutableFileName();
+    EXPECT_TRUE(system.created.empty()) << "not before the window's first paint";
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return !system.created.empty(); }, 5s));
     ASSERT_EQ(system.created.size(), 1u);
     EXPECT_EQ(system.created[0], std::make_pair(std::string("Vantorel"), self));
     window.EnsureShortcut();

@@ -6,6 +6,7 @@
 
 #include "assets/pictures.h"
 #include "skin/controls/primitives.h"
+#include "skin/picture_cache.h"
 #include "skin_engine_test_support.h"
 #include "support/test_support.h"
 #include "win/gdi_count.h"
@@ -332,6 +333,71 @@ TEST_F(Background, SkinningWithAnOwnPicture) {
     EXPECT_EQ(b.Skinned, 1);
     EXPECT_EQ(skin::FrameAt(skin::FindWindowSlot(inherits.hwnd))->OwnBackgroundMode,
               skin::BackgroundLayout(2));
+}
+
+// A window skinned again with the same picture (the settings window at each
+// opening) takes the kept preparation: the same colour and bytes as a fresh
+// one, made once per picture and layout; few are kept and none outlive the
+// skin.
+TEST_F(Background, PreparationsAreKeptPerPictureAndLayoutBoundedAndFreedWithTheSkin) {
+    skin::ClearPictureCache();
+    const long gdiBefore = win::gdi_count::Live();
+    const skin::Bytes picture = MakePng(100, 50, Pattern);
+    const COLORREF mean = *skin::AverageColour(picture);
+    const skin::Bytes fresh = skin::FadeImageEdges(picture, mean, skin::FadeSide::Left);
+    ASSERT_FALSE(fresh.empty());
+
+    // A window skinned with `o` and gone again: the colour and picture it had.
+    struct Seen {
+        COLORREF colour;
+        skin::Bytes picture;
+    };
+    auto skinOnce = [&](const skin::SkinWindowOptions& o) {
+        TestWindow w;
+        engine.SkinWindow(w.hwnd, o);
+        const skin::SkinnedFrame* f = skin::FrameAt(skin::FindWindowSlot(w.hwnd));
+        return f ? Seen{f->OwnBaseColour, f->OwnBackgroundImage} : Seen{};
+    };
+    const long makes = skin::PreparedPictureMakes();
+    skin::SkinWindowOptions o;
+    o.ownBackground = picture;
+    o.ownBackgroundMode = int(skin::BackgroundLayout::TopRightFaded);
+    for (int i = 0; i < 6; ++i) {
+        const Seen seen = skinOnce(o);
+        EXPECT_EQ(seen.colour, mean) << i;
+        EXPECT_EQ(seen.picture, fresh) << i;
+    }
+    EXPECT_EQ(skin::PreparedPictureMakes() - makes, 1) << "prepared once for six skinnings";
+
+    // The layout is part of what is kept: the other fade is not the first's.
+    o.ownBackgroundMode = int(skin::BackgroundLayout::TopLeftFaded);
+    EXPECT_EQ(skinOnce(o).picture, skin::FadeImageEdges(picture, mean, skin::FadeSide::Right));
+    EXPECT_EQ(skin::PreparedPictureMakes() - makes, 2);
+
+    // So is an unusable picture, which still leaves the common background.
+    o.ownBackground = kGarbage;
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(skinOnce(o).picture.empty());
+    EXPECT_EQ(skin::PreparedPictureMakes() - makes, 3);
+
+    // Many pictures: only the last few stay.
+    for (int n = 0; n < 10; ++n) {
+        o.ownBackground = SolidPng(8 + n, 8, 0xFF000000u | gp::ARGB(n * 20));
+        skinOnce(o);
+        EXPECT_LE(skin::PreparedPictureCount(), skin::kPreparedPicturesKept);
+    }
+    EXPECT_EQ(skin::PreparedPictureCount(), skin::kPreparedPicturesKept);
+    EXPECT_GT(skin::PreparedPictureBytes(), 0u);
+
+    // What the skin's end runs: nothing kept, and the next skinning prepares anew.
+    skin::ClearPictureCache();
+    EXPECT_EQ(skin::PreparedPictureCount(), 0u);
+    EXPECT_EQ(skin::PreparedPictureBytes(), 0u);
+    EXPECT_EQ(win::gdi_count::Live(), gdiBefore);
+    const long before = skin::PreparedPictureMakes();
+    o.ownBackground = picture;
+    o.ownBackgroundMode = int(skin::BackgroundLayout::TopRightFaded);
+    EXPECT_EQ(skinOnce(o).picture, fresh);
+    EXPECT_EQ(skin::PreparedPictureMakes() - before, 1);
 }
 
 // ------------------------------------------------------------ caption pictures

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The real program measured from outside against a bare Win32 program of the
+# same shape (bench/bare_window.cpp), both started by one driver on one
+# virtual display and wineserver: start to painted, settings window to
+# painted, private bytes at 60 s, idle CPU over 90 s. Takes about 3 minutes.
+#   bash bench/outside_bench.sh [starts] [--quick]
+# --quick: the start and settings-window figures only (about a minute).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+"$root/scripts/setup"
+. "$root/scripts/env.sh"
+build_for_bench outside_bench
+
+lock_wine_prefix
+cleanup() { stop_wine; stop_virtual_display; }
+trap cleanup EXIT
+start_virtual_display
+start_wine
+"$root/scripts/wine-run" "$build/bench/outside_bench.exe" "$@" | grep -v '^wine:\|fixme:'
