@@ -163,8 +163,9 @@ void SkinMessageBox(HWND dialog, Handler activated) {
         r.Skinned = r.Dirty = true;
 
         const auto previous = GetWindowLongPtrA(dialog, GWLP_WNDPROC);
-        SetPropA(dialog, kPropPreviousProc, reinterpret_cast<HANDLE>(previous));
-        SetPropA(dialog, kPropSlot, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(slot)));
+        MirrorTags(dialog);
+        SetPropValue(dialog, kPropPreviousProc, INT_PTR(previous));
+        SetPropValue(dialog, kPropSlot, slot);
         SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DialogFrameProc));
     } catch (...) {
         // Out of memory: the box keeps the system's look.

@@ -227,9 +227,15 @@ HBRUSH SkinnedFrame::OnControlColour(UINT msg, HDC dc, HWND control) {
         SetTextColor(dc, TextColourOf(control));
         SetBkMode(dc, TRANSPARENT);
         auto none = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-        ControlBrushes.erase(control);
-        RemovePropA(control, kPropSeeThroughBitmap);
-        SetPropA(control, kPropSeeThroughBrush, none);
+        // Others may read the brush the control was handed, so it stays on the
+        // control; it is written, and a see-through pair handed out before
+        // freed, only when it changes (each write a round trip under Wine, and
+        // buttons ask at every paint).
+        if (PropValue(control, kPropSeeThroughBrush) != reinterpret_cast<INT_PTR>(none)) {
+            ControlBrushes.erase(control);
+            RemovePropA(control, kPropSeeThroughBitmap);
+            SetPropValue(control, kPropSeeThroughBrush, reinterpret_cast<INT_PTR>(none));
+        }
         return none;
     }
     // A combo box's edit part draws over the combo box's own background.

@@ -115,8 +115,9 @@ void SkinEngine::SkinWindow(HWND hwnd, const SkinWindowOptions& o) {
     f.Dirty = true;
     f.PreviousProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FrameProcEntry())));
-    SetPropA(hwnd, kPropPreviousProc, reinterpret_cast<HANDLE>(f.PreviousProc));
-    SetPropA(hwnd, kPropSlot, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(slot)));
+    MirrorTags(hwnd);
+    SetPropValue(hwnd, kPropPreviousProc, reinterpret_cast<INT_PTR>(f.PreviousProc));
+    SetPropValue(hwnd, kPropSlot, slot);
 }
 
 int SkinEngine::AddCaptionButton(HWND hwnd, std::span<const unsigned char> image,

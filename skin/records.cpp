@@ -79,12 +79,12 @@ LRESULT WindowSkinRecord::Chain(UINT msg, WPARAM wp, LPARAM lp) const {
 
 LRESULT WindowSkinRecord::OnNcDestroy(UINT msg, WPARAM wp, LPARAM lp) {
     HWND hwnd = Window;
-    auto previous = reinterpret_cast<WNDPROC>(GetPropA(hwnd, kPropPreviousProc));
+    auto previous = reinterpret_cast<WNDPROC>(PropValue(hwnd, kPropPreviousProc));
     ForgetWindow(hwnd);
     const LRESULT result =
         previous ? CallWindowProcA(previous, hwnd, msg, wp, lp) : DefWindowProcA(hwnd, msg, wp, lp);
-    RemovePropA(hwnd, kPropPreviousProc);
-    RemovePropA(hwnd, kPropSlot);
+    RemovePropValue(hwnd, kPropPreviousProc);
+    RemovePropValue(hwnd, kPropSlot);
     return result;
 }
 
@@ -96,7 +96,7 @@ HBRUSH WindowSkinRecord::SeeThroughBrush(HDC dc, HWND control, std::optional<int
     HBRUSH brush = made.brush.get();
     // The record owns the pair; the properties only point at it.
     SetPropA(control, kPropSeeThroughBitmap, made.bitmap.get());
-    SetPropA(control, kPropSeeThroughBrush, brush);
+    SetPropValue(control, kPropSeeThroughBrush, reinterpret_cast<INT_PTR>(brush));
     ControlBrushes[control] = std::move(made);
     return brush;
 }
@@ -115,15 +115,22 @@ KeepRecord::~KeepRecord() {
 LRESULT DispatchToRecord(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     // A child made or destroyed may lie over or under a skinned control.
     if (msg == WM_PARENTNOTIFY) NoteChildChange(wp);
-    WindowSkinRecord* record = RecordOfWindow(hwnd);
-    if (!record) return CallPrevious(hwnd, msg, wp, lp);
-    KeepRecord keep(record);
-    try {
-        return record->Handle(msg, wp, lp);
-    } catch (...) {
-        // Nothing may cross the window procedure; the message still goes on.
+    LRESULT result = 0;
+    bool handled = false;
+    if (WindowSkinRecord* record = RecordOfWindow(hwnd)) {
+        KeepRecord keep(record);
+        try {
+            result = record->Handle(msg, wp, lp);
+            handled = true;
+        } catch (...) {
+            // Nothing may cross the window procedure; the message still goes on.
+        }
     }
-    return CallPrevious(hwnd, msg, wp, lp);
+    if (!handled) result = CallPrevious(hwnd, msg, wp, lp);
+    // Also when the record went before its window: a later window given the
+    // same handle must not inherit the tags.
+    if (msg == WM_NCDESTROY) ForgetTags(hwnd);
+    return result;
 }
 
 int WindowCount() { return int(WindowList().size()); }
@@ -150,7 +157,7 @@ int FindWindowSlot(HWND hwnd) {
 
 int SlotFromProperty(HWND hwnd) {
     if (!hwnd) return 0;
-    const INT_PTR value = reinterpret_cast<INT_PTR>(GetPropA(hwnd, kPropSlot));
+    const INT_PTR value = PropValue(hwnd, kPropSlot);
     return value >= 1 && value <= WindowCount() ? int(value) : 0;
 }
 
@@ -198,14 +205,14 @@ void ForgetWindow(HWND hwnd) {
         // chains this message through it.
         for (const auto& [control, brush] : record->ControlBrushes) {
             if (IsWindow(control)) {
-                RemovePropA(control, kPropSeeThroughBrush);
+                RemovePropValue(control, kPropSeeThroughBrush);
                 RemovePropA(control, kPropSeeThroughBitmap);
             }
         }
         RemovePropA(hwnd, kPropBackBuffer);
         RemovePropA(hwnd, kPropOriginalBitmap);
         // A stale slot would name another window's record after renumbering.
-        RemovePropA(hwnd, kPropSlot);
+        RemovePropValue(hwnd, kPropSlot);
         record->forgotten_ = true;
         // Every GDI object of the record, each freed once by its owner, and the
         // tooltip window; later when a call of the record is still running.
@@ -214,6 +221,10 @@ void ForgetWindow(HWND hwnd) {
     Renumber();
 }
 
-void FreeAllRecords() { WindowList().clear(); }
+void FreeAllRecords() {
+    // A window that outlives the skin is asked for its properties again.
+    for (const auto& record : WindowList()) ForgetTags(record->Window);
+    WindowList().clear();
+}
 
 }  // namespace skin

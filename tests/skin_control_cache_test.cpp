@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "skin/controls/control_layers.h"
 #include "skin/controls/progress.h"
@@ -31,6 +32,14 @@ class Cache : public ::testing::Test {
 
 INT_PTR AsSet(HWND window, const char* tag) {
     return reinterpret_cast<INT_PTR>(GetPropA(window, tag));
+}
+
+// The least width the frame answers: 200 when it found its record, nothing
+// set when the message went by it.
+int MinTrackWidth(HWND window) {
+    MINMAXINFO limits{};
+    SendMessageA(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    return int(limits.ptMinTrackSize.x);
 }
 
 TEST_F(Cache, EveryTagTheSkinKeepsReadsBackAsLastSetOrRemoved) {
@@ -74,17 +83,37 @@ LRESULT CALLBACK SpyProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 TEST_F(Cache, MessagesGoOnToTheProcedureKeptLast) {
     Showcase w;
-    SendMessageA(w.bar, WM_USER + 77, 0, 0);  // the skin has read "Hw_hProc" once
-    gChainedTo = reinterpret_cast<WNDPROC>(skin::PropValue(w.bar, skin::kPropPreviousProc));
-    ASSERT_NE(gChainedTo, nullptr);
-    gSpied = 0;
-    skin::SetPropValue(w.bar, skin::kPropPreviousProc, reinterpret_cast<INT_PTR>(&SpyProc));
-    SendMessageA(w.bar, WM_USER + 77, 0, 0);
-    EXPECT_EQ(gSpied, 1);
-    EXPECT_EQ(SendMessageA(w.bar, PBM_GETPOS, 0, 0), 50) << "and on to the bar's own";
-    skin::SetPropValue(w.bar, skin::kPropPreviousProc, reinterpret_cast<INT_PTR>(gChainedTo));
-    SendMessageA(w.bar, WM_USER + 77, 0, 0);
-    EXPECT_EQ(gSpied, 1) << "the spy is out of the chain again";
+    const struct {
+        const char* what;
+        HWND window;
+        // The window's own procedure, behind the skin's, still answers.
+        std::function<bool()> ownAnswers;
+    } cases[] = {
+        {"a bar", w.bar, [&] { return SendMessageA(w.bar, PBM_GETPOS, 0, 0) == 50; }},
+        {"the skinned window", w.hwnd,
+         [&] {
+             const int clicks = Log().clicks;
+             SendMessageA(w.hwnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(w.push));
+             return Log().clicks == clicks + 1;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SendMessageA(c.window, WM_USER + 77, 0, 0);  // the skin has read "Hw_hProc" once
+        gChainedTo = reinterpret_cast<WNDPROC>(skin::PropValue(c.window, skin::kPropPreviousProc));
+        ASSERT_NE(gChainedTo, nullptr);
+        gSpied = 0;
+        skin::SetPropValue(c.window, skin::kPropPreviousProc, reinterpret_cast<INT_PTR>(&SpyProc));
+        SendMessageA(c.window, WM_USER + 77, 0, 0);
+        EXPECT_EQ(gSpied, 1);
+        EXPECT_TRUE(c.ownAnswers()) << "and on to the window's own";
+        skin::SetPropValue(c.window, skin::kPropPreviousProc,
+                           reinterpret_cast<INT_PTR>(gChainedTo));
+        SendMessageA(c.window, WM_USER + 77, 0, 0);
+        EXPECT_EQ(gSpied, 1) << "the spy is out of the chain again";
+        EXPECT_TRUE(c.ownAnswers());
+    }
 }
 
 TEST_F(Cache, ANewTextColourShowsAtTheNextPaint) {
@@ -113,6 +142,7 @@ TEST_F(Cache, AControlIsFoundAfterTheWindowsBeforeItsOwnAreGone) {
     const int index = second.Record().Buttons.IndexOf(second.push);
     const skin::ButtonRecord* record = second.Record().Buttons.At(index);
     skin::RepaintButton(second.push, 0, false);  // read once under its first slot
+    ASSERT_EQ(MinTrackWidth(second.hwnd), 200);
     const auto normal = Shot(second.push);
     const int slotBefore = second.Slot();
     first.reset();
@@ -121,6 +151,11 @@ TEST_F(Cache, AControlIsFoundAfterTheWindowsBeforeItsOwnAreGone) {
     skin::RepaintButton(second.push, 0, true);
     EXPECT_GT(Difference(normal, Shot(second.push)), 2000) << "painted hot through its new slot";
     EXPECT_EQ(SendMessageA(second.bar, PBM_GETPOS, 0, 0), 50);
+    // And the window itself, read once under its first slot before.
+    EXPECT_EQ(skin::PropValue(second.hwnd, skin::kPropSlot), second.Slot());
+    EXPECT_EQ(AsSet(second.hwnd, skin::kPropSlot), second.Slot()) << "others see the new slot";
+    EXPECT_EQ(skin::RecordOfWindow(second.hwnd), &second.Record());
+    EXPECT_EQ(MinTrackWidth(second.hwnd), 200) << "the frame still handles its messages";
 }
 
 TEST_F(Cache, NoControlStaysMirroredOnceItIsGone) {
@@ -133,6 +168,106 @@ TEST_F(Cache, NoControlStaysMirroredOnceItIsGone) {
         EXPECT_EQ(skin::PropValue(w.push, skin::kPropSlot), 0) << "a gone control has no tags";
     }
     EXPECT_EQ(skin::MirroredControlCount(), before);
+}
+
+// ------------------------------------------------ the skinned window's own tags
+
+TEST_F(Cache, AWindowsOwnTagsReadBackAsLastSetAndOthersStillSeeThem) {
+    Showcase w;
+    const struct {
+        const char* tag;
+        INT_PTR changed;
+    } tags[] = {
+        {skin::kPropPreviousProc, reinterpret_cast<INT_PTR>(&DefWindowProcA)},
+        {skin::kPropSlot, 7},
+        {skin::kPropOwnerSlot, 5},
+        {skin::kPropTextColour, INT_PTR(0x00336699)},
+    };
+    for (const auto& t : tags) {
+        SCOPED_TRACE(t.tag);
+        const INT_PTR before = skin::PropValue(w.hwnd, t.tag);
+        EXPECT_EQ(before, AsSet(w.hwnd, t.tag)) << "first read";
+        skin::SetPropValue(w.hwnd, t.tag, t.changed);
+        EXPECT_EQ(skin::PropValue(w.hwnd, t.tag), t.changed) << "read after a change";
+        EXPECT_EQ(AsSet(w.hwnd, t.tag), t.changed) << "the window holds it too";
+        skin::RemovePropValue(w.hwnd, t.tag);
+        EXPECT_EQ(skin::PropValue(w.hwnd, t.tag), 0) << "read after removal";
+        EXPECT_EQ(GetPropA(w.hwnd, t.tag), nullptr);
+        skin::SetPropValue(w.hwnd, t.tag, before);
+        EXPECT_EQ(skin::PropValue(w.hwnd, t.tag), before);
+        EXPECT_EQ(AsSet(w.hwnd, t.tag), before);
+    }
+    // The frame finds its record through the slot as last set.
+    ASSERT_EQ(MinTrackWidth(w.hwnd), 200);
+    skin::SetPropValue(w.hwnd, skin::kPropSlot, 7);
+    EXPECT_NE(MinTrackWidth(w.hwnd), 200) << "no record under a slot not its own";
+    skin::RemovePropValue(w.hwnd, skin::kPropSlot);
+    EXPECT_NE(MinTrackWidth(w.hwnd), 200) << "nor without a slot";
+    skin::SetPropValue(w.hwnd, skin::kPropSlot, w.Slot());
+    EXPECT_EQ(MinTrackWidth(w.hwnd), 200) << "its own again";
+}
+
+TEST_F(Cache, AButtonAskingForItsColoursIsHandedTheNullBrushOnItsProperty) {
+    const auto none = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+    const struct {
+        const char* what;
+        std::vector<UINT> before;
+    } cases[] = {
+        {"the first request", {}},
+        {"asked again", {WM_CTLCOLORBTN, WM_CTLCOLORBTN}},
+        {"handed a see-through brush before", {WM_CTLCOLORSTATIC}},
+        {"see-through, none, see-through again",
+         {WM_CTLCOLORSTATIC, WM_CTLCOLORBTN, WM_CTLCOLORSTATIC}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Showcase w;
+        win::WindowDc dc(w.push);
+        const auto ask = [&](UINT msg) {
+            return SendMessageA(w.hwnd, msg, reinterpret_cast<WPARAM>(dc.get()),
+                                reinterpret_cast<LPARAM>(w.push));
+        };
+        for (UINT msg : c.before) {
+            const LRESULT brush = ask(msg);
+            if (msg == WM_CTLCOLORSTATIC) {
+                EXPECT_NE(brush, 0);
+                EXPECT_NE(brush, none) << "a brush of the skin behind it";
+                EXPECT_EQ(AsSet(w.push, skin::kPropSeeThroughBrush), brush);
+                EXPECT_NE(GetPropA(w.push, skin::kPropSeeThroughBitmap), nullptr);
+            }
+        }
+        EXPECT_EQ(ask(WM_CTLCOLORBTN), none);
+        EXPECT_EQ(AsSet(w.push, skin::kPropSeeThroughBrush), none) << "others still see it";
+        EXPECT_EQ(GetPropA(w.push, skin::kPropSeeThroughBitmap), nullptr)
+            << "no freed bitmap left named";
+        EXPECT_EQ(w.Record().ControlBrushes.count(w.push), 0u) << "the see-through pair freed";
+    }
+}
+
+TEST_F(Cache, NoWindowStaysMirroredOnceItIsGone) {
+    const struct {
+        const char* what;
+        std::function<void(HWND)> before;
+    } cases[] = {
+        {"destroyed", [](HWND) {}},
+        {"let go by the skin, then destroyed", [](HWND hwnd) { skin::ForgetWindow(hwnd); }},
+        {"the skin's records freed, then destroyed", [](HWND) { skin::FreeAllRecords(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = skin::MirroredControlCount();
+        HWND hwnd = CreateWindowExA(0, "Static", "空", WS_POPUP, 60, 60, 240, 160, nullptr, nullptr,
+                                    GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(hwnd, nullptr);
+        Engine().SkinWindow(hwnd, skin::SkinWindowOptions{});
+        ASSERT_GE(skin::FindWindowSlot(hwnd), 1);
+        EXPECT_EQ(skin::MirroredControlCount(), before + 1) << "the window's own tags kept";
+        EXPECT_EQ(skin::PropValue(hwnd, skin::kPropSlot), skin::FindWindowSlot(hwnd));
+        c.before(hwnd);
+        DestroyWindow(hwnd);
+        EXPECT_EQ(skin::MirroredControlCount(), before);
+        EXPECT_EQ(skin::PropValue(hwnd, skin::kPropSlot), 0) << "a gone window has no tags";
+    }
 }
 
 // ------------------------------------------------------------ the mouse

@@ -10,8 +10,8 @@
 namespace skin {
 namespace {
 
-constexpr std::array<const char*, 4> kMirrored = {kPropPreviousProc, kPropSlot, kPropOwnerSlot,
-                                                  kPropTextColour};
+constexpr std::array<const char*, 5> kMirrored = {kPropPreviousProc, kPropSlot, kPropOwnerSlot,
+                                                  kPropTextColour, kPropSeeThroughBrush};
 
 // A value not yet read is asked of the window once.
 using Tags = std::array<std::optional<INT_PTR>, kMirrored.size()>;

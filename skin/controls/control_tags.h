@@ -1,12 +1,13 @@
 #pragma once
-// The properties the skin keeps on the controls it took ("Hw_hProc",
-// "Hw_lbID", "Hw_FuID", "Kj_Ztys"), mirrored in memory. Reading a window
-// property asks the window manager each time (under Wine a round trip to its
-// server, several times the cost of copying a control's pixels), and every
-// message and paint of a control reads several. The skin writes them only
-// through SetPropValue, which keeps the mirror in step, so a later change is
-// seen at once; a control is mirrored from the moment the skin tags it until
-// its WM_NCDESTROY.
+// The properties the skin keeps on the windows and controls it took
+// ("Hw_hProc", "Hw_lbID", "Hw_FuID", "Kj_Ztys", and the brush a control was
+// last handed, "Kj_dxjb"), mirrored in memory. Reading a window property asks
+// the window manager each time (under Wine a round trip to its server,
+// several times the cost of copying a control's pixels), and every message
+// and paint of a skinned window or control reads several. The skin writes
+// them only through SetPropValue and RemovePropValue, which keep the mirror in
+// step, so a later change is seen at once; a window is mirrored from the
+// moment the skin tags it until its WM_NCDESTROY.
 #include <windows.h>
 
 namespace skin {
@@ -16,11 +17,13 @@ INT_PTR PropValue(HWND window, const char* tag);
 void SetPropValue(HWND window, const char* tag, INT_PTR value);
 void RemovePropValue(HWND window, const char* tag);
 
-// The control's mirrored tags are kept from now on (a control the skin takes).
+// The window's mirrored tags are kept from now on (a window or control the
+// skin takes).
 void MirrorTags(HWND control);
-// The control is going (WM_NCDESTROY): its mirror goes with it.
+// The window is going (WM_NCDESTROY) or left by the skin: its mirror goes.
 void ForgetTags(HWND control);
-// Controls whose tags are mirrored (tests: none outlives its control).
+// Windows and controls whose tags are mirrored (tests: none outlives its
+// window).
 int MirroredControlCount();
 
 }  // namespace skin

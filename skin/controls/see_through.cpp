@@ -38,7 +38,7 @@ HBRUSH HandOutSeeThroughBrush(WindowSkinRecord& owner, HWND edit) {
     if (!made.brush) return nullptr;
     HBRUSH brush = made.brush.get();
     SetPropA(edit, kPropSeeThroughBitmap, made.bitmap.get());
-    SetPropA(edit, kPropSeeThroughBrush, brush);
+    SetPropValue(edit, kPropSeeThroughBrush, reinterpret_cast<INT_PTR>(brush));
     // Replacing the entry frees the pair handed out before.
     owner.ControlBrushes[edit] = std::move(made);
     return brush;
@@ -48,7 +48,7 @@ void ForgetSeeThroughBrush(HWND control) {
     if (!control) return;
     for (int slot = 1; slot <= WindowCount(); ++slot)
         if (WindowSkinRecord* r = Record(slot)) r->ControlBrushes.erase(control);
-    RemovePropA(control, kPropSeeThroughBrush);
+    RemovePropValue(control, kPropSeeThroughBrush);
     RemovePropA(control, kPropSeeThroughBitmap);
 }
 
