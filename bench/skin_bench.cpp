@@ -204,6 +204,51 @@ void MeasureFrameLayers(HWND hwnd, int W, int H) {
                 frame->LayerBytes(), W * H * 4);
 }
 
+// Where a full render at a new size goes, step by step (each step timed
+// alone at alternating sizes, as a render at a new size meets it).
+void MeasureNewSizeSteps(HWND hwnd, int W, int H) {
+    skin::SkinnedFrame* frame = skin::FrameOf(hwnd);
+    if (!frame) return;
+    struct Step {
+        const char* what;
+        double seconds = 0;
+    };
+    Step region{"window region"}, base{"background, picture, border"}, title{"icon and title"},
+        faces{"caption-button faces"}, copy{"copy to the screen"}, children{"children invalidated"};
+    auto timed = [](Step& step, auto&& f) {
+        GdiFlush();
+        const double start = Now();
+        f();
+        GdiFlush();
+        step.seconds += Now() - start;
+    };
+    constexpr int kRounds = 40;
+    for (int i = 0; i < kRounds; ++i) {
+        const int w = W + (i % 2), h = H + (i % 2);
+        SetWindowPos(hwnd, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        frame->RenderWindow(false);
+        const RECT r{0, 0, w, h};
+        timed(region, [&] { skin::SetRoundRegion(hwnd, r); });
+        std::uint32_t* bits = nullptr;
+        win::MemoryBitmapDc layer = skin::MakePixelDc(w, h, bits);
+        timed(base, [&] { frame->PaintBaseLayer(layer.get(), w, h); });
+        frame->TitleLayer.Invalidate();
+        timed(title, [&] { frame->ComposeTitle(nullptr, false); });
+        for (auto& f : frame->CaptionFaces) f.layer.Invalidate();
+        timed(faces, [&] {
+            for (int b = 1; b <= frame->ButtonCount(); ++b)
+                frame->ComposeCaptionButton(b, std::nullopt, false);
+        });
+        timed(copy, [&] { frame->CopyToScreen(r, true); });
+        timed(children, [&] { frame->InvalidateSkinnedChildren(); });
+    }
+    SetWindowPos(hwnd, nullptr, 0, 0, W, H, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    frame->RenderWindow(true);
+    std::printf("new-size render, step by step:\n");
+    for (const Step* s : {&region, &base, &title, &faces, &copy, &children})
+        std::printf("  %-26s %8.3f ms\n", s->what, s->seconds / kRounds * 1e3);
+}
+
 // Seconds per call of `measured`, each after an unmeasured `before`.
 template <class Before, class F>
 double PerCallAfter(int n, Before before, F measured) {
@@ -314,6 +359,7 @@ int main() {
     UpdateWindow(hwnd);
 
     MeasureFrameLayers(hwnd, W, H);
+    MeasureNewSizeSteps(hwnd, W, H);
 
     const double render = PerCall(200, [&] { engine->RenderWindow(slot, true); });
 

@@ -4,12 +4,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "gfx/gfx.h"
 #include "skin/colours.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
+#include "skin/frame_pixels.h"
 #include "skin/picture_cache.h"
 #include "skin/skin_engine.h"
 #include "skin/skinned_frame.h"
@@ -21,8 +23,8 @@ namespace gp = Gdiplus;
 
 constexpr int kRegionCorner = 5;
 constexpr float kBackgroundCorner = 4;
-// Corner boxes of the background that its rounded outline can reach.
-constexpr int kCornerBox = 8;
+// Both lines of the border are slightly see-through.
+constexpr int kBorderAlpha = 180;
 constexpr int kIconSize = 17;
 constexpr int kTitleHeight = 32;
 // The icon stands this much above the title text.
@@ -39,6 +41,10 @@ struct Picture {
     const Bytes* bytes = nullptr;
     BackgroundLayout mode = BackgroundLayout::Tiled;
 };
+
+COLORREF BaseColourOf(const SkinnedFrame& frame) {
+    return frame.OwnBackgroundImage.empty() ? Globals().BaseColour : frame.OwnBaseColour;
+}
 
 Picture PictureOf(const SkinnedFrame& frame) {
     if (!frame.OwnBackgroundImage.empty())
@@ -295,8 +301,6 @@ void SkinnedFrame::RenderWindow(bool present) {
     HDC base = BaseLayer.Get(r.right, r.bottom, BaseKey(), [this](HDC dc, int w, int h) {
         ++baseRevision_;
         PaintBaseLayer(dc, w, h);
-        gfx::GfxGraphics g;
-        if (FrameEnabled && g.CreateFromHDC(dc)) PaintBorder(g);
     });
     if (!base) {
         RenderAfresh();
@@ -367,7 +371,10 @@ void SkinnedFrame::PresentWindow(HDC paintDc) {
 
 void SkinnedFrame::PaintBackground(gfx::GfxGraphics& g) {
     const RECT r = ClientOf(Window);
-    const int W = r.right, H = r.bottom;
+    PaintBackground(g, r.right, r.bottom);
+}
+
+void SkinnedFrame::PaintBackground(gfx::GfxGraphics& g, int W, int H) {
     // Only the corners outside the rounded region keep the key colour, and
     // the window region cuts them away.
     g.Clear(ToArgb(kTransparentKey, 255));
@@ -380,9 +387,8 @@ void SkinnedFrame::PaintBackground(gfx::GfxGraphics& g) {
 }
 
 void SkinnedFrame::FillBase(gfx::GfxGraphics& g, const gfx::GfxPath& outline) const {
-    const bool own = !OwnBackgroundImage.empty();
     gfx::GfxSolidBrush base;
-    base.CreateSolidFill(ToArgb(own ? OwnBaseColour : Globals().BaseColour, 255));
+    base.CreateSolidFill(ToArgb(BaseColourOf(*this), 255));
     g.FillPath(base, outline);
 }
 
@@ -399,76 +405,66 @@ void SkinnedFrame::PaintPictureAndGloss(gfx::GfxGraphics& g, int W, int H) const
     }
 }
 
-// The background as PaintBackground draws it, for a window whose region cuts
-// its corners: the outline clips only the four corner boxes, where its edge
-// can be seen; everywhere else the picture is drawn without a clip.
+// The background and border as RenderAfresh draws them, at a fraction of the
+// cost: the picture over the whole layer without a clip, then the corners and
+// edges, where the rounded outline and the border differ from the picture
+// alone, from the model that FrameEdges keeps.
 void SkinnedFrame::PaintBaseLayer(HDC dc, int W, int H) {
-    constexpr int k = kCornerBox;
-    if (W < 2 * k || H < 2 * k) {
+    std::optional<PixelView> pixels = FrameEdges::Fits(W, H) ? PixelsOf(dc) : std::nullopt;
+    if (pixels && (pixels->width != W || pixels->height != H)) pixels.reset();
+    if (pixels) FillOpaque(*pixels, RECT{0, 0, W, H}, BaseColourOf(*this));
+    {
         gfx::GfxGraphics g;
-        if (g.CreateFromHDC(dc)) PaintBackground(g);
-        return;
+        if (!g.CreateFromHDC(dc)) return;
+        if (pixels) {
+            PaintPictureAndGloss(g, W, H);
+        } else {
+            PaintBackground(g, W, H);
+            if (FrameEnabled) PaintBorder(g, W, H);
+            return;
+        }
     }
+    GdiFlush();
+    if (FrameEdges::Apply(*pixels, FrameEnabled)) return;
     gfx::GfxGraphics g;
     if (!g.CreateFromHDC(dc)) return;
-    g.Clear(ToArgb(kTransparentKey, 255));
-    gfx::GfxPath outline;
-    outline.Create();
-    AddRoundRect(outline, 0, 0, float(W), float(H), kBackgroundCorner);
-    FillBase(g, outline);
-    g.Flush(gp::FlushIntentionSync);
-    // The corners as the clip leaves them: key colour outside the outline.
-    const POINT corners[4] = {{0, 0}, {W - k, 0}, {0, H - k}, {W - k, H - k}};
-    win::MemoryBitmapDc saved(nullptr, MakeBufferBitmap(2 * k, 2 * k));
-    if (!saved) {
-        g.DeleteGraphics();
-        gfx::GfxGraphics again;
-        if (again.CreateFromHDC(dc)) PaintBackground(again);
-        return;
-    }
-    for (int i = 0; i < 4; ++i)
-        BitBlt(saved.get(), (i % 2) * k, (i / 2) * k, k, k, dc, corners[i].x, corners[i].y,
-               SRCCOPY);
-    PaintPictureAndGloss(g, W, H);
-    g.Flush(gp::FlushIntentionSync);
-
-    gfx::GfxRegion inside;
-    if (!inside.CreateFromPath(outline)) return;
-    auto in = inside.GetHRgn(g);
-    win::Region outside(CreateRectRgn(0, 0, 0, 0));
-    if (!in || !outside) return;
-    for (const POINT& c : corners) {
-        win::Region box(CreateRectRgn(c.x, c.y, c.x + k, c.y + k));
-        CombineRgn(outside.get(), outside.get(), box.get(), RGN_OR);
-    }
-    CombineRgn(outside.get(), outside.get(), in.get(), RGN_DIFF);
-    g.DeleteGraphics();
-    SelectClipRgn(dc, outside.get());
-    for (int i = 0; i < 4; ++i)
-        BitBlt(dc, corners[i].x, corners[i].y, k, k, saved.get(), (i % 2) * k, (i / 2) * k,
-               SRCCOPY);
-    SelectClipRgn(dc, nullptr);
+    PaintBackground(g, W, H);
+    if (FrameEnabled) PaintBorder(g, W, H);
 }
 
 void SkinnedFrame::ClipToOutline(gfx::GfxGraphics& g) const {
     const RECT r = ClientOf(Window);
-    gfx::GfxPath outline;
-    outline.Create();
-    AddRoundRect(outline, 0, 0, float(r.right), float(r.bottom), kBackgroundCorner);
-    g.SetClipPath(outline, gp::CombineModeReplace);
+    ClipToOutline(g, r.right, r.bottom);
+}
+
+void SkinnedFrame::ClipToOutline(gfx::GfxGraphics& g, int W, int H) const {
+    ClipToRoundOutline(g, W, H);
 }
 
 void SkinnedFrame::PaintBorder(gfx::GfxGraphics& g) {
     const RECT r = ClientOf(Window);
-    const float W = float(r.right), H = float(r.bottom);
+    PaintBorder(g, r.right, r.bottom);
+}
+
+void SkinnedFrame::PaintBorder(gfx::GfxGraphics& g, int W, int H) { DrawFrameBorder(g, W, H); }
+
+void ClipToRoundOutline(gfx::GfxGraphics& g, int W, int H) {
+    gfx::GfxPath outline;
+    outline.Create();
+    AddRoundRect(outline, 0, 0, float(W), float(H), kBackgroundCorner);
+    g.SetClipPath(outline, gp::CombineModeReplace);
+}
+
+void DrawFrameBorder(gfx::GfxGraphics& g, int width, int height) {
+    const float W = float(width), H = float(height);
     gfx::GfxPath outer, inner;
     outer.Create();
     inner.Create();
     AddRoundRect(outer, 0, 0, W - 1, H - 1, 7);
     AddRoundRect(inner, 1, 1, W - 3, H - 3, 6);
     gfx::GfxPen dark, light;
-    dark.Create(ToArgb(kBlack, 180), 1);
-    light.Create(ToArgb(kWhite, 180), 1);
+    dark.Create(ToArgb(kBlack, kBorderAlpha), 1);
+    light.Create(ToArgb(kWhite, kBorderAlpha), 1);
     g.DrawPath(dark, outer);
     g.DrawPath(light, inner);
 }

@@ -117,11 +117,14 @@ class SkinnedFrame final : public WindowSkinRecord {
     void RenderAfresh();
     void PresentWindow(HDC paintDc);
     void PaintBackground(gfx::GfxGraphics& graphics);
-    // The same onto the base layer, clipped only where the clip shows.
+    void PaintBackground(gfx::GfxGraphics& graphics, int width, int height);
+    // Background and border onto the base layer, as RenderAfresh draws them.
     void PaintBaseLayer(HDC dc, int width, int height);
     void PaintBorder(gfx::GfxGraphics& graphics);
+    void PaintBorder(gfx::GfxGraphics& graphics, int width, int height);
     // Clips to the rounded outline, as the background is clipped.
     void ClipToOutline(gfx::GfxGraphics& graphics) const;
+    void ClipToOutline(gfx::GfxGraphics& graphics, int width, int height) const;
     // text: null for the window text.
     void PaintTitle(gfx::GfxGraphics& graphics, bool noCopy, const char* text);
     void RestoreCaptionArea(const RECT& rect);

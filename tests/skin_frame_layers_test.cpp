@@ -72,11 +72,20 @@ struct FrameCase {
     int width, height;
     bool help;
     DWORD style;
+    bool frame = true;
+    bool gloss = false;
+    // The settings window's look: its own picture at the top right.
+    bool ownPicture = false;
 };
 
 const FrameCase kFrames[] = {
     {"main window", kMainWidth, kMainHeight, true, WS_MINIMIZEBOX},
     {"resizable, maximize box", 320, 200, false, WS_MINIMIZEBOX | WS_MAXIMIZEBOX},
+    {"odd size, larger", 777, 433, true, WS_MINIMIZEBOX},
+    {"the smallest size a frame takes", 200, 150, false, WS_MINIMIZEBOX | WS_MAXIMIZEBOX},
+    {"own picture at the top right", 420, 310, false, 0, true, false, true},
+    {"caption gloss", 401, 203, true, WS_MINIMIZEBOX, true, true},
+    {"no frame", 300, 180, false, 0, false},
 };
 
 TEST_F(Layers, AFullRenderFromTheLayersLooksAsOneDrawnAfresh) {
@@ -84,6 +93,13 @@ TEST_F(Layers, AFullRenderFromTheLayersLooksAsOneDrawnAfresh) {
         SCOPED_TRACE(c.name);
         skin::SkinWindowOptions o = MainLikeOptions(c.help);
         o.resizable = c.style & WS_MAXIMIZEBOX ? 1 : 0;
+        o.frameEnabled = c.frame;
+        o.captionGloss = c.gloss;
+        if (c.ownPicture) {
+            o.ownBackground =
+                skin::Bytes(assets::ImgBackground.begin(), assets::ImgBackground.end());
+            o.ownBackgroundMode = 1;
+        }
         HWND hwnd = Skinned(c.width, c.height, o, c.style);
         skin::SkinnedFrame& f = *RecordFor(hwnd);
         const RECT client = ClientRect(hwnd);
@@ -94,8 +110,8 @@ TEST_F(Layers, AFullRenderFromTheLayersLooksAsOneDrawnAfresh) {
         const auto composed = Buffer(hwnd, client);
         f.RenderAfresh();
         const auto fresh = Buffer(hwnd, client);
-        EXPECT_LE(Worst(firstDrawn, fresh), kTolerance);
-        EXPECT_LE(Worst(composed, fresh), kTolerance);
+        EXPECT_LE(Worst(firstDrawn, fresh), kTolerance) << WorstAt(firstDrawn, fresh, client.right);
+        EXPECT_LE(Worst(composed, fresh), kTolerance) << WorstAt(composed, fresh, client.right);
     }
 }
 
