@@ -95,13 +95,14 @@ void FillOpaque(const PixelView& v, const RECT& r, COLORREF colour) {
 }
 
 std::vector<std::uint32_t> DrawTransparent(int width, int height, POINT origin,
-                                           const std::function<void(gfx::GfxGraphics&)>& draw) {
+                                           const std::function<void(gfx::GfxGraphics&)>& draw,
+                                           gp::PixelFormat format) {
     if (width <= 0 || height <= 0) return {};
     std::vector<std::uint32_t> pixels(std::size_t(width) * height, 0);
     // GDI+ draws straight into these pixels, keeping alpha as it would on
     // any premultiplied bitmap (a DC's 32-bit bitmap may not keep it).
     gfx::GfxBitmap bitmap;
-    if (!bitmap.CreateFromScan0(width, height, width * 4, PixelFormat32bppPARGB,
+    if (!bitmap.CreateFromScan0(width, height, width * 4, format,
                                 reinterpret_cast<BYTE*>(pixels.data())))
         return {};
     {

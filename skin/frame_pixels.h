@@ -56,15 +56,31 @@ constexpr std::uint32_t Over(std::uint32_t src, std::uint32_t dst) {
     return out;
 }
 
+// A pixel of straight (not premultiplied) alpha laid over an opaque one, as
+// GDI+ lays a see-through colour over an opaque bitmap.
+constexpr std::uint32_t OverOpaque(std::uint32_t src, std::uint32_t dst) {
+    const std::uint32_t a = src >> 24;
+    if (a == 0) return dst;
+    if (a == 255) return src;
+    std::uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
+        out |= ((d * (255 - a) + s * a + 127) / 255) << shift;
+    }
+    return out;
+}
+
 // `rect` of `view` filled with an opaque colour, alpha included (a GDI fill
 // would leave alpha at 0).
 void FillOpaque(const PixelView& view, const RECT& rect, COLORREF colour);
 
-// Premultiplied pixels of width x height, transparent where nothing was
-// drawn, drawn by draw(graphics) in coordinates moved by (-origin.x,
-// -origin.y). Empty when GDI+ cannot draw them.
+// Pixels of width x height, transparent where nothing was drawn, drawn by
+// draw(graphics) in coordinates moved by (-origin.x, -origin.y), in
+// `format` (premultiplied or straight 32-bit ARGB). Empty when GDI+ cannot
+// draw them.
 std::vector<std::uint32_t> DrawTransparent(int width, int height, POINT origin,
-                                           const std::function<void(gfx::GfxGraphics&)>& draw);
+                                           const std::function<void(gfx::GfxGraphics&)>& draw,
+                                           Gdiplus::PixelFormat format = PixelFormat32bppPARGB);
 
 // The background's rounded outline and the frame's border near the corners,
 // drawn once on a model window: each corner stands at the same place from its

@@ -276,7 +276,8 @@ bool SkinnedFrame::ComposeTitle(const char* text, bool copy) {
 
 std::size_t SkinnedFrame::LayerBytes() const {
     std::size_t bytes = BaseLayer.Bytes() + TitleLayer.Bytes();
-    for (const ButtonFaces& faces : CaptionFaces) bytes += faces.layer.Bytes();
+    for (const ButtonFaces& faces : CaptionFaces)
+        bytes += faces.layer.Bytes() + faces.overlay.size() * sizeof faces.overlay[0];
     return bytes;
 }
 

@@ -82,6 +82,11 @@ class SkinnedFrame final : public WindowSkinRecord {
     struct ButtonFaces {
         KeptLayer layer;
         std::uint32_t drawn = 0;  // bit per face
+        // What a full render lays over the background under the button
+        // (sheen, picture, separators), premultiplied, the size of its face:
+        // the same at every window size, so drawn once.
+        std::vector<std::uint32_t> overlay;
+        std::uint64_t overlayKey = 0;
     };
     std::vector<ButtonFaces> CaptionFaces;
     // Bytes of every kept layer of the window.
@@ -108,6 +113,10 @@ class SkinnedFrame final : public WindowSkinRecord {
     bool ComposeCaptionButton(int button, std::optional<int> alpha, bool copy);
     // What one face covers in the back buffer.
     RECT FaceRect(int button) const;
+    // The face of a full render into the back buffer: the background restored
+    // and the button's kept overlay laid over it. False when the overlay
+    // cannot be drawn.
+    bool LayRenderFace(int button, ButtonFaces& faces, const RECT& face);
     RECT StripRect() const { return {StripX, StripY, StripX + StripWidth, StripY + StripHeight}; }
 
     // Rendering (render.cpp). RenderWindow composes the kept layers;
