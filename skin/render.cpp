@@ -126,11 +126,11 @@ win::Bitmap MakeBufferBitmap(int w, int h) {
     return bitmap.GetHBITMAP(0);
 }
 
-void SetRoundRegion(HWND hwnd, const RECT& r) {
+void SetRoundRegion(HWND hwnd, const RECT& r, bool redraw) {
     win::Region region(
         CreateRoundRectRgn(0, 0, r.right + 1, r.bottom + 1, kRegionCorner, kRegionCorner));
     // Once the system has it, the region is the system's to free.
-    if (region && SetWindowRgn(hwnd, region.get(), TRUE)) region.release();
+    if (region && SetWindowRgn(hwnd, region.get(), redraw)) region.release();
 }
 
 void ApplyRoundRegion(HWND hwnd) {
@@ -178,11 +178,13 @@ void SkinnedFrame::EnsureRoundRegion(const RECT& r) {
     // The system keeps the region; only a new size needs a new one.
     if (regionSize_.cx == r.right && regionSize_.cy == r.bottom) return;
     // The first region as the skin has always given it; a new size only
-    // replaces it, which costs a third as much.
+    // replaces it, which costs a third as much, and invalidates nothing: the
+    // render that asks for it paints the whole window (a resize has already
+    // invalidated what it uncovered).
     if (regionSize_.cx == 0 && regionSize_.cy == 0)
         ApplyRoundRegion(Window);
     else
-        SetRoundRegion(Window, r);
+        SetRoundRegion(Window, r, false);
     // A region given while the window is hidden is given again once shown.
     regionSize_ = IsWindowVisible(Window) ? SIZE{r.right, r.bottom} : SIZE{};
 }

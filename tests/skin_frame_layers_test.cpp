@@ -203,6 +203,48 @@ TEST_F(Layers, ATitleOrSizeChangeRedrawsItsLayersAndNothingElseDoes) {
     EXPECT_GE(KeptLayer::Redraws(), redraws + 1);
 }
 
+// The region's rectangles, as the system hands them out.
+std::vector<unsigned char> RegionBytes(HRGN region) {
+    const DWORD size = GetRegionData(region, 0, nullptr);
+    std::vector<unsigned char> bytes(size);
+    if (!size || GetRegionData(region, size, reinterpret_cast<RGNDATA*>(bytes.data())) != size)
+        return {};
+    return bytes;
+}
+
+TEST_F(Layers, AtEveryNewSizeTheRegionIsTheRoundedClientAndTheWindowShowsTheRender) {
+    HWND hwnd = Skinned(kMainWidth, kMainHeight, MainLikeOptions());
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    UpdateWindow(hwnd);
+    skin::SkinnedFrame& f = *RecordFor(hwnd);
+    const SIZE sizes[] = {{kMainWidth + 40, kMainHeight + 20},
+                          {320, 200},
+                          {777, 433},
+                          {kMainWidth, kMainHeight},
+                          {kMainWidth, kMainHeight}};
+    for (const SIZE& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy);
+        SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        f.RenderWindow(true);
+        win::Region shown(CreateRectRgn(0, 0, 0, 0));
+        ASSERT_NE(GetWindowRgn(hwnd, shown.get()), ERROR);
+        // The rounded rectangle as the skin has always made it, cut to the
+        // window as the system keeps it.
+        win::Region expected(CreateRoundRectRgn(0, 0, size.cx + 1, size.cy + 1, 5, 5));
+        win::Region window(CreateRectRgn(0, 0, size.cx, size.cy));
+        CombineRgn(expected.get(), expected.get(), window.get(), RGN_AND);
+        const auto bytes = RegionBytes(shown.get());
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(bytes, RegionBytes(expected.get()));
+        // Inside the corners, the window shows what was rendered, newly
+        // uncovered parts included.
+        const RECT inner{8, 8, size.cx - 8, size.cy - 8};
+        win::WindowDc screen(hwnd);
+        EXPECT_LE(Worst(Pixels(screen.get(), inner), Buffer(hwnd, inner)), kTolerance);
+    }
+}
+
 TEST_F(Layers, AThousandFadeTicksLeaveTheGdiCountFlat) {
     const long baseline = win::gdi_count::Live();
     HWND hwnd = Skinned(kMainWidth, kMainHeight, MainLikeOptions());
