@@ -143,13 +143,12 @@ void ApplyRoundRegion(HWND hwnd) {
 
 void SkinnedFrame::CopyToScreen(const RECT& r, bool clipped) const {
     const int w = r.right - r.left, h = r.bottom - r.top;
-    if (clipped) {
-        ClippedWindowDC dc(Window);
-        if (dc) BitBlt(dc.get(), r.left, r.top, w, h, BackgroundDC.get(), r.left, r.top, SRCCOPY);
-    } else {
-        win::WindowDc dc(Window);
-        if (dc) BitBlt(dc.get(), r.left, r.top, w, h, BackgroundDC.get(), r.left, r.top, SRCCOPY);
-    }
+    // The system leaves out the same children that ClippedWindowDC does (the
+    // visible ones without WS_EX_TRANSPARENT) in the DC it makes anyway;
+    // asking for the children first would cost twice the copy under Wine.
+    win::WindowDc dc(
+        Window, clipped ? GetDCEx(Window, nullptr, DCX_CACHE | DCX_CLIPCHILDREN) : GetDC(Window));
+    if (dc) BitBlt(dc.get(), r.left, r.top, w, h, BackgroundDC.get(), r.left, r.top, SRCCOPY);
 }
 
 void SkinnedFrame::InvalidateSkinnedChildren() {
@@ -208,6 +207,7 @@ bool SkinnedFrame::PrepareBackBuffer(const RECT& r) {
                            : nullptr);
     if (!bitmap) return false;
     BackgroundDC.Select(std::move(bitmap));
+    bufferBase_ = 0;
     // Mirrors for code that finds the back buffer by the window alone; the
     // record owns both bitmaps.
     SetPropA(Window, kPropBackBuffer, BackgroundDC.bitmap());
@@ -308,7 +308,13 @@ void SkinnedFrame::RenderWindow(bool present) {
     if (!base) {
         RenderAfresh();
     } else {
-        BitBlt(buffer, 0, 0, r.right, r.bottom, base, 0, 0, SRCCOPY);
+        // Between renders only the title, the caption buttons and the status
+        // bar draw into the back buffer, and a render lays those again: the
+        // rest still holds this base unless the buffer or the base is new.
+        if (bufferBase_ != baseRevision_ || StatusBarHeight > 0) {
+            BitBlt(buffer, 0, 0, r.right, r.bottom, base, 0, 0, SRCCOPY);
+            bufferBase_ = baseRevision_;
+        }
         if (FrameEnabled) {
             if (ShowTitle && !ComposeTitle(nullptr, false)) {
                 gfx::GfxGraphics g;
@@ -342,6 +348,7 @@ void SkinnedFrame::RenderAfresh() {
     const RECT r = ClientOf(Window);
     if (!PrepareBackBuffer(r)) return;
     HDC buffer = BackgroundDC.get();
+    bufferBase_ = 0;
     gfx::GfxGraphics g;
     g.CreateFromHDC(buffer);
     PaintBackground(g);

@@ -198,6 +198,9 @@ class SkinnedFrame final : public WindowSkinRecord {
     bool titleKnown_ = false;
     // Counts drawings of BaseLayer: the layers drawn over it go stale with it.
     std::uint64_t baseRevision_ = 0;
+    // The drawing of BaseLayer that the back buffer holds outside the title
+    // and the caption buttons; 0 when it holds none.
+    std::uint64_t bufferBase_ = 0;
 };
 
 // The frame in a slot; null for a message box or an empty slot.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "assets/pictures.h"
@@ -242,6 +243,110 @@ TEST_F(Layers, AtEveryNewSizeTheRegionIsTheRoundedClientAndTheWindowShowsTheRend
         const RECT inner{8, 8, size.cx - 8, size.cy - 8};
         win::WindowDc screen(hwnd);
         EXPECT_LE(Worst(Pixels(screen.get(), inner), Buffer(hwnd, inner)), kTolerance);
+    }
+}
+
+TEST_F(Layers, ARenderAtTheSameSizeLaysBackWhateverWasDrawnOverTheCaption) {
+    HWND hwnd = Skinned(kMainWidth, kMainHeight, MainLikeOptions());
+    skin::SkinnedFrame& f = *RecordFor(hwnd);
+    const RECT client = ClientRect(hwnd);
+    f.RenderWindow(false);
+    const auto composed = Buffer(hwnd, client);
+    const struct {
+        const char* what;
+        std::function<void()> draw;
+    } steps[] = {
+        {"a lit caption button", [&] { f.ComposeCaptionButton(1, 240, false); }},
+        {"a half-lit button painted afresh",
+         [&] {
+             gfx::GfxGraphics g;
+             f.PaintCaptionButton(2, g, false, false, 120);
+         }},
+        {"a pressed close button",
+         [&] {
+             gfx::GfxGraphics g;
+             f.PaintCaptionButton(3, g, false, true);
+         }},
+        {"a title painted afresh",
+         [&] {
+             gfx::GfxGraphics g;
+             f.PaintTitle(g, false, "另一个标题");
+         }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.draw();
+        ASSERT_GT(Worst(Buffer(hwnd, client), composed), 40) << "the step drew over the buffer";
+        f.RenderWindow(false);
+        const auto again = Buffer(hwnd, client);
+        EXPECT_EQ(Worst(again, composed), 0) << WorstAt(again, composed, client.right);
+    }
+}
+
+// A child that paints itself one colour, and one that paints nothing and lets
+// its parent show through.
+constexpr COLORREF kChildColour = RGB(0, 200, 0);
+
+LRESULT CALLBACK SolidChildProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_ERASEBKGND) return 1;
+    if (msg == WM_PAINT) {
+        win::PaintDc paint(hwnd);
+        if (!(GetWindowLongPtrA(hwnd, GWL_EXSTYLE) & WS_EX_TRANSPARENT)) {
+            RECT r{};
+            GetClientRect(hwnd, &r);
+            win::Brush brush(CreateSolidBrush(kChildColour));
+            FillRect(paint.get(), &r, brush.get());
+        }
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+HWND MakeChild(HWND parent, DWORD exStyle, const RECT& r) {
+    static const bool registered = [] {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = SolidChildProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "FrameLayersChild";
+        return RegisterClassExA(&wc) != 0;
+    }();
+    EXPECT_TRUE(registered);
+    return CreateWindowExA(exStyle, "FrameLayersChild", "", WS_CHILD | WS_VISIBLE, r.left, r.top,
+                           r.right - r.left, r.bottom - r.top, parent, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+}
+
+TEST_F(Layers, ARenderCopiedToTheScreenLeavesOpaqueChildrenAloneAndShowsUnderSeeThroughOnes) {
+    HWND hwnd = Skinned(kMainWidth, kMainHeight, MainLikeOptions());
+    const RECT opaqueAt{100, 130, 160, 160}, seeThroughAt{220, 130, 280, 160};
+    HWND opaque = MakeChild(hwnd, 0, opaqueAt);
+    HWND seeThrough = MakeChild(hwnd, WS_EX_TRANSPARENT, seeThroughAt);
+    ASSERT_TRUE(opaque && seeThrough);
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    UpdateWindow(hwnd);
+    UpdateWindow(opaque);
+    skin::SkinnedFrame& f = *RecordFor(hwnd);
+    for (bool sameSize : {false, true}) {
+        SCOPED_TRACE(sameSize ? "at the same size" : "at a new size");
+        if (!sameSize)
+            SetWindowPos(hwnd, nullptr, 0, 0, kMainWidth + 10, kMainHeight + 10,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ValidateRect(hwnd, nullptr);
+        InvalidateRect(opaque, nullptr, FALSE);
+        UpdateWindow(opaque);
+        f.RenderWindow(true);
+        GdiFlush();
+        win::WindowDc screen(hwnd);
+        const auto shownOpaque = Pixels(screen.get(), opaqueAt);
+        const auto bufferOpaque = Buffer(hwnd, opaqueAt);
+        ASSERT_FALSE(shownOpaque.empty());
+        EXPECT_TRUE(std::all_of(shownOpaque.begin(), shownOpaque.end(), [](std::uint32_t p) {
+            return p == 0x00C800;
+        })) << "the opaque child keeps its own pixels";
+        EXPECT_GT(Worst(bufferOpaque, shownOpaque), 40) << "the render differs there";
+        EXPECT_LE(Worst(Pixels(screen.get(), seeThroughAt), Buffer(hwnd, seeThroughAt)), kTolerance)
+            << "the render shows under the see-through child";
     }
 }
 
