@@ -96,21 +96,44 @@ void DrawPicture(gfx::GfxGraphics& g, const gfx::GfxImage& image, BackgroundLayo
     }
 }
 
+constexpr float kHaloShifts[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+constexpr int kHaloAlpha = 150;
+
+// The title's font and layout, as every pass of the title draws it.
+struct TitleFace {
+    gfx::GfxFont font;
+    gfx::GfxStringFormat format;
+    bool ok = false;
+    explicit TitleFace(const WindowSkinRecord& rec) {
+        if (!font.CreateByName(rec.TitleFont.c_str(), float(rec.TitleFontSize),
+                               rec.TitleBold ? gp::FontStyleBold : gp::FontStyleRegular,
+                               gp::UnitWorld))
+            return;
+        format.Create();
+        format.SetAlign(gp::StringAlignmentNear);
+        format.SetLineAlign(gp::StringAlignmentNear);
+        ok = true;
+    }
+};
+
+// The title's text once, in one colour, as DrawHaloText draws each pass.
+void DrawTitleText(gfx::GfxGraphics& g, const std::string& text, const gp::RectF& rect,
+                   TitleFace& face, gp::ARGB colour) {
+    gfx::GfxSolidBrush brush;
+    brush.CreateSolidFill(colour);
+    g.DrawString(text.c_str(), face.font, brush, rect, &face.format);
+}
+
 void DrawHaloText(gfx::GfxGraphics& g, const std::string& text, const gp::RectF& rect,
                   const WindowSkinRecord& rec) {
-    gfx::GfxFont font;
-    if (!font.CreateByName(rec.TitleFont.c_str(), float(rec.TitleFontSize),
-                           rec.TitleBold ? gp::FontStyleBold : gp::FontStyleRegular, gp::UnitWorld))
-        return;
-    gfx::GfxStringFormat format;
-    format.Create();
-    format.SetAlign(gp::StringAlignmentNear);
-    format.SetLineAlign(gp::StringAlignmentNear);
+    TitleFace face(rec);
+    if (!face.ok) return;
+    gfx::GfxFont& font = face.font;
+    gfx::GfxStringFormat& format = face.format;
     gfx::GfxSolidBrush halo, body;
-    halo.CreateSolidFill(ToArgb(rec.TitleHaloColour, 150));
+    halo.CreateSolidFill(ToArgb(rec.TitleHaloColour, kHaloAlpha));
     body.CreateSolidFill(ToArgb(rec.TitleColour, 255));
-    static constexpr float kShifts[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    for (const auto& s : kShifts) {
+    for (const auto& s : kHaloShifts) {
         const gp::RectF shifted(rect.X + s[0], rect.Y + s[1], rect.Width, rect.Height);
         g.DrawString(text.c_str(), font, halo, shifted, &format);
     }
@@ -265,6 +288,7 @@ bool SkinnedFrame::ComposeTitle(const char* text, bool copy) {
     // Drawn in the layer itself: the buttons under its right end stay as they are.
     HDC layer = TitleLayer.Get(w, h, key.value(), [&](HDC dc, int, int) {
         BitBlt(dc, 0, 0, w, h, BaseLayer.dc(), t.left, t.top, SRCCOPY);
+        if (LayTitleInk(dc, t, title)) return;
         gfx::GfxGraphics g;
         if (g.CreateFromHDC(dc)) DrawTitle(g, dc, POINT{-t.left, -t.top}, title);
     });
@@ -498,6 +522,91 @@ void SkinnedFrame::PaintTitle(gfx::GfxGraphics& g, bool noCopy, const char* text
         g.DeleteGraphics();
         CopyToScreen(band, true);
     }
+}
+
+bool SkinnedFrame::LayTitleInk(HDC dc, const RECT& t, const std::string& title) {
+    const RECT r = ClientOf(Window);
+    const int b = engine_.ResizeBorder;
+    const int x = b + 6, y = b + 5;
+    const int T = r.right - StripWidth - 10 - 2 * b;
+    const int w = t.right - t.left, h = t.bottom - t.top;
+    LayerKey key;
+    key.Add(title)
+        .Add(TitleFont)
+        .Add(std::uint64_t(TitleFontSize))
+        .Add(std::uint64_t(TitleBold))
+        .Add(std::uint64_t(TitleColour))
+        .Add(std::uint64_t(TitleHaloColour))
+        .Add(&t.left, sizeof t.left)
+        .Add(&t.top, sizeof t.top)
+        .Add(std::uint64_t(h));
+    TitleInk& ink = titleInk_;
+    // A text that fits its width with room to spare is laid out the same in
+    // any width that still leaves that room: a new window width keeps it.
+    const int room = TitleFontSize + 2;
+    const bool keeps = ink.key == key.value() && !ink.body.empty() &&
+                       (ink.layoutWidth == T || (ink.inkRight + room <= x + 20 + T &&
+                                                 ink.inkRight + room <= x + 20 + ink.layoutWidth));
+    if (!keeps) {
+        const gp::RectF rect(float(x + 20), float(y), float(T), float(kTitleHeight));
+        TitleFace face(*this);
+        if (!face.ok) return false;
+        auto drawn = [&](gp::ARGB colour) {
+            return DrawTransparent(
+                w, h, POINT{t.left, t.top},
+                [&](gfx::GfxGraphics& g) { DrawTitleText(g, title, rect, face, colour); },
+                PixelFormat32bppARGB);
+        };
+        ink = {};
+        ink.halo = drawn(ToArgb(TitleHaloColour, 255));
+        ink.body = drawn(ToArgb(TitleColour, 255));
+        if (ink.halo.empty() || ink.body.empty()) {
+            ink = {};
+            return false;
+        }
+        ink.key = key.value();
+        ink.width = w;
+        ink.layoutWidth = T;
+        ink.inkRight = t.left;
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col)
+                if ((ink.halo[std::size_t(row) * w + col] | ink.body[std::size_t(row) * w + col]) >>
+                    24)
+                    ink.inkRight = std::max<int>(ink.inkRight, t.left + col + 1);
+    }
+    const std::optional<PixelView> pixels = PixelsOf(dc);
+    if (!pixels || pixels->width != w || pixels->height != h) return false;
+    if (HICON icon = Globals().AppIcon.get()) {
+        DrawIconEx(dc, x - t.left, y - kIconRise - t.top, icon, kIconSize, kIconSize, 0, nullptr,
+                   DI_NORMAL);
+        GdiFlush();
+    }
+    // As DrawHaloText draws it: the halo four times, shifted, then the text.
+    // The ink holds each pixel's coverage at full strength: the halo's own
+    // alpha is applied here, in one rounding, as GDI+ applies it.
+    auto lay = [&](const std::vector<std::uint32_t>& from, int dx, int dy, std::uint32_t alpha) {
+        for (int row = 0; row < h; ++row) {
+            const int sy = row - dy;
+            if (sy < 0 || sy >= h) continue;
+            for (int col = 0; col < w; ++col) {
+                const int sx = col - dx;
+                if (sx < 0 || sx >= ink.width) continue;
+                const std::uint32_t src = from[std::size_t(sy) * ink.width + sx];
+                const std::uint32_t a = (src >> 24) * alpha;  // out of 255 * 255
+                if (a == 0) continue;
+                std::uint32_t& p = pixels->at(col, row);
+                std::uint32_t out = 0xFF000000u;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const std::uint32_t sc = (src >> shift) & 0xFF, dc2 = (p >> shift) & 0xFF;
+                    out |= ((dc2 * (65025 - a) + sc * a + 32512) / 65025) << shift;
+                }
+                p = out;
+            }
+        }
+    };
+    for (const auto& s : kHaloShifts) lay(ink.halo, int(s[0]), int(s[1]), kHaloAlpha);
+    lay(ink.body, 0, 0, 255);
+    return true;
 }
 
 void SkinnedFrame::DrawTitle(gfx::GfxGraphics& g, HDC dc, POINT shift, const std::string& title) {

@@ -189,10 +189,24 @@ class SkinnedFrame final : public WindowSkinRecord {
     void PaintPictureAndGloss(gfx::GfxGraphics& graphics, int width, int height) const;
     // The icon and title onto `dc`, moved by `shift`.
     void DrawTitle(gfx::GfxGraphics& graphics, HDC dc, POINT shift, const std::string& title);
+    // The same onto the title layer `dc` over `rect`, the text laid from its
+    // kept ink; false when the ink cannot be drawn.
+    bool LayTitleInk(HDC dc, const RECT& rect, const std::string& title);
 
     SkinEngine& engine_;
     // What the round region was made for: a render at the same size keeps it.
     SIZE regionSize_{};
+    // The title's text in the halo colour and in its own colour, each drawn
+    // once onto see-through pixels of the title layer's size: the same over
+    // any background, and at any width that leaves it room.
+    struct TitleInk {
+        std::vector<std::uint32_t> halo, body;
+        std::uint64_t key = 0;
+        int width = 0;
+        int layoutWidth = 0;
+        int inkRight = 0;  // right of the rightmost drawn pixel, in the window
+    };
+    TitleInk titleInk_;
     // The window text as WM_SETTEXT last gave it.
     std::string titleText_;
     bool titleKnown_ = false;

@@ -246,6 +246,26 @@ TEST_F(Layers, AtEveryNewSizeTheRegionIsTheRoundedClientAndTheWindowShowsTheRend
     }
 }
 
+TEST_F(Layers, ATitleLooksAsDrawnAfreshWhenANewWidthCutsItOrGivesItRoom) {
+    HWND hwnd = Skinned(kMainWidth, kMainHeight, MainLikeOptions());
+    skin::SkinnedFrame& f = *RecordFor(hwnd);
+    SetWindowTextA(hwnd, "Vantorel 内存整理 - 一个相当长的标题 ABCDEFGHIJ");
+    // Room to spare, then too narrow for the text on one line, then room
+    // again. (Narrower still, the text runs past the title's rectangle, which
+    // a drawing afresh under Wine does not cut and the title layer does.)
+    for (int width : {kMainWidth + 60, kMainWidth, 330, kMainWidth + 60, 330}) {
+        SCOPED_TRACE(testing::Message() << "width " << width);
+        SetWindowPos(hwnd, nullptr, 0, 0, width, kMainHeight,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        f.RenderWindow(false);
+        const RECT client = ClientRect(hwnd);
+        const auto composed = Buffer(hwnd, client);
+        f.RenderAfresh();
+        const auto fresh = Buffer(hwnd, client);
+        EXPECT_LE(Worst(composed, fresh), kTolerance) << WorstAt(composed, fresh, client.right);
+    }
+}
+
 TEST_F(Layers, ARenderAtTheSameSizeLaysBackWhateverWasDrawnOverTheCaption) {
     HWND hwnd = Skinned(kMainWidth, kMainHeight, MainLikeOptions());
     skin::SkinnedFrame& f = *RecordFor(hwnd);
