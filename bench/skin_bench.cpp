@@ -14,6 +14,8 @@
 //     release a minute; brought up to date in its back buffer and copied to
 //     the screen) against one BitBlt of its area (goal: at most 3x), with the
 //     cost of one full drawing beside it.
+// The frame's layers are measured against their own references (see
+// MeasureFrameLayers), with a full render at a new size step by step.
 // Run: bash bench/skin_bench.sh
 #include <windows.h>
 #include <commctrl.h>

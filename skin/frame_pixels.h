@@ -6,6 +6,7 @@
 // premultiplied pixels of its own, and blended from there.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -304,6 +304,7 @@ std::size_t SkinnedFrame::LayerBytes() const {
     std::size_t bytes = BaseLayer.Bytes() + TitleLayer.Bytes();
     for (const ButtonFaces& faces : CaptionFaces)
         bytes += faces.layer.Bytes() + faces.overlay.size() * sizeof faces.overlay[0];
+    bytes += (titleInk_.halo.size() + titleInk_.body.size()) * sizeof(std::uint32_t);
     return bytes;
 }
 
@@ -311,6 +312,7 @@ void SkinnedFrame::FreeLayers() {
     BaseLayer.Reset();
     TitleLayer.Reset();
     CaptionFaces.clear();
+    titleInk_ = {};
 }
 
 void SkinnedFrame::RenderWindow(bool present) {

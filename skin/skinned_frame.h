@@ -7,6 +7,8 @@
 //   frame_sizing.cpp    dragging, border resizing, size limits, docked children
 //   render.cpp          the full render into the back buffer, background,
 //                       border and title
+//   frame_pixels.cpp    pixel work on the layers: the corners and border laid
+//                       from a model, see-through overlays blended
 //   status_bar.cpp      the status bar (no window of this program has one)
 //   frame_skin.cpp      SkinWindow and the operations that change a frame's look
 #include <windows.h>
@@ -89,7 +91,7 @@ class SkinnedFrame final : public WindowSkinRecord {
         std::uint64_t overlayKey = 0;
     };
     std::vector<ButtonFaces> CaptionFaces;
-    // Bytes of every kept layer of the window.
+    // Bytes of every kept layer and overlay of the window.
     std::size_t LayerBytes() const;
     void FreeLayers();
 
