@@ -187,6 +187,22 @@ void MeasureFrameLayers(HWND hwnd, int W, int H) {
     const double retitle = PerCall(
         100, [&] { SetWindowTextA(hwnd, (k++ % 2) ? "Vantorel 1.0.0" : "Vantorel 1.0.1"); });
     Ratio("new title (text drawn)", retitle, "one BitBlt of the window", windowBlit, 3);
+    // Where a new title goes: the window's own keeping of its text (a plain
+    // window), the title layer laid and shown with the text's ink kept, and
+    // the rest, the text drawn (two passes of GDI+ text and a font).
+    HWND plain = CreateWindowExA(0, "SkinBench", "plain", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    const double plainText = PerCall(
+        100, [&] { SetWindowTextA(plain, (k++ % 2) ? "Vantorel 1.0.0" : "Vantorel 1.0.1"); });
+    DestroyWindow(plain);
+    const double laid = PerCall(100, [&] {
+        frame->TitleLayer.Invalidate();
+        frame->ComposeTitle(nullptr, true);
+    });
+    std::printf(
+        "  of which the window's own text  %8.3f ms, the title laid and shown  %8.3f ms, "
+        "the text drawn  %8.3f ms\n",
+        plainText * 1e3, laid * 1e3, (retitle - plainText - laid) * 1e3);
 
     const skin::CaptionButton* close = frame->Button(frame->ButtonCount());
     int step = 0;
