@@ -17,6 +17,8 @@
 //   the same control repaints caused through the window manager, of the
 //     skinned controls and of unskinned ones (what no skin can go below
 //     there), with the calls a repaint might make timed one by one.
+// The frame's layers are measured against their own references (see
+// MeasureFrameLayers), with a full render at a new size step by step.
 // Run: bash bench/skin_bench.sh
 #include <windows.h>
 #include <commctrl.h>
@@ -188,6 +190,22 @@ void MeasureFrameLayers(HWND hwnd, int W, int H) {
     const double retitle = PerCall(
         100, [&] { SetWindowTextA(hwnd, (k++ % 2) ? "Vantorel 1.0.0" : "Vantorel 1.0.1"); });
     Ratio("new title (text drawn)", retitle, "one BitBlt of the window", windowBlit, 3);
+    // Where a new title goes: the window's own keeping of its text (a plain
+    // window), the title layer laid and shown with the text's ink kept, and
+    // the rest, the text drawn (two passes of GDI+ text and a font).
+    HWND plain = CreateWindowExA(0, "SkinBench", "plain", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    const double plainText = PerCall(
+        100, [&] { SetWindowTextA(plain, (k++ % 2) ? "Vantorel 1.0.0" : "Vantorel 1.0.1"); });
+    DestroyWindow(plain);
+    const double laid = PerCall(100, [&] {
+        frame->TitleLayer.Invalidate();
+        frame->ComposeTitle(nullptr, true);
+    });
+    std::printf(
+        "  of which the window's own text  %8.3f ms, the title laid and shown  %8.3f ms, "
+        "the text drawn  %8.3f ms\n",
+        plainText * 1e3, laid * 1e3, (retitle - plainText - laid) * 1e3);
 
     const skin::CaptionButton* close = frame->Button(frame->ButtonCount());
     int step = 0;
@@ -205,6 +223,51 @@ void MeasureFrameLayers(HWND hwnd, int W, int H) {
             frame->ComposeCaptionButton(i, a, false);
     std::printf("kept layers of a %d x %d window: %zu bytes (back buffer %d bytes besides)\n", W, H,
                 frame->LayerBytes(), W * H * 4);
+}
+
+// Where a full render at a new size goes, step by step (each step timed
+// alone at alternating sizes, as a render at a new size meets it).
+void MeasureNewSizeSteps(HWND hwnd, int W, int H) {
+    skin::SkinnedFrame* frame = skin::FrameOf(hwnd);
+    if (!frame) return;
+    struct Step {
+        const char* what;
+        double seconds = 0;
+    };
+    Step region{"window region"}, base{"background, picture, border"}, title{"icon and title"},
+        faces{"caption-button faces"}, copy{"copy to the screen"}, children{"children invalidated"};
+    auto timed = [](Step& step, auto&& f) {
+        GdiFlush();
+        const double start = Now();
+        f();
+        GdiFlush();
+        step.seconds += Now() - start;
+    };
+    constexpr int kRounds = 40;
+    for (int i = 0; i < kRounds; ++i) {
+        const int w = W + (i % 2), h = H + (i % 2);
+        SetWindowPos(hwnd, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        frame->RenderWindow(false);
+        const RECT r{0, 0, w, h};
+        timed(region, [&] { skin::SetRoundRegion(hwnd, r); });
+        std::uint32_t* bits = nullptr;
+        win::MemoryBitmapDc layer = skin::MakePixelDc(w, h, bits);
+        timed(base, [&] { frame->PaintBaseLayer(layer.get(), w, h); });
+        frame->TitleLayer.Invalidate();
+        timed(title, [&] { frame->ComposeTitle(nullptr, false); });
+        for (auto& f : frame->CaptionFaces) f.layer.Invalidate();
+        timed(faces, [&] {
+            for (int b = 1; b <= frame->ButtonCount(); ++b)
+                frame->ComposeCaptionButton(b, std::nullopt, false);
+        });
+        timed(copy, [&] { frame->CopyToScreen(r, true); });
+        timed(children, [&] { frame->InvalidateSkinnedChildren(); });
+    }
+    SetWindowPos(hwnd, nullptr, 0, 0, W, H, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    frame->RenderWindow(true);
+    std::printf("new-size render, step by step:\n");
+    for (const Step* s : {&region, &base, &title, &faces, &copy, &children})
+        std::printf("  %-26s %8.3f ms\n", s->what, s->seconds / kRounds * 1e3);
 }
 
 // Seconds per call of `measured`, each after an unmeasured `before`.
@@ -455,6 +518,7 @@ int main() {
     UpdateWindow(hwnd);
 
     MeasureFrameLayers(hwnd, W, H);
+    MeasureNewSizeSteps(hwnd, W, H);
 
     const double render = PerCall(200, [&] { engine->RenderWindow(slot, true); });
 

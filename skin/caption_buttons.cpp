@@ -9,6 +9,7 @@
 #include "gfx/gfx.h"
 #include "skin/colours.h"
 #include "skin/controls/primitives.h"
+#include "skin/frame_pixels.h"
 #include "skin/picture_cache.h"
 #include "skin/skin_engine.h"
 #include "skin/skinned_frame.h"
@@ -233,6 +234,9 @@ bool SkinnedFrame::ComposeCaptionButton(int i, std::optional<int> alpha, bool co
     const std::uint32_t bit = 1u << face;
     if (faces.drawn & bit) {
         BitBlt(buffer, f.left, f.top, fw, fh, strip, face * fw, 0, SRCCOPY);
+    } else if (face == kRenderFace && LayRenderFace(i, faces, f)) {
+        BitBlt(strip, face * fw, 0, fw, fh, buffer, f.left, f.top, SRCCOPY);
+        faces.drawn |= bit;
     } else {
         // Drawn as a paint afresh draws it, then kept.
         gfx::GfxGraphics g;
@@ -250,6 +254,47 @@ bool SkinnedFrame::ComposeCaptionButton(int i, std::optional<int> alpha, bool co
         const int x = int(button->left) - 1, y = StripY + 1;
         CopyToScreen(RECT{x, y, x + button->width, y + button->height}, false);
     }
+    return true;
+}
+
+bool SkinnedFrame::LayRenderFace(int i, ButtonFaces& faces, const RECT& f) {
+    const CaptionButton* button = Button(i);
+    if (!button) return false;
+    const int fw = f.right - f.left, fh = f.bottom - f.top;
+    const CaptionButton* next = Button(i + 1);
+    const Bytes& picture = button->kind == CaptionButtonKind::Maximize && Maximized
+                               ? button->alternateImage
+                               : button->image;
+    // Where the button stands does not change how it looks.
+    LayerKey key;
+    key.Add(PictureKey(picture))
+        .Add(std::uint64_t(button->kind))
+        .Add(std::uint64_t(fw))
+        .Add(std::uint64_t(fh))
+        .Add(std::uint64_t(f.top))
+        .Add(std::uint64_t(i == 1))
+        .Add(std::uint64_t(next ? int(next->left) - int(button->left) : 0))
+        .Add(std::uint64_t(StripY))
+        .Add(std::uint64_t(StripHeight));
+    if (faces.overlay.empty() || faces.overlayKey != key.value()) {
+        faces.overlay = DrawTransparent(
+            fw, fh, POINT{f.left, f.top},
+            [&](gfx::GfxGraphics& g) { PaintCaptionButton(i, g, true, false, 0); },
+            PixelFormat32bppARGB);
+        faces.overlayKey = key.value();
+        if (faces.overlay.empty()) return false;
+    }
+    RestoreCaptionArea(f);
+    const std::optional<PixelView> buffer = PixelsOf(BackgroundDC.get());
+    if (!buffer || f.left < 0 || f.top < 0 || f.right > buffer->width || f.bottom > buffer->height)
+        return false;
+    for (int y = 0; y < fh; ++y)
+        for (int x = 0; x < fw; ++x) {
+            std::uint32_t& p = buffer->at(f.left + x, f.top + y);
+            p = OverOpaque(faces.overlay[std::size_t(y) * fw + x], p);
+        }
+    // A render draws its buttons clipped to the rounded outline.
+    FrameEdges::Rekey(*buffer);
     return true;
 }
 
@@ -306,6 +351,8 @@ void SkinnedFrame::PaintButtonHighlight(gfx::GfxGraphics& g, int i, int a) {
     gfx::GfxPath tab;
     tab.Create();
     AddTabOutline(tab, x, y, w, h, 1);
+    // Unlit, the highlight is see-through from top to bottom: nothing to draw.
+    if (a <= 0) return;
     FillVertical(g, tab, fx, fy, fh, ToArgb(kBlack, a / 5), ToArgb(kWhite, 0));
     if (close) {
         gfx::GfxPath shape;

@@ -4,12 +4,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "gfx/gfx.h"
 #include "skin/colours.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
+#include "skin/frame_pixels.h"
 #include "skin/picture_cache.h"
 #include "skin/skin_engine.h"
 #include "skin/skinned_frame.h"
@@ -21,8 +23,8 @@ namespace gp = Gdiplus;
 
 constexpr int kRegionCorner = 5;
 constexpr float kBackgroundCorner = 4;
-// Corner boxes of the background that its rounded outline can reach.
-constexpr int kCornerBox = 8;
+// Both lines of the border are slightly see-through.
+constexpr int kBorderAlpha = 180;
 constexpr int kIconSize = 17;
 constexpr int kTitleHeight = 32;
 // The icon stands this much above the title text.
@@ -39,6 +41,10 @@ struct Picture {
     const Bytes* bytes = nullptr;
     BackgroundLayout mode = BackgroundLayout::Tiled;
 };
+
+COLORREF BaseColourOf(const SkinnedFrame& frame) {
+    return frame.OwnBackgroundImage.empty() ? Globals().BaseColour : frame.OwnBaseColour;
+}
 
 Picture PictureOf(const SkinnedFrame& frame) {
     if (!frame.OwnBackgroundImage.empty())
@@ -90,21 +96,44 @@ void DrawPicture(gfx::GfxGraphics& g, const gfx::GfxImage& image, BackgroundLayo
     }
 }
 
+constexpr float kHaloShifts[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+constexpr int kHaloAlpha = 150;
+
+// The title's font and layout, as every pass of the title draws it.
+struct TitleFace {
+    gfx::GfxFont font;
+    gfx::GfxStringFormat format;
+    bool ok = false;
+    explicit TitleFace(const WindowSkinRecord& rec) {
+        if (!font.CreateByName(rec.TitleFont.c_str(), float(rec.TitleFontSize),
+                               rec.TitleBold ? gp::FontStyleBold : gp::FontStyleRegular,
+                               gp::UnitWorld))
+            return;
+        format.Create();
+        format.SetAlign(gp::StringAlignmentNear);
+        format.SetLineAlign(gp::StringAlignmentNear);
+        ok = true;
+    }
+};
+
+// The title's text once, in one colour, as DrawHaloText draws each pass.
+void DrawTitleText(gfx::GfxGraphics& g, const std::string& text, const gp::RectF& rect,
+                   TitleFace& face, gp::ARGB colour) {
+    gfx::GfxSolidBrush brush;
+    brush.CreateSolidFill(colour);
+    g.DrawString(text.c_str(), face.font, brush, rect, &face.format);
+}
+
 void DrawHaloText(gfx::GfxGraphics& g, const std::string& text, const gp::RectF& rect,
                   const WindowSkinRecord& rec) {
-    gfx::GfxFont font;
-    if (!font.CreateByName(rec.TitleFont.c_str(), float(rec.TitleFontSize),
-                           rec.TitleBold ? gp::FontStyleBold : gp::FontStyleRegular, gp::UnitWorld))
-        return;
-    gfx::GfxStringFormat format;
-    format.Create();
-    format.SetAlign(gp::StringAlignmentNear);
-    format.SetLineAlign(gp::StringAlignmentNear);
+    TitleFace face(rec);
+    if (!face.ok) return;
+    gfx::GfxFont& font = face.font;
+    gfx::GfxStringFormat& format = face.format;
     gfx::GfxSolidBrush halo, body;
-    halo.CreateSolidFill(ToArgb(rec.TitleHaloColour, 150));
+    halo.CreateSolidFill(ToArgb(rec.TitleHaloColour, kHaloAlpha));
     body.CreateSolidFill(ToArgb(rec.TitleColour, 255));
-    static constexpr float kShifts[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    for (const auto& s : kShifts) {
+    for (const auto& s : kHaloShifts) {
         const gp::RectF shifted(rect.X + s[0], rect.Y + s[1], rect.Width, rect.Height);
         g.DrawString(text.c_str(), font, halo, shifted, &format);
     }
@@ -120,11 +149,11 @@ win::Bitmap MakeBufferBitmap(int w, int h) {
     return bitmap.GetHBITMAP(0);
 }
 
-void SetRoundRegion(HWND hwnd, const RECT& r) {
+void SetRoundRegion(HWND hwnd, const RECT& r, bool redraw) {
     win::Region region(
         CreateRoundRectRgn(0, 0, r.right + 1, r.bottom + 1, kRegionCorner, kRegionCorner));
     // Once the system has it, the region is the system's to free.
-    if (region && SetWindowRgn(hwnd, region.get(), TRUE)) region.release();
+    if (region && SetWindowRgn(hwnd, region.get(), redraw)) region.release();
 }
 
 void ApplyRoundRegion(HWND hwnd) {
@@ -137,13 +166,12 @@ void ApplyRoundRegion(HWND hwnd) {
 
 void SkinnedFrame::CopyToScreen(const RECT& r, bool clipped) const {
     const int w = r.right - r.left, h = r.bottom - r.top;
-    if (clipped) {
-        ClippedWindowDC dc(Window);
-        if (dc) BitBlt(dc.get(), r.left, r.top, w, h, BackgroundDC.get(), r.left, r.top, SRCCOPY);
-    } else {
-        win::WindowDc dc(Window);
-        if (dc) BitBlt(dc.get(), r.left, r.top, w, h, BackgroundDC.get(), r.left, r.top, SRCCOPY);
-    }
+    // The system leaves out the same children that ClippedWindowDC does (the
+    // visible ones without WS_EX_TRANSPARENT) in the DC it makes anyway;
+    // asking for the children first would cost twice the copy under Wine.
+    win::WindowDc dc(
+        Window, clipped ? GetDCEx(Window, nullptr, DCX_CACHE | DCX_CLIPCHILDREN) : GetDC(Window));
+    if (dc) BitBlt(dc.get(), r.left, r.top, w, h, BackgroundDC.get(), r.left, r.top, SRCCOPY);
 }
 
 void SkinnedFrame::InvalidateSkinnedChildren() {
@@ -172,11 +200,13 @@ void SkinnedFrame::EnsureRoundRegion(const RECT& r) {
     // The system keeps the region; only a new size needs a new one.
     if (regionSize_.cx == r.right && regionSize_.cy == r.bottom) return;
     // The first region as the skin has always given it; a new size only
-    // replaces it, which costs a third as much.
+    // replaces it, which costs a third as much, and invalidates nothing: the
+    // render that asks for it paints the whole window (a resize has already
+    // invalidated what it uncovered).
     if (regionSize_.cx == 0 && regionSize_.cy == 0)
         ApplyRoundRegion(Window);
     else
-        SetRoundRegion(Window, r);
+        SetRoundRegion(Window, r, false);
     // A region given while the window is hidden is given again once shown.
     regionSize_ = IsWindowVisible(Window) ? SIZE{r.right, r.bottom} : SIZE{};
 }
@@ -200,6 +230,7 @@ bool SkinnedFrame::PrepareBackBuffer(const RECT& r) {
                            : nullptr);
     if (!bitmap) return false;
     BackgroundDC.Select(std::move(bitmap));
+    bufferBase_ = 0;
     // Mirrors for code that finds the back buffer by the window alone; the
     // record owns both bitmaps.
     SetPropA(Window, kPropBackBuffer, BackgroundDC.bitmap());
@@ -257,6 +288,7 @@ bool SkinnedFrame::ComposeTitle(const char* text, bool copy) {
     // Drawn in the layer itself: the buttons under its right end stay as they are.
     HDC layer = TitleLayer.Get(w, h, key.value(), [&](HDC dc, int, int) {
         BitBlt(dc, 0, 0, w, h, BaseLayer.dc(), t.left, t.top, SRCCOPY);
+        if (LayTitleInk(dc, t, title)) return;
         gfx::GfxGraphics g;
         if (g.CreateFromHDC(dc)) DrawTitle(g, dc, POINT{-t.left, -t.top}, title);
     });
@@ -270,7 +302,9 @@ bool SkinnedFrame::ComposeTitle(const char* text, bool copy) {
 
 std::size_t SkinnedFrame::LayerBytes() const {
     std::size_t bytes = BaseLayer.Bytes() + TitleLayer.Bytes();
-    for (const ButtonFaces& faces : CaptionFaces) bytes += faces.layer.Bytes();
+    for (const ButtonFaces& faces : CaptionFaces)
+        bytes += faces.layer.Bytes() + faces.overlay.size() * sizeof faces.overlay[0];
+    bytes += (titleInk_.halo.size() + titleInk_.body.size()) * sizeof(std::uint32_t);
     return bytes;
 }
 
@@ -278,6 +312,7 @@ void SkinnedFrame::FreeLayers() {
     BaseLayer.Reset();
     TitleLayer.Reset();
     CaptionFaces.clear();
+    titleInk_ = {};
 }
 
 void SkinnedFrame::RenderWindow(bool present) {
@@ -295,13 +330,17 @@ void SkinnedFrame::RenderWindow(bool present) {
     HDC base = BaseLayer.Get(r.right, r.bottom, BaseKey(), [this](HDC dc, int w, int h) {
         ++baseRevision_;
         PaintBaseLayer(dc, w, h);
-        gfx::GfxGraphics g;
-        if (FrameEnabled && g.CreateFromHDC(dc)) PaintBorder(g);
     });
     if (!base) {
         RenderAfresh();
     } else {
-        BitBlt(buffer, 0, 0, r.right, r.bottom, base, 0, 0, SRCCOPY);
+        // Between renders only the title, the caption buttons and the status
+        // bar draw into the back buffer, and a render lays those again: the
+        // rest still holds this base unless the buffer or the base is new.
+        if (bufferBase_ != baseRevision_ || StatusBarHeight > 0) {
+            BitBlt(buffer, 0, 0, r.right, r.bottom, base, 0, 0, SRCCOPY);
+            bufferBase_ = baseRevision_;
+        }
         if (FrameEnabled) {
             if (ShowTitle && !ComposeTitle(nullptr, false)) {
                 gfx::GfxGraphics g;
@@ -335,6 +374,7 @@ void SkinnedFrame::RenderAfresh() {
     const RECT r = ClientOf(Window);
     if (!PrepareBackBuffer(r)) return;
     HDC buffer = BackgroundDC.get();
+    bufferBase_ = 0;
     gfx::GfxGraphics g;
     g.CreateFromHDC(buffer);
     PaintBackground(g);
@@ -367,7 +407,10 @@ void SkinnedFrame::PresentWindow(HDC paintDc) {
 
 void SkinnedFrame::PaintBackground(gfx::GfxGraphics& g) {
     const RECT r = ClientOf(Window);
-    const int W = r.right, H = r.bottom;
+    PaintBackground(g, r.right, r.bottom);
+}
+
+void SkinnedFrame::PaintBackground(gfx::GfxGraphics& g, int W, int H) {
     // Only the corners outside the rounded region keep the key colour, and
     // the window region cuts them away.
     g.Clear(ToArgb(kTransparentKey, 255));
@@ -380,9 +423,8 @@ void SkinnedFrame::PaintBackground(gfx::GfxGraphics& g) {
 }
 
 void SkinnedFrame::FillBase(gfx::GfxGraphics& g, const gfx::GfxPath& outline) const {
-    const bool own = !OwnBackgroundImage.empty();
     gfx::GfxSolidBrush base;
-    base.CreateSolidFill(ToArgb(own ? OwnBaseColour : Globals().BaseColour, 255));
+    base.CreateSolidFill(ToArgb(BaseColourOf(*this), 255));
     g.FillPath(base, outline);
 }
 
@@ -399,76 +441,66 @@ void SkinnedFrame::PaintPictureAndGloss(gfx::GfxGraphics& g, int W, int H) const
     }
 }
 
-// The background as PaintBackground draws it, for a window whose region cuts
-// its corners: the outline clips only the four corner boxes, where its edge
-// can be seen; everywhere else the picture is drawn without a clip.
+// The background and border as RenderAfresh draws them, at a fraction of the
+// cost: the picture over the whole layer without a clip, then the corners and
+// edges, where the rounded outline and the border differ from the picture
+// alone, from the model that FrameEdges keeps.
 void SkinnedFrame::PaintBaseLayer(HDC dc, int W, int H) {
-    constexpr int k = kCornerBox;
-    if (W < 2 * k || H < 2 * k) {
+    std::optional<PixelView> pixels = FrameEdges::Fits(W, H) ? PixelsOf(dc) : std::nullopt;
+    if (pixels && (pixels->width != W || pixels->height != H)) pixels.reset();
+    if (pixels) FillOpaque(*pixels, RECT{0, 0, W, H}, BaseColourOf(*this));
+    {
         gfx::GfxGraphics g;
-        if (g.CreateFromHDC(dc)) PaintBackground(g);
-        return;
+        if (!g.CreateFromHDC(dc)) return;
+        if (pixels) {
+            PaintPictureAndGloss(g, W, H);
+        } else {
+            PaintBackground(g, W, H);
+            if (FrameEnabled) PaintBorder(g, W, H);
+            return;
+        }
     }
+    GdiFlush();
+    if (FrameEdges::Apply(*pixels, FrameEnabled)) return;
     gfx::GfxGraphics g;
     if (!g.CreateFromHDC(dc)) return;
-    g.Clear(ToArgb(kTransparentKey, 255));
-    gfx::GfxPath outline;
-    outline.Create();
-    AddRoundRect(outline, 0, 0, float(W), float(H), kBackgroundCorner);
-    FillBase(g, outline);
-    g.Flush(gp::FlushIntentionSync);
-    // The corners as the clip leaves them: key colour outside the outline.
-    const POINT corners[4] = {{0, 0}, {W - k, 0}, {0, H - k}, {W - k, H - k}};
-    win::MemoryBitmapDc saved(nullptr, MakeBufferBitmap(2 * k, 2 * k));
-    if (!saved) {
-        g.DeleteGraphics();
-        gfx::GfxGraphics again;
-        if (again.CreateFromHDC(dc)) PaintBackground(again);
-        return;
-    }
-    for (int i = 0; i < 4; ++i)
-        BitBlt(saved.get(), (i % 2) * k, (i / 2) * k, k, k, dc, corners[i].x, corners[i].y,
-               SRCCOPY);
-    PaintPictureAndGloss(g, W, H);
-    g.Flush(gp::FlushIntentionSync);
-
-    gfx::GfxRegion inside;
-    if (!inside.CreateFromPath(outline)) return;
-    auto in = inside.GetHRgn(g);
-    win::Region outside(CreateRectRgn(0, 0, 0, 0));
-    if (!in || !outside) return;
-    for (const POINT& c : corners) {
-        win::Region box(CreateRectRgn(c.x, c.y, c.x + k, c.y + k));
-        CombineRgn(outside.get(), outside.get(), box.get(), RGN_OR);
-    }
-    CombineRgn(outside.get(), outside.get(), in.get(), RGN_DIFF);
-    g.DeleteGraphics();
-    SelectClipRgn(dc, outside.get());
-    for (int i = 0; i < 4; ++i)
-        BitBlt(dc, corners[i].x, corners[i].y, k, k, saved.get(), (i % 2) * k, (i / 2) * k,
-               SRCCOPY);
-    SelectClipRgn(dc, nullptr);
+    PaintBackground(g, W, H);
+    if (FrameEnabled) PaintBorder(g, W, H);
 }
 
 void SkinnedFrame::ClipToOutline(gfx::GfxGraphics& g) const {
     const RECT r = ClientOf(Window);
-    gfx::GfxPath outline;
-    outline.Create();
-    AddRoundRect(outline, 0, 0, float(r.right), float(r.bottom), kBackgroundCorner);
-    g.SetClipPath(outline, gp::CombineModeReplace);
+    ClipToOutline(g, r.right, r.bottom);
+}
+
+void SkinnedFrame::ClipToOutline(gfx::GfxGraphics& g, int W, int H) const {
+    ClipToRoundOutline(g, W, H);
 }
 
 void SkinnedFrame::PaintBorder(gfx::GfxGraphics& g) {
     const RECT r = ClientOf(Window);
-    const float W = float(r.right), H = float(r.bottom);
+    PaintBorder(g, r.right, r.bottom);
+}
+
+void SkinnedFrame::PaintBorder(gfx::GfxGraphics& g, int W, int H) { DrawFrameBorder(g, W, H); }
+
+void ClipToRoundOutline(gfx::GfxGraphics& g, int W, int H) {
+    gfx::GfxPath outline;
+    outline.Create();
+    AddRoundRect(outline, 0, 0, float(W), float(H), kBackgroundCorner);
+    g.SetClipPath(outline, gp::CombineModeReplace);
+}
+
+void DrawFrameBorder(gfx::GfxGraphics& g, int width, int height) {
+    const float W = float(width), H = float(height);
     gfx::GfxPath outer, inner;
     outer.Create();
     inner.Create();
     AddRoundRect(outer, 0, 0, W - 1, H - 1, 7);
     AddRoundRect(inner, 1, 1, W - 3, H - 3, 6);
     gfx::GfxPen dark, light;
-    dark.Create(ToArgb(kBlack, 180), 1);
-    light.Create(ToArgb(kWhite, 180), 1);
+    dark.Create(ToArgb(kBlack, kBorderAlpha), 1);
+    light.Create(ToArgb(kWhite, kBorderAlpha), 1);
     g.DrawPath(dark, outer);
     g.DrawPath(light, inner);
 }
@@ -492,6 +524,91 @@ void SkinnedFrame::PaintTitle(gfx::GfxGraphics& g, bool noCopy, const char* text
         g.DeleteGraphics();
         CopyToScreen(band, true);
     }
+}
+
+bool SkinnedFrame::LayTitleInk(HDC dc, const RECT& t, const std::string& title) {
+    const RECT r = ClientOf(Window);
+    const int b = engine_.ResizeBorder;
+    const int x = b + 6, y = b + 5;
+    const int T = r.right - StripWidth - 10 - 2 * b;
+    const int w = t.right - t.left, h = t.bottom - t.top;
+    LayerKey key;
+    key.Add(title)
+        .Add(TitleFont)
+        .Add(std::uint64_t(TitleFontSize))
+        .Add(std::uint64_t(TitleBold))
+        .Add(std::uint64_t(TitleColour))
+        .Add(std::uint64_t(TitleHaloColour))
+        .Add(&t.left, sizeof t.left)
+        .Add(&t.top, sizeof t.top)
+        .Add(std::uint64_t(h));
+    TitleInk& ink = titleInk_;
+    // A text that fits its width with room to spare is laid out the same in
+    // any width that still leaves that room: a new window width keeps it.
+    const int room = TitleFontSize + 2;
+    const bool keeps = ink.key == key.value() && !ink.body.empty() &&
+                       (ink.layoutWidth == T || (ink.inkRight + room <= x + 20 + T &&
+                                                 ink.inkRight + room <= x + 20 + ink.layoutWidth));
+    if (!keeps) {
+        const gp::RectF rect(float(x + 20), float(y), float(T), float(kTitleHeight));
+        TitleFace face(*this);
+        if (!face.ok) return false;
+        auto drawn = [&](gp::ARGB colour) {
+            return DrawTransparent(
+                w, h, POINT{t.left, t.top},
+                [&](gfx::GfxGraphics& g) { DrawTitleText(g, title, rect, face, colour); },
+                PixelFormat32bppARGB);
+        };
+        ink = {};
+        ink.halo = drawn(ToArgb(TitleHaloColour, 255));
+        ink.body = drawn(ToArgb(TitleColour, 255));
+        if (ink.halo.empty() || ink.body.empty()) {
+            ink = {};
+            return false;
+        }
+        ink.key = key.value();
+        ink.width = w;
+        ink.layoutWidth = T;
+        ink.inkRight = t.left;
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col)
+                if ((ink.halo[std::size_t(row) * w + col] | ink.body[std::size_t(row) * w + col]) >>
+                    24)
+                    ink.inkRight = std::max<int>(ink.inkRight, t.left + col + 1);
+    }
+    const std::optional<PixelView> pixels = PixelsOf(dc);
+    if (!pixels || pixels->width != w || pixels->height != h) return false;
+    if (HICON icon = Globals().AppIcon.get()) {
+        DrawIconEx(dc, x - t.left, y - kIconRise - t.top, icon, kIconSize, kIconSize, 0, nullptr,
+                   DI_NORMAL);
+        GdiFlush();
+    }
+    // As DrawHaloText draws it: the halo four times, shifted, then the text.
+    // The ink holds each pixel's coverage at full strength: the halo's own
+    // alpha is applied here, in one rounding, as GDI+ applies it.
+    auto lay = [&](const std::vector<std::uint32_t>& from, int dx, int dy, std::uint32_t alpha) {
+        for (int row = 0; row < h; ++row) {
+            const int sy = row - dy;
+            if (sy < 0 || sy >= h) continue;
+            for (int col = 0; col < w; ++col) {
+                const int sx = col - dx;
+                if (sx < 0 || sx >= ink.width) continue;
+                const std::uint32_t src = from[std::size_t(sy) * ink.width + sx];
+                const std::uint32_t a = (src >> 24) * alpha;  // out of 255 * 255
+                if (a == 0) continue;
+                std::uint32_t& p = pixels->at(col, row);
+                std::uint32_t out = 0xFF000000u;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const std::uint32_t sc = (src >> shift) & 0xFF, dc2 = (p >> shift) & 0xFF;
+                    out |= ((dc2 * (65025 - a) + sc * a + 32512) / 65025) << shift;
+                }
+                p = out;
+            }
+        }
+    };
+    for (const auto& s : kHaloShifts) lay(ink.halo, int(s[0]), int(s[1]), kHaloAlpha);
+    lay(ink.body, 0, 0, 255);
+    return true;
 }
 
 void SkinnedFrame::DrawTitle(gfx::GfxGraphics& g, HDC dc, POINT shift, const std::string& title) {

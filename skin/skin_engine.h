@@ -142,8 +142,10 @@ Bytes FadeImageEdges(std::span<const unsigned char> bytes, COLORREF colour, Fade
 // transparent black; empty when the size is not positive (render.cpp).
 win::Bitmap MakeBufferBitmap(int w, int h);
 // The window's rounded region over `rect` (a client or window rectangle at
-// the origin); the system owns the region afterwards (render.cpp).
-void SetRoundRegion(HWND hwnd, const RECT& rect);
+// the origin); the system owns the region afterwards (render.cpp). Without
+// `redraw` nothing is invalidated: for a caller that paints the whole window
+// at once.
+void SetRoundRegion(HWND hwnd, const RECT& rect, bool redraw = true);
 // The rounded region over the client area, set again from scratch (render.cpp).
 void ApplyRoundRegion(HWND hwnd);
 void InvalidateSkinnedChildren(int slot);

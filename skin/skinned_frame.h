@@ -7,6 +7,8 @@
 //   frame_sizing.cpp    dragging, border resizing, size limits, docked children
 //   render.cpp          the full render into the back buffer, background,
 //                       border and title
+//   frame_pixels.cpp    pixel work on the layers: the corners and border laid
+//                       from a model, see-through overlays blended
 //   status_bar.cpp      the status bar (no window of this program has one)
 //   frame_skin.cpp      SkinWindow and the operations that change a frame's look
 #include <windows.h>
@@ -82,9 +84,14 @@ class SkinnedFrame final : public WindowSkinRecord {
     struct ButtonFaces {
         KeptLayer layer;
         std::uint32_t drawn = 0;  // bit per face
+        // What a full render lays over the background under the button
+        // (sheen, picture, separators), premultiplied, the size of its face:
+        // the same at every window size, so drawn once.
+        std::vector<std::uint32_t> overlay;
+        std::uint64_t overlayKey = 0;
     };
     std::vector<ButtonFaces> CaptionFaces;
-    // Bytes of every kept layer of the window.
+    // Bytes of every kept layer and overlay of the window.
     std::size_t LayerBytes() const;
     void FreeLayers();
 
@@ -108,6 +115,10 @@ class SkinnedFrame final : public WindowSkinRecord {
     bool ComposeCaptionButton(int button, std::optional<int> alpha, bool copy);
     // What one face covers in the back buffer.
     RECT FaceRect(int button) const;
+    // The face of a full render into the back buffer: the background restored
+    // and the button's kept overlay laid over it. False when the overlay
+    // cannot be drawn.
+    bool LayRenderFace(int button, ButtonFaces& faces, const RECT& face);
     RECT StripRect() const { return {StripX, StripY, StripX + StripWidth, StripY + StripHeight}; }
 
     // Rendering (render.cpp). RenderWindow composes the kept layers;
@@ -117,11 +128,14 @@ class SkinnedFrame final : public WindowSkinRecord {
     void RenderAfresh();
     void PresentWindow(HDC paintDc);
     void PaintBackground(gfx::GfxGraphics& graphics);
-    // The same onto the base layer, clipped only where the clip shows.
+    void PaintBackground(gfx::GfxGraphics& graphics, int width, int height);
+    // Background and border onto the base layer, as RenderAfresh draws them.
     void PaintBaseLayer(HDC dc, int width, int height);
     void PaintBorder(gfx::GfxGraphics& graphics);
+    void PaintBorder(gfx::GfxGraphics& graphics, int width, int height);
     // Clips to the rounded outline, as the background is clipped.
     void ClipToOutline(gfx::GfxGraphics& graphics) const;
+    void ClipToOutline(gfx::GfxGraphics& graphics, int width, int height) const;
     // text: null for the window text.
     void PaintTitle(gfx::GfxGraphics& graphics, bool noCopy, const char* text);
     void RestoreCaptionArea(const RECT& rect);
@@ -177,15 +191,32 @@ class SkinnedFrame final : public WindowSkinRecord {
     void PaintPictureAndGloss(gfx::GfxGraphics& graphics, int width, int height) const;
     // The icon and title onto `dc`, moved by `shift`.
     void DrawTitle(gfx::GfxGraphics& graphics, HDC dc, POINT shift, const std::string& title);
+    // The same onto the title layer `dc` over `rect`, the text laid from its
+    // kept ink; false when the ink cannot be drawn.
+    bool LayTitleInk(HDC dc, const RECT& rect, const std::string& title);
 
     SkinEngine& engine_;
     // What the round region was made for: a render at the same size keeps it.
     SIZE regionSize_{};
+    // The title's text in the halo colour and in its own colour, each drawn
+    // once onto see-through pixels of the title layer's size: the same over
+    // any background, and at any width that leaves it room.
+    struct TitleInk {
+        std::vector<std::uint32_t> halo, body;
+        std::uint64_t key = 0;
+        int width = 0;
+        int layoutWidth = 0;
+        int inkRight = 0;  // right of the rightmost drawn pixel, in the window
+    };
+    TitleInk titleInk_;
     // The window text as WM_SETTEXT last gave it.
     std::string titleText_;
     bool titleKnown_ = false;
     // Counts drawings of BaseLayer: the layers drawn over it go stale with it.
     std::uint64_t baseRevision_ = 0;
+    // The drawing of BaseLayer that the back buffer holds outside the title
+    // and the caption buttons; 0 when it holds none.
+    std::uint64_t bufferBase_ = 0;
 };
 
 // The frame in a slot; null for a message box or an empty slot.
