@@ -18,6 +18,7 @@
 #include "app/skin_setup.h"
 #include "assets/pictures.h"
 #include "gfx/gfx.h"
+#include "skin/controls/kept_layer.h"
 #include "skin/controls/primitives.h"
 #include "skin/skin_engine.h"
 #include "skin/skinned_frame.h"
@@ -331,13 +332,28 @@ TEST_F(SkinnedApp, OpeningTheSettingsWindowAgainAndAgainLeavesNothingBehind) {
         settings.Destroy();
     };
     // First-time caches are not leaks: fonts, classes, and the faces the
-    // main window's controls keep for each look they show (focus coming
-    // back to them after a round or two brings a new one).
+    // main window's controls keep for each look they show (focus and the
+    // pointer coming back to them can bring a new look in any round, so the
+    // objects of layers held are counted apart).
+    long perLayer = 0;
+    {
+        const long before = win::gdi_count::Live();
+        skin::KeptLayer probe;
+        ASSERT_TRUE(probe.Get(1, 1, 0, [](HDC, int, int) {}));
+        perLayer = win::gdi_count::Live() - before;
+        ASSERT_GT(perLayer, 0);
+    }
+    auto beyondLayers = [perLayer] {
+        return win::gdi_count::Live() - perLayer * skin::KeptLayer::Held();
+    };
     for (int i = 0; i < 5; ++i) openAndClose();
-    const long baseline = win::gdi_count::Live();
+    const long baseline = beyondLayers();
+    const long layers = skin::KeptLayer::Held();
     const int windows = skin::WindowCount();
     for (int i = 0; i < 20; ++i) openAndClose();
-    EXPECT_EQ(win::gdi_count::Live(), baseline);
+    EXPECT_EQ(beyondLayers(), baseline);
+    // A layer left behind by each opening would add 20.
+    EXPECT_LE(skin::KeptLayer::Held() - layers, 10) << "faces are kept per look, a few at most";
     EXPECT_EQ(skin::WindowCount(), windows);
     EXPECT_EQ(skin::MemoryDcCount(), 0);
 }

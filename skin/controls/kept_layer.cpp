@@ -7,7 +7,8 @@ namespace skin {
 
 namespace {
 std::atomic<long> g_redraws{0};
-}
+std::atomic<long> g_held{0};
+}  // namespace
 
 LayerKey& LayerKey::Add(const void* data, std::size_t bytes) noexcept {
     const auto* p = static_cast<const unsigned char*>(data);
@@ -40,6 +41,7 @@ win::MemoryBitmapDc MakePixelDc(int width, int height, std::uint32_t*& bits) noe
 
 KeptLayer& KeptLayer::operator=(KeptLayer&& o) noexcept {
     if (this != &o) {
+        Reset();
         dc_ = std::move(o.dc_);
         bits_ = std::exchange(o.bits_, nullptr);
         width_ = std::exchange(o.width_, 0);
@@ -51,6 +53,7 @@ KeptLayer& KeptLayer::operator=(KeptLayer&& o) noexcept {
 }
 
 void KeptLayer::Reset() noexcept {
+    if (dc_) g_held.fetch_sub(1, std::memory_order_relaxed);
     dc_.Reset();
     bits_ = nullptr;
     width_ = height_ = 0;
@@ -67,6 +70,7 @@ bool KeptLayer::Prepare(int width, int height) noexcept {
         Reset();
         dc_ = MakePixelDc(width, height, bits_);
         if (!dc_) return false;
+        g_held.fetch_add(1, std::memory_order_relaxed);
         width_ = width;
         height_ = height;
     }
@@ -84,5 +88,6 @@ void KeptLayer::Drawn(std::uint64_t key) noexcept {
 }
 
 long KeptLayer::Redraws() noexcept { return g_redraws.load(std::memory_order_relaxed); }
+long KeptLayer::Held() noexcept { return g_held.load(std::memory_order_relaxed); }
 
 }  // namespace skin

@@ -36,6 +36,7 @@ win::MemoryBitmapDc MakePixelDc(int width, int height, std::uint32_t*& bits) noe
 class KeptLayer {
   public:
     KeptLayer() = default;
+    ~KeptLayer() { Reset(); }
     KeptLayer(KeptLayer&& o) noexcept { *this = std::move(o); }
     KeptLayer& operator=(KeptLayer&& o) noexcept;
 
@@ -70,6 +71,9 @@ class KeptLayer {
     // Layers drawn process-wide since start: tests see through it whether a
     // paint drew or copied.
     static long Redraws() noexcept;
+    // Layers holding a bitmap now, process-wide: tests tell a bounded cache
+    // of faces from a leak by it.
+    static long Held() noexcept;
 
   private:
     bool Prepare(int width, int height) noexcept;
