@@ -331,6 +331,92 @@ void MeasureHover(HWND button, int w, int h) {
 // the window manager (InvalidateRect + UpdateWindow) as the skinned ones are
 // here too, against one BitBlt of the control; and what the calls a repaint
 // might make cost one by one, so that a profile can be read against them.
+// The skinned repaints without their copy to the screen: the composition in
+// memory, all that is left above the reference's own copy.
+void MeasureComposedInMemory(HWND bar, HWND button, const RECT& buttonBox, double barBlit,
+                             double buttonBlit) {
+    RECT barBox{};
+    GetWindowRect(bar, &barBox);
+    const int barW = barBox.right - barBox.left, barH = barBox.bottom - barBox.top;
+    const int buttonH = buttonBox.bottom;
+    const int wobble[] = {56, 57, 58, 57};
+    win::Bitmap bits;
+    {
+        win::WindowDc screen(nullptr);
+        bits = win::Bitmap(CreateCompatibleBitmap(screen.get(), barW, barH + buttonH));
+    }
+    win::MemoryBitmapDc memory(nullptr, std::move(bits));
+    const int slot = skin::OwnerSlotOf(bar);
+    const int index = skin::Record(slot)->ProgressBars.IndexOf(bar);
+    int step = 0;
+    const double composed = PerCallAfter(
+        1000, [&] { SendMessageA(bar, PBM_SETPOS, WPARAM(wobble[step++ % 4]), 0); },
+        [&] { skin::PaintProgress(slot, index, memory.get()); });
+    bool lit = false;
+    const double face = PerCall(2000, [&] {
+        lit = !lit;
+        skin::PaintPushButton(button, memory.get(), lit ? skin::kStateHot : 0, buttonBox);
+    });
+    std::printf("  %-34s %8.4f ms  = %5.2f x one BitBlt of the bar\n", "bar composed in memory",
+                composed * 1e3, composed / barBlit);
+    std::printf("  %-34s %8.4f ms  = %5.2f x one BitBlt of the button\n",
+                "button face composed in memory", face * 1e3, face / buttonBlit);
+}
+
+// The calls a repaint might make one by one, on the skinned bar and its window.
+void MeasureCallsOneByOne(HWND bar, HWND button, HWND plainBar, double barBlit) {
+    HWND parent = GetParent(bar);
+    auto previous = reinterpret_cast<WNDPROC>(GetPropA(bar, "Hw_hProc"));
+    const struct {
+        const char* what;
+        double seconds;
+    } calls[] = {
+        {"GetPropA, present", PerCall(2000, [&] { GetPropA(bar, "Hw_lbID"); })},
+        {"GetPropA, absent", PerCall(2000, [&] { GetPropA(bar, "Wxk_Zpf"); })},
+        {"GetWindow GW_HWNDNEXT", PerCall(2000, [&] { GetWindow(bar, GW_HWNDNEXT); })},
+        {"GetWindowRect", PerCall(2000,
+                                  [&] {
+                                      RECT r;
+                                      GetWindowRect(bar, &r);
+                                  })},
+        {"GetParent", PerCall(2000, [&] { GetParent(bar); })},
+        {"IsWindowVisible", PerCall(2000, [&] { IsWindowVisible(bar); })},
+        {"GetWindowLongPtrA", PerCall(2000, [&] { GetWindowLongPtrA(bar, GWL_EXSTYLE); })},
+        {"GetWindowDC + ReleaseDC", PerCall(2000, [&] { ReleaseDC(bar, GetWindowDC(bar)); })},
+        {"CallWindowProcA PBM_GETPOS",
+         PerCall(2000, [&] { CallWindowProcA(previous, bar, PBM_GETPOS, 0, 0); })},
+        {"SendMessageA WM_NULL, skinned", PerCall(2000, [&] { SendMessageA(bar, WM_NULL, 0, 0); })},
+        {"SendMessageA WM_NULL, plain",
+         PerCall(2000, [&] { SendMessageA(plainBar, WM_NULL, 0, 0); })},
+        {"InvalidateRect of a child", PerCall(2000, [&] { InvalidateRect(bar, nullptr, FALSE); })},
+        {"GetWindow GW_CHILD of the window", PerCall(2000, [&] { GetWindow(parent, GW_CHILD); })},
+        // What every mouse move over a skinned control asks for.
+        {"TrackMouseEvent TME_LEAVE", PerCall(2000,
+                                              [&] {
+                                                  TRACKMOUSEEVENT tme{};
+                                                  tme.cbSize = sizeof tme;
+                                                  tme.dwFlags = TME_LEAVE;
+                                                  tme.hwndTrack = button;
+                                                  TrackMouseEvent(&tme);
+                                              })},
+        {"TrackMouseEvent TME_QUERY", PerCall(2000,
+                                              [&] {
+                                                  TRACKMOUSEEVENT tme{};
+                                                  tme.cbSize = sizeof tme;
+                                                  tme.dwFlags = TME_QUERY;
+                                                  TrackMouseEvent(&tme);
+                                              })},
+    };
+    // The pointer is elsewhere: each request above posted a WM_MOUSELEAVE.
+    MSG drained;
+    while (PeekMessageA(&drained, button, WM_MOUSELEAVE, WM_MOUSELEAVE, PM_REMOVE)) {
+    }
+    ValidateRect(bar, nullptr);
+    for (const auto& c : calls)
+        std::printf("  %-34s %8.4f ms  = %5.2f x one BitBlt of the bar\n", c.what, c.seconds * 1e3,
+                    c.seconds / barBlit);
+}
+
 void MeasureControlFloor(HWND bar, HWND button, HINSTANCE instance) {
     std::printf("\n-- control repaints through the window manager --\n");
     RECT barBox{}, buttonBox{};
@@ -384,82 +470,8 @@ void MeasureControlFloor(HWND bar, HWND button, HINSTANCE instance) {
     Ratio("skinned button: mouse in/out msg", hoverByMessage, "one BitBlt of the button",
           buttonBlit, 3);
 
-    // The calls one by one, on the skinned bar and its window.
-    HWND parent = GetParent(bar);
-    auto previous = reinterpret_cast<WNDPROC>(GetPropA(bar, "Hw_hProc"));
-    const struct {
-        const char* what;
-        double seconds;
-    } calls[] = {
-        {"GetPropA, present", PerCall(2000, [&] { GetPropA(bar, "Hw_lbID"); })},
-        {"GetPropA, absent", PerCall(2000, [&] { GetPropA(bar, "Wxk_Zpf"); })},
-        {"GetWindow GW_HWNDNEXT", PerCall(2000, [&] { GetWindow(bar, GW_HWNDNEXT); })},
-        {"GetWindowRect", PerCall(2000,
-                                  [&] {
-                                      RECT r;
-                                      GetWindowRect(bar, &r);
-                                  })},
-        {"GetParent", PerCall(2000, [&] { GetParent(bar); })},
-        {"IsWindowVisible", PerCall(2000, [&] { IsWindowVisible(bar); })},
-        {"GetWindowLongPtrA", PerCall(2000, [&] { GetWindowLongPtrA(bar, GWL_EXSTYLE); })},
-        {"GetWindowDC + ReleaseDC", PerCall(2000, [&] { ReleaseDC(bar, GetWindowDC(bar)); })},
-        {"CallWindowProcA PBM_GETPOS",
-         PerCall(2000, [&] { CallWindowProcA(previous, bar, PBM_GETPOS, 0, 0); })},
-        {"SendMessageA WM_NULL, skinned", PerCall(2000, [&] { SendMessageA(bar, WM_NULL, 0, 0); })},
-        {"SendMessageA WM_NULL, plain",
-         PerCall(2000, [&] { SendMessageA(plainBar, WM_NULL, 0, 0); })},
-        {"InvalidateRect of a child", PerCall(2000, [&] { InvalidateRect(bar, nullptr, FALSE); })},
-        {"GetWindow GW_CHILD of the window", PerCall(2000, [&] { GetWindow(parent, GW_CHILD); })},
-        // What every mouse move over a skinned control asks for.
-        {"TrackMouseEvent TME_LEAVE", PerCall(2000,
-                                              [&] {
-                                                  TRACKMOUSEEVENT tme{};
-                                                  tme.cbSize = sizeof tme;
-                                                  tme.dwFlags = TME_LEAVE;
-                                                  tme.hwndTrack = button;
-                                                  TrackMouseEvent(&tme);
-                                              })},
-        {"TrackMouseEvent TME_QUERY", PerCall(2000,
-                                              [&] {
-                                                  TRACKMOUSEEVENT tme{};
-                                                  tme.cbSize = sizeof tme;
-                                                  tme.dwFlags = TME_QUERY;
-                                                  TrackMouseEvent(&tme);
-                                              })},
-    };
-    // The pointer is elsewhere: each request above posted a WM_MOUSELEAVE.
-    MSG drained;
-    while (PeekMessageA(&drained, button, WM_MOUSELEAVE, WM_MOUSELEAVE, PM_REMOVE)) {
-    }
-    ValidateRect(bar, nullptr);
-    // The skinned repaints without their copy to the screen: the composition
-    // in memory, all that is left above the reference's own copy.
-    {
-        win::Bitmap bits;
-        {
-            win::WindowDc screen(nullptr);
-            bits = win::Bitmap(CreateCompatibleBitmap(screen.get(), barW, barH + buttonH));
-        }
-        win::MemoryBitmapDc memory(nullptr, std::move(bits));
-        const int slot = skin::OwnerSlotOf(bar);
-        const int index = skin::Record(slot)->ProgressBars.IndexOf(bar);
-        int step = 0;
-        const double composed = PerCallAfter(
-            1000, [&] { SendMessageA(bar, PBM_SETPOS, WPARAM(wobble[step++ % 4]), 0); },
-            [&] { skin::PaintProgress(slot, index, memory.get()); });
-        bool lit = false;
-        const double face = PerCall(2000, [&] {
-            lit = !lit;
-            skin::PaintPushButton(button, memory.get(), lit ? skin::kStateHot : 0, buttonBox);
-        });
-        std::printf("  %-34s %8.4f ms  = %5.2f x one BitBlt of the bar\n", "bar composed in memory",
-                    composed * 1e3, composed / barBlit);
-        std::printf("  %-34s %8.4f ms  = %5.2f x one BitBlt of the button\n",
-                    "button face composed in memory", face * 1e3, face / buttonBlit);
-    }
-    for (const auto& c : calls)
-        std::printf("  %-34s %8.4f ms  = %5.2f x one BitBlt of the bar\n", c.what, c.seconds * 1e3,
-                    c.seconds / barBlit);
+    MeasureComposedInMemory(bar, button, buttonBox, barBlit, buttonBlit);
+    MeasureCallsOneByOne(bar, button, plainBar, barBlit);
     DestroyWindow(plain);
 }
 
