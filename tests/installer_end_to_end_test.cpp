@@ -1,6 +1,7 @@
-// The 64-bit installer as a user meets it: a silent install into the user's
-// programs folder, the installed program started, a silent uninstall that
-// keeps the settings, and one that removes them too.
+// The installer of this build (the shipped 32-bit one, or the 64-bit one) as a
+// user meets it: a silent install into the user's programs folder, the
+// installed program started, a silent uninstall that keeps the settings, and
+// one that removes them too.
 #include <windows.h>
 #include <objidl.h>
 #include <shlobj.h>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -65,6 +67,18 @@ void SetRun(HKEY root, const std::string& data) {
     ASSERT_EQ(RegSetValueExA(k.get(), kRunName, 0, REG_SZ,
                              reinterpret_cast<const BYTE*>(data.c_str()), DWORD(data.size() + 1)),
               ERROR_SUCCESS);
+}
+
+// The machine a program's header names; 0 when it cannot be read.
+WORD MachineOf(const std::string& path) {
+    const std::string bytes = testing_support::FileBytes(path);
+    if (bytes.size() < 0x40) return 0;
+    DWORD pe = 0;
+    std::memcpy(&pe, bytes.data() + 0x3C, sizeof pe);
+    if (bytes.size() < pe + 6 || bytes.compare(pe, 4, std::string("PE\0\0", 4)) != 0) return 0;
+    WORD machine = 0;
+    std::memcpy(&machine, bytes.data() + pe + 4, sizeof machine);
+    return machine;
 }
 
 // The target of a shortcut file; empty when it cannot be read.
@@ -157,6 +171,8 @@ TEST_F(InstallerEndToEnd, InstallsPerUserRunsAndUninstallsWithoutLeftovers) {
     };
     for (const auto& v : values)
         EXPECT_EQ(RegText(HKEY_CURRENT_USER, kUninstallKey, v.name), v.value) << v.name;
+    EXPECT_EQ(MachineOf(exe_), sizeof(void*) == 4 ? IMAGE_FILE_MACHINE_I386 : IMAGE_FILE_MACHINE_AMD64)
+        << "the installer carries the program of its own build";
     WIN32_FILE_ATTRIBUTE_DATA program{};
     ASSERT_TRUE(GetFileAttributesExA(exe_.c_str(), GetFileExInfoStandard, &program));
     const std::optional<DWORD> size = RegNumber(HKEY_CURRENT_USER, kUninstallKey, "EstimatedSize");
