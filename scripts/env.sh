@@ -12,18 +12,51 @@ else
   export LC_ALL=C.UTF-8 LANG=C.UTF-8
 fi
 
-# The shipped program is 32-bit. 32-bit Wine is a 32-bit Linux program, which
-# runs only where the kernel executes 32-bit code (not every machine's does:
-# "Exec format error").
+# The shipped program is 32-bit, and 32-bit Wine a 32-bit Linux program, which
+# the kernel may refuse ("Exec format error"). scripts/in-i386-namespace then
+# runs it under the qemu-i386 that scripts/setup fetches.
+vantorel_qemu_i386="${XDG_CACHE_HOME:-$HOME/.cache}/vantorel/qemu-i386"
+# True where 32-bit Wine runs in this shell: natively, or inside the wrapper.
 wine32_runs() { /usr/lib/wine/wine --version >/dev/null 2>&1; }
+# How 32-bit Wine runs here: "native", "namespace" (only through
+# scripts/in-i386-namespace; also said inside it) or "none".
+wine32_mode() {
+  if [ -n "${VANTOREL_I386_NAMESPACE:-}" ] && wine32_runs; then
+    echo namespace
+  elif wine32_runs; then
+    echo native
+  elif "$_vantorel_scripts/in-i386-namespace" /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    echo namespace
+  else
+    echo none
+  fi
+}
+# Why 32-bit Wine runs neither way, in English whatever the locale.
+wine32_why_not() {
+  local native
+  native=$(LC_ALL=C bash -c '/usr/lib/wine/wine --version' 2>&1 | tail -1 | sed 's/^.*: //')
+  echo "the kernel does not execute 32-bit programs ($native)," \
+       "and the qemu-user way failed: $(LC_ALL=C "$_vantorel_scripts/in-i386-namespace" \
+       /usr/lib/wine/wine --version 2>&1 >/dev/null | tail -1)"
+}
 # Where 32-bit Wine cannot run, Debian's wine wrapper would still pick it:
-# force the 64-bit loader, which runs the 64-bit builds.
-if ! wine32_runs; then
-  export PATH="$_vantorel_scripts/winebin:$PATH"
-  export WINELOADER=/usr/lib/wine/wine64
-else
-  unset WINELOADER
-fi
+# force the 64-bit loader, which runs the 64-bit builds. Where it runs (inside
+# the namespace too, whose caller had forced it), 32-bit programs need the
+# wrapper's own choice. $1: yes where it runs.
+vantorel_wine_loader() {
+  local p=":$PATH:"
+  p=${p//:$_vantorel_scripts\/winebin:/:}
+  p=${p#:}
+  p=${p%:}
+  if [ "$1" = yes ]; then
+    export PATH=$p
+    unset WINELOADER
+  else
+    export PATH="$_vantorel_scripts/winebin:$p"
+    export WINELOADER=/usr/lib/wine/wine64
+  fi
+}
+if wine32_runs; then vantorel_wine_loader yes; else vantorel_wine_loader no; fi
 
 # Runs of the scripts on one Wine prefix take turns: each ends the prefix's
 # wineserver when it finishes, which would pull the rug from under another.
@@ -83,18 +116,23 @@ stop_wine() {
   wineserver -w 2>/dev/null || true
 }
 
-# The build a benchmark runs on: the shipped 32-bit one where 32-bit Wine runs,
-# else the 64-bit one. Sets `build` and builds the targets named.
+# The build a benchmark runs on: the shipped 32-bit one where 32-bit Wine runs
+# natively, else the 64-bit one. Under qemu-user the figures would be wrong:
+# its sysinfo() reports the total RAM modulo 4 GiB. Sets `build` and builds
+# the targets named.
 build_for_bench() {
   local root toolchain=mingw-x86_64
   root=$(dirname "$_vantorel_scripts")
   build="${BUILD_DIR:-$root/build}"
-  if wine32_runs; then
-    build="$build-i686"
-    toolchain=mingw-i686
-  else
-    echo "NOTE: this machine cannot execute 32-bit programs; the benchmark runs the 64-bit build."
-  fi
+  case $(wine32_mode) in
+    native)
+      build="$build-i686"
+      toolchain=mingw-i686 ;;
+    namespace)
+      echo "NOTE: this machine runs 32-bit programs only under qemu-user, whose memory figures are wrong; the benchmark runs the 64-bit build." ;;
+    *)
+      echo "NOTE: this machine cannot execute 32-bit programs; the benchmark runs the 64-bit build." ;;
+  esac
   cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain.cmake" \
         -DVANTOREL_TESTS=ON >/dev/null
   cmake --build "$build" --target "$@" -j"$(nproc)" >/dev/null
