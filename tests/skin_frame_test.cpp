@@ -237,8 +237,14 @@ TEST_F(Frame, TheRealTimerDrivesTheFades) {
     MoveTo(help.x, help.y);
     EXPECT_TRUE(testing_support::PumpUntil([&] { return rec().FadeIn.step == 8; }, 5s));
     MoveTo(300, 100);
+    // The system's own move for the first position may come after this one
+    // on a busy machine, and hover the button again: the pointer is put back.
     EXPECT_TRUE(testing_support::PumpUntil(
-        [&] { return rec().FadeOut.button == 0 && rec().AnimationTimerOn == 0; }, 5s));
+        [&] {
+            if (rec().LastHotButton != 0) MoveTo(300, 100);
+            return rec().FadeOut.button == 0 && rec().AnimationTimerOn == 0;
+        },
+        5s));
     EXPECT_EQ(Distance(Area(1), Normal(1)), 0);
 }
 
