@@ -107,13 +107,12 @@ void MainWindow::OnCreated() {
 
 void MainWindow::OnTimer(const std::string& timer) {
     // The countdown pauses the refresh; the chart's samples go on. One sample
-    // a tick serves the chart, the display and the thresholds: the committed
-    // share walks the system's process list.
+    // a tick serves the chart, the display and the thresholds.
     std::optional<MEMORYSTATUSEX> sample;
     int commit = -1;
     if (timer == kRefreshTimer || timer == kCountdownTimer) {
         sample = SampleMemory();
-        commit = SampleCommitPercent();
+        commit = CommitPercent(*sample);
         log_->Sample({LocalSecondsNow(), int(sample->dwMemoryLoad), commit});
     }
     if (timer == kRefreshTimer) {
@@ -145,15 +144,36 @@ std::string KilobytesText(unsigned long long bytes) {
     return tk::GroupThousands(static_cast<long long>(bytes / 1024)) + " KB";
 }
 
-void MainWindow::RefreshMemoryDisplay() { ShowSample(SampleMemory(), SampleCommitPercent()); }
+void MainWindow::RefreshMemoryDisplay() {
+    const MEMORYSTATUSEX sample = SampleMemory();
+    ShowSample(sample, CommitPercent(sample));
+}
 
 void MainWindow::ShowSample(const MEMORYSTATUSEX& sample, int commitPercent) {
     Figures().lastMemoryLoad = int(sample.dwMemoryLoad);
-    SetPosition(kBar, int(sample.dwMemoryLoad));
-    SetText(kPercent, LoadText(int(sample.dwMemoryLoad)));
-    SetText(kTotal, KilobytesText(sample.ullTotalPhys));
-    SetText(kAvail, KilobytesText(sample.ullAvailPhys));
+    // A window in the tray or on its way there costs nothing to keep up.
+    if (Visible() && PositionState() != 2)
+        ShowFigures(sample);
+    else
+        waiting_ = sample;
     WatchLoad(int(sample.dwMemoryLoad), commitPercent);
+}
+
+// A second that changed nothing sets nothing: each text set and each bar
+// position repaints the skin beneath.
+void MainWindow::ShowFigures(const MEMORYSTATUSEX& sample) {
+    waiting_.reset();
+    const int load = int(sample.dwMemoryLoad);
+    if (Position(kBar) != load) SetPosition(kBar, load);
+    SetChangedText(kPercent, shown_.percent, LoadText(load));
+    SetChangedText(kTotal, shown_.total, KilobytesText(sample.ullTotalPhys));
+    SetChangedText(kAvail, shown_.avail, KilobytesText(sample.ullAvailPhys));
+}
+
+void MainWindow::SetChangedText(const std::string& control, std::string& shown, std::string text) {
+    if (text == shown) return;
+    SetText(control, text);
+    shown = std::move(text);
 }
 
 void MainWindow::ShowStatusAdvice() {

@@ -116,6 +116,7 @@ class MainWindow : public tk::Form {
     void OnTray(int action) override;
     void OnMenuItem(UINT id) override;
     void OnFirstActivated() override;
+    void OnClosing() override;
     void OnWillDestroy() override;
     void OnPosted(WPARAM code, LPARAM value) override;
     void OnBroughtForward() override;
@@ -137,6 +138,16 @@ class MainWindow : public tk::Form {
 
     // The refresh with a sample already taken.
     void ShowSample(const MEMORYSTATUSEX& sample, int commitPercent);
+    // Sets only the figures that differ from those on show.
+    void ShowFigures(const MEMORYSTATUSEX& sample);
+    void SetChangedText(const std::string& control, std::string& shown, std::string text);
+    // What the figures' labels show. While the window is hidden (in the tray)
+    // nothing is set in it: the latest sample waits until it is shown.
+    struct ShownFigures {
+        std::string percent, total, avail;
+    };
+    ShownFigures shown_;
+    std::optional<MEMORYSTATUSEX> waiting_;
     // After each refresh: the tray's tip and icon, then the thresholds.
     void WatchLoad(int load, int commitPercent);
     void ShowTrayIcon();

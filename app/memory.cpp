@@ -1,5 +1,6 @@
 #include "app/memory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -30,10 +31,6 @@ BOOL ProcessApi::CloseHandle(HANDLE handle) { return ::CloseHandle(handle); }
 void ProcessApi::GlobalMemoryStatus(MEMORYSTATUSEX& status) {
     status.dwLength = sizeof status;
     ::GlobalMemoryStatusEx(&status);
-}
-BOOL ProcessApi::GetPerformanceInfo(PERFORMANCE_INFORMATION& info) {
-    info.cb = sizeof info;
-    return ::GetPerformanceInfo(&info, sizeof info);
 }
 BOOL ProcessApi::OpenProcessToken(HANDLE process, DWORD access, HANDLE* token) {
     return ::OpenProcessToken(process, access, token);
@@ -93,15 +90,14 @@ MEMORYSTATUSEX SampleMemory() {
     return status;
 }
 
-int SampleCommitPercent() {
-    PERFORMANCE_INFORMATION info{};
-    info.cb = sizeof info;
-    if (!Processes().GetPerformanceInfo(info) || info.CommitLimit == 0) return -1;
-    // Both are counted in pages; the limit can pass 4 G pages only in theory,
-    // but the product would overflow 32 bits long before.
-    const std::uint64_t total = info.CommitTotal, limit = info.CommitLimit;
-    const std::uint64_t percent = (total * 100 + limit / 2) / limit;
-    return percent > 100 ? 100 : int(percent);
+int CommitPercent(const MEMORYSTATUSEX& status) {
+    const std::uint64_t limit = status.ullTotalPageFile;
+    if (limit == 0) return -1;
+    // What is left can read above the limit while the limit moves: none used.
+    const std::uint64_t left = std::min<std::uint64_t>(status.ullAvailPageFile, limit);
+    const std::uint64_t used = limit - left;
+    // Bytes times 100 overflow 64 bits only beyond 160 PB.
+    return int((used * 100 + limit / 2) / limit);
 }
 
 void ReleaseWorkingSets() {

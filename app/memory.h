@@ -22,8 +22,6 @@ class ProcessApi {
     virtual BOOL CloseHandle(HANDLE handle);
     // Fills a zeroed record; 64-bit figures, not capped at 2 GB.
     virtual void GlobalMemoryStatus(MEMORYSTATUSEX& status);
-    // Fills `info` (its cb set); false when the system cannot say.
-    virtual BOOL GetPerformanceInfo(PERFORMANCE_INFORMATION& info);
 
     // The calls of the other memory areas and of the exclusions. A failing
     // call leaves its reason in the thread's last error (or its NTSTATUS).
@@ -55,9 +53,10 @@ ReleaseFigures& Figures();
 // One sample for display.
 MEMORYSTATUSEX SampleMemory();
 
-// Committed memory as a whole percentage of the commit limit, rounded to
-// nearest and at most 100; -1 when the system cannot say.
-int SampleCommitPercent();
+// Committed memory as a whole percentage of the commit limit, from the same
+// sample as the load (ullTotalPageFile is the limit, ullAvailPageFile what is
+// left of it): rounded to nearest, 0 to 100; -1 when the limit is 0.
+int CommitPercent(const MEMORYSTATUSEX& status);
 
 // Trims every process it can open; failures are silent.
 void ReleaseWorkingSets();

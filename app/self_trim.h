@@ -12,6 +12,12 @@ namespace app {
 // folder by a full path. Blocks: call it on a worker thread.
 void RunSelfTrim();
 
+// Once the program is ending, a trim would write and start the utility for a
+// process about to exit: while not allowed, RunSelfTrim does nothing (checked
+// again just before the utility is started). Allowed from the start.
+void AllowSelfTrim(bool allowed);
+bool SelfTrimAllowed();
+
 // Starts RunSelfTrim on a new thread (SHCreateThread, never joined). False when
 // the thread could not be started.
 bool StartSelfTrimWorker();

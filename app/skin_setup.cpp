@@ -57,6 +57,12 @@ SkinSession::~SkinSession() {
     skin::FreeMemoryDcRegistry();
 }
 
+void EndSelfTrimOnDeactivation() {
+    AllowSelfTrim(false);  // a worker already started stops short of the utility
+    if (skin::SkinEngine* engine = skin::SkinEngine::Instance())
+        engine->SetDeactivationRoutine(nullptr);
+}
+
 void SkinMainWindow(HWND main) {
     skin::SkinEngine* engine = skin::SkinEngine::Instance();
     if (!engine || !main) return;

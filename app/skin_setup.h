@@ -25,6 +25,10 @@ class SkinSession {
     std::unique_ptr<Engine> engine_;
 };
 
+// From here to the end of the program no deactivation empties the program's
+// own working set: the program is ending.
+void EndSelfTrimOnDeactivation();
+
 // The main window's background, control options and frame. Nothing without a
 // session (tests of the plain window).
 void SkinMainWindow(HWND main);

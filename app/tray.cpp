@@ -4,13 +4,18 @@
 
 #include "app/history_window.h"
 #include "app/main_window.h"
+#include "app/skin_setup.h"
 #include "assets/pictures.h"
 #include "toolkit/services.h"
 
 namespace app {
 
 void MainWindow::OnPositionChanged() {
-    if (PositionState() != 2) return;
+    if (PositionState() != 2) {
+        // Restored: the figures that came while it was down.
+        if (waiting_ && Visible()) ShowFigures(*waiting_);
+        return;
+    }
     SetVisible(false);
     ShowTrayIcon();
 }
@@ -51,7 +56,13 @@ void MainWindow::OnFirstActivated() {
     if (!tk::PostToForm(Hwnd(), kPostedEnsureShortcut)) EnsureShortcut();
 }
 
+// The window's going deactivates the program: no self-trim for a process
+// about to exit.
+void MainWindow::OnClosing() { EndSelfTrimOnDeactivation(); }
+
 void MainWindow::OnWillDestroy() {
+    // Destroyed from outside, without a close.
+    EndSelfTrimOnDeactivation();
     // A release under way ends after its current step; nothing it would
     // report is waited for.
     StopRelease();
@@ -60,6 +71,8 @@ void MainWindow::OnWillDestroy() {
 }
 
 void MainWindow::ShowMainWindow() {
+    // Set while still hidden: the first paint shows the current figures.
+    if (waiting_) ShowFigures(*waiting_);
     SetVisible(true);
     SetPositionState(1);
 }

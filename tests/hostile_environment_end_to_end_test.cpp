@@ -270,6 +270,59 @@ TEST_F(HostileEnvironment, ARunKeyThatCannotBeWrittenIsReportedAndTheChoiceKept)
     notRun.Report(std::size(cases));
 }
 
+// A window of this test program that takes the foreground from the program.
+class ForegroundWindow {
+  public:
+    ForegroundWindow()
+        : hwnd_(CreateWindowExA(0, "STATIC", "foreground", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr)) {}
+    ~ForegroundWindow() {
+        if (hwnd_) DestroyWindow(hwnd_);
+    }
+    ForegroundWindow(const ForegroundWindow&) = delete;
+    ForegroundWindow& operator=(const ForegroundWindow&) = delete;
+    bool Take() {
+        ShowWindow(hwnd_, SW_SHOW);
+        SetForegroundWindow(hwnd_);
+        return WaitFor([&] { return GetForegroundWindow() == hwnd_; }, 5s);
+    }
+
+  private:
+    HWND hwnd_;
+};
+
+// Ending the program deactivates it (or finds it inactive): no flush utility
+// is started for a process about to exit.
+TEST_F(HostileEnvironment, EndingTheProgramStartsNoFlushUtility) {
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active ? "ended while active" : "ended while inactive");
+        ProgramDriver& p = Install();
+        const std::string dir = windir_ + (active ? "\\active" : "\\inactive");
+        ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
+        ASSERT_TRUE(CopyFileA(WindowsPath(VANTOREL_PROBE_EXE).c_str(),
+                              (dir + "\\empty.exe").c_str(), FALSE));
+        ASSERT_TRUE(p.Start(dir));
+        ForegroundWindow other;
+        if (active) {
+            SetForegroundWindow(p.Main());
+            ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == p.Main(); }, 5s));
+            // A deactivation on the way up may have run the probe: not the end's.
+            WaitFor([&] { return !ProbeReport(dir).empty(); }, 2s);
+            DeleteFileA((dir + "\\probe.txt").c_str());
+        } else {
+            ASSERT_TRUE(other.Take());
+            // The deactivation's own trim, before the end: the probe works here.
+            ASSERT_TRUE(WaitFor([&] { return !ProbeReport(dir).empty(); }, 20s))
+                << "deactivating the running program starts the utility";
+            ASSERT_TRUE(DeleteFileA((dir + "\\probe.txt").c_str()));
+        }
+        ASSERT_TRUE(p.CloseAndWait());
+        // A utility started at the end would report within this time.
+        WaitFor([&] { return !ProbeReport(dir).empty(); }, 3s);
+        EXPECT_TRUE(ProbeReport(dir).empty()) << "the utility was started as the program ended";
+    }
+}
+
 // Deactivating the program starts its self-trim. Where the Windows folder
 // cannot hold the utility, or what lies at its path is no program, nothing
 // is written, nothing changes, and the program goes on answering.

@@ -234,6 +234,78 @@ TEST_F(MainWindowTest, RefreshShowsLoadAndKilobytesWithGrouping) {
     EXPECT_EQ(window.Text(kAvail), "6,291,456 KB");
 }
 
+// A second that brought nothing new sets no text, moves no bar and repaints
+// nothing; a figure that moved sets its own label alone.
+TEST_F(MainWindowTest, ARefreshSetsOnlyWhatChanged) {
+    constexpr unsigned long long kGiB = 1ull << 30;
+    memory.load = 57;
+    memory.total = 8 * kGiB;
+    memory.avail = 3 * kGiB;
+    window.RefreshMemoryDisplay();
+    const struct {
+        const char* what;
+        DWORD load;
+        unsigned long long avail;
+        long texts, positions;
+    } steps[] = {
+        {"nothing new", 57, 3 * kGiB, 0, 0},
+        {"the available memory moved", 57, 2 * kGiB, 1, 0},
+        {"the load moved", 58, 2 * kGiB, 1, 1},
+        {"both moved", 59, 1 * kGiB, 2, 1},
+        {"nothing new again", 59, 1 * kGiB, 0, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        memory.load = step.load;
+        memory.avail = step.avail;
+        const tk::ControlWrites before = tk::CountedControlWrites();
+        window.RefreshMemoryDisplay();
+        const tk::ControlWrites after = tk::CountedControlWrites();
+        EXPECT_EQ(after.texts - before.texts, step.texts);
+        EXPECT_EQ(after.positions - before.positions, step.positions);
+        EXPECT_EQ(after.repaints - before.repaints, step.texts) << "one repaint per label set";
+        EXPECT_EQ(after.states, before.states);
+        EXPECT_EQ(window.Position(kBar), int(step.load));
+        EXPECT_EQ(window.Text(kPercent), std::to_string(step.load) + " %");
+        EXPECT_EQ(window.Text(kAvail), app::KilobytesText(step.avail));
+        EXPECT_EQ(window.Text(kTotal), "8,388,608 KB");
+    }
+}
+
+// In the tray the window is neither set nor drawn; the tray follows the load
+// and the window comes back with the figures of the latest second.
+TEST_F(MainWindowTest, InTheTrayARefreshTouchesOnlyTheTrayAndTheWindowComesBackCurrent) {
+    constexpr unsigned long long kGiB = 1ull << 30;
+    memory.load = 57;
+    memory.avail = 3 * kGiB;
+    window.RefreshMemoryDisplay();
+    ShowWindow(window.Hwnd(), SW_MINIMIZE);
+    ASSERT_FALSE(window.Visible());
+    ASSERT_EQ(system.icons.size(), 1u);
+
+    memory.load = 63;
+    memory.avail = 1 * kGiB;
+    const tk::ControlWrites before = tk::CountedControlWrites();
+    window.RefreshMemoryDisplay();
+    const tk::ControlWrites after = tk::CountedControlWrites();
+    EXPECT_EQ(after.texts, before.texts);
+    EXPECT_EQ(after.positions, before.positions);
+    EXPECT_EQ(after.repaints, before.repaints);
+    EXPECT_EQ(window.Text(kPercent), "57 %") << "the hidden window keeps what it showed";
+    EXPECT_EQ(app::Figures().lastMemoryLoad, 63);
+    EXPECT_EQ(system.lastTip, "Vantorel\n内存占用率 63 %");
+
+    const size_t iconCalls = system.iconCalls.size();
+    window.RefreshMemoryDisplay();
+    EXPECT_EQ(system.iconCalls.size(), iconCalls) << "the same tip is not handed over again";
+
+    SendMessageA(window.Hwnd(), tk::kTrayMessage, 1, WM_LBUTTONUP);
+    ASSERT_TRUE(window.Visible());
+    EXPECT_EQ(window.Text(kPercent), "63 %");
+    EXPECT_EQ(window.Position(kBar), 63);
+    EXPECT_EQ(window.Text(kAvail), "1,048,576 KB");
+}
+
 TEST_F(MainWindowTest, AdviceAtEachThresholdBoundary) {
     const struct {
         int position;

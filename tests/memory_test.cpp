@@ -50,14 +50,6 @@ class FakeProcesses : public app::ProcessApi {
         calls.push_back({Call::Close, 0, FALSE, 0, handle});
         return handle != nullptr;
     }
-    bool performanceFails = false;
-    SIZE_T commitTotal = 0, commitLimit = 0;
-    BOOL GetPerformanceInfo(PERFORMANCE_INFORMATION& info) override {
-        if (performanceFails) return FALSE;
-        info.CommitTotal = commitTotal;
-        info.CommitLimit = commitLimit;
-        return TRUE;
-    }
     void GlobalMemoryStatus(MEMORYSTATUSEX& status) override {
         if (samples.empty()) return;
         status = samples[std::min(nextSample, samples.size() - 1)];
@@ -159,31 +151,37 @@ TEST_F(ReleaseTest, EachReleaseReplacesTheFigures) {
     EXPECT_DOUBLE_EQ(app::FreedMegabytes(), 10.0);
 }
 
-TEST_F(ReleaseTest, CommitPercentIsRoundedAndUnknownWhenTheSystemCannotSay) {
+// The committed share from the load's own sample, not from a walk of the
+// process list.
+TEST(CommitPercent, FromThePageFileFiguresOfTheSample) {
+    constexpr unsigned long long kGiB = 1ull << 30;
     struct Case {
-        bool fails;
-        SIZE_T total, limit;
+        const char* what;
+        unsigned long long limit, left;
         int percent;
     } const cases[] = {
-        {false, 0, 1000, 0},
-        {false, 374, 1000, 37},
-        {false, 375, 1000, 38},  // half rounds up
-        {false, 1000, 1000, 100},
-        {false, 1500, 1000, 100},                                // over the limit is still full
-        {false, SIZE_T(0xF0000000u), SIZE_T(0xF0000001u), 100},  // no 32-bit overflow
-        {false, 10, 0, -1},
-        {true, 10, 100, -1},
+        {"none used", 1000, 1000, 0},
+        {"rounded down", 1000, 626, 37},
+        {"half rounds up", 1000, 625, 38},
+        {"at the limit", 1000, 0, 100},
+        {"more left than the limit: none used", 1000, 1500, 0},
+        {"beyond 32 bits", 64 * kGiB, 16 * kGiB, 75},
+        {"beyond 32 bits, one byte short of full", 0xF0000001ull, 1, 100},
+        {"limit 0: unknown", 0, 0, -1},
+        {"limit 0 with some left: unknown", 0, 10, -1},
     };
     for (const Case& c : cases) {
-        fake.performanceFails = c.fails;
-        fake.commitTotal = c.total;
-        fake.commitLimit = c.limit;
-        EXPECT_EQ(app::SampleCommitPercent(), c.percent) << c.total << "/" << c.limit;
+        MEMORYSTATUSEX s{};
+        s.dwLength = sizeof s;
+        s.ullTotalPageFile = c.limit;
+        s.ullAvailPageFile = c.left;
+        EXPECT_EQ(app::CommitPercent(s), c.percent) << c.what;
     }
-    app::SetProcesses(nullptr);
-    const int real = app::SampleCommitPercent();
-    EXPECT_GE(real, 1);
-    EXPECT_LE(real, 100);
+    MEMORYSTATUSEX real{};
+    real.dwLength = sizeof real;
+    ASSERT_TRUE(GlobalMemoryStatusEx(&real));
+    EXPECT_GE(app::CommitPercent(real), 0);
+    EXPECT_LE(app::CommitPercent(real), 100);
 }
 
 TEST(FreedText, RoundsHalfAwayFromZeroToTwoPlaces) {

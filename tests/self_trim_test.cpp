@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -56,7 +57,10 @@ class RecordingSystem : public tk::Services {
         calls.push_back("dir:" + path);
         return folders.count(path) != 0;
     }
+    // Runs as the file is written: the program may begin to end meanwhile.
+    std::function<void()> whileWriting;
     bool WriteFileBytes(const std::string& path, std::span<const unsigned char> bytes) override {
+        if (whileWriting) whileWriting();
         std::lock_guard lock(m_);
         calls.push_back("write:" + path);
         for (const std::string& folder : unwritable)
@@ -180,6 +184,35 @@ TEST(SelfTrim, OnlyTheFirstOfTwoRunsWritesTheFile) {
 
     EXPECT_EQ(sys.written.size(), 1u);
     EXPECT_EQ(sys.runs.size(), 2u);
+}
+
+// Ending the program must not write and start the utility for a process
+// about to exit, whether the end came before the trim or while it wrote.
+TEST(SelfTrim, NothingIsStartedOnceTheProgramIsEnding) {
+    const struct {
+        const char* what;
+        bool endedBefore, endedWhileWriting, present;
+        size_t writes;
+    } cases[] = {
+        {"ended before, file missing", true, false, false, 0},
+        {"ended before, file present", true, false, true, 0},
+        {"ended while the file was written", false, true, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingSystem sys;
+        if (c.present) sys.files.insert("C:\\WINDOWS\\empty.exe");
+        if (c.endedWhileWriting) sys.whileWriting = [] { app::AllowSelfTrim(false); };
+        app::AllowSelfTrim(!c.endedBefore);
+        app::RunSelfTrim();
+        EXPECT_FALSE(app::SelfTrimAllowed());
+        app::AllowSelfTrim(true);
+        EXPECT_TRUE(sys.runs.empty()) << "the utility was started";
+        EXPECT_EQ(sys.written.size(), c.writes);
+    }
+    RecordingSystem sys;
+    app::RunSelfTrim();
+    EXPECT_EQ(sys.runs.size(), 1u) << "allowed again, it runs";
 }
 
 TEST(SelfTrim, TheWorkerRunsItOnAnotherThread) {

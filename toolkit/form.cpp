@@ -26,6 +26,9 @@ constexpr UINT_PTR kFirstTimerId = 0x5400;  // ids below belong to others
 constexpr UINT_PTR kBalloonTimerId = 0x53FF;
 constexpr UINT kTrayId = 1;
 
+// Forms live on the user-interface thread; so does this count.
+ControlWrites g_writes;
+
 template <class F>
 void Guarded(F&& f) noexcept {
     try {
@@ -492,6 +495,8 @@ void Form::LoadModal(Form& owner) {
 
 void Form::Destroy() {
     if (!hwnd_) return;
+    Guarded([&] { OnClosing(); });
+    if (!hwnd_) return;
     // The owner takes its turn again before this window goes, so that
     // activation returns to it rather than to another program.
     if (modal_ && owner_) EnableWindow(owner_, TRUE);
@@ -551,7 +556,10 @@ int Form::PositionState() const {
 }
 
 void Form::SetText(const std::string& control, const std::string& text) {
-    if (ControlState* c = Find(control)) SetWindowTextA(c->hwnd, text.c_str());
+    if (ControlState* c = Find(control)) {
+        ++g_writes.texts;
+        SetWindowTextA(c->hwnd, text.c_str());
+    }
 }
 
 std::string Form::Text(const std::string& control) const {
@@ -567,6 +575,7 @@ void Form::SetTextColour(const std::string& control, COLORREF colour) {
     ControlState* c = Find(control);
     if (!c || c->colour == colour) return;
     c->colour = colour;
+    ++g_writes.repaints;
     if (c->def.kind == Kind::Label)
         RepaintLabel(*c);
     else
@@ -579,7 +588,10 @@ COLORREF Form::TextColour(const std::string& control) const {
 }
 
 void Form::SetDisabled(const std::string& control, bool disabled) {
-    if (ControlState* c = Find(control)) EnableWindow(c->hwnd, !disabled);
+    if (ControlState* c = Find(control)) {
+        ++g_writes.states;
+        EnableWindow(c->hwnd, !disabled);
+    }
 }
 
 bool Form::Disabled(const std::string& control) const {
@@ -588,8 +600,10 @@ bool Form::Disabled(const std::string& control) const {
 }
 
 void Form::SetChecked(const std::string& control, bool checked) {
-    if (ControlState* c = Find(control))
+    if (ControlState* c = Find(control)) {
+        ++g_writes.states;
         SendMessageA(c->hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
 }
 
 bool Form::Checked(const std::string& control) const {
@@ -598,8 +612,10 @@ bool Form::Checked(const std::string& control) const {
 }
 
 void Form::SetPosition(const std::string& control, int position) {
-    if (ControlState* c = Find(control))
+    if (ControlState* c = Find(control)) {
+        ++g_writes.positions;
         SendMessageA(c->hwnd, PBM_SETPOS, std::clamp(position, 0, 32767), 0);
+    }
 }
 
 int Form::Position(const std::string& control) const {
@@ -632,6 +648,7 @@ int Form::TimerPeriod(const std::string& timer) const {
 
 void Form::RepaintLabel(const ControlState& c) {
     if (!hwnd_ || !c.hwnd) return;
+    ++g_writes.repaints;
     // The parent area beneath first (overlapped siblings included), then the label.
     RECT r = ChildRect(c.hwnd);
     RedrawWindow(hwnd_, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
@@ -767,6 +784,8 @@ bool Form::ShowTrayBalloon(const std::string& title, const std::string& text) {
     CopyCut(title, nid.szInfoTitle, sizeof nid.szInfoTitle);
     return System().NotifyIcon(NIM_MODIFY, nid);
 }
+
+ControlWrites CountedControlWrites() { return g_writes; }
 
 bool PostToForm(HWND form, WPARAM code, LPARAM value) {
     return form && PostMessageA(form, kPostedMessage, code, value) != FALSE;

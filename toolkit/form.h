@@ -100,6 +100,18 @@ bool BringFirstForward(const std::string& caption, DWORD limitMilliseconds);
 // to `limit` for its process to end. False when no such form answered in time.
 bool TakeOverFromFirst(const std::string& caption, WPARAM code, DWORD limitMilliseconds);
 
+// What forms have asked of their controls since the program started, on
+// every form: texts set, bar positions set, repaints asked for (a label's
+// repaint, an invalidated control) and states set (enabled, checked). Tests
+// read it to see that a refresh with nothing new touches nothing.
+struct ControlWrites {
+    long texts = 0;
+    long positions = 0;
+    long repaints = 0;
+    long states = 0;
+};
+ControlWrites CountedControlWrites();
+
 // Balloon-tip hiding; an automatic balloon goes after kBalloonMilliseconds.
 enum class BalloonHide { Automatic, Never };
 inline constexpr UINT kBalloonMilliseconds = 5000;
@@ -174,6 +186,9 @@ class Form {
     virtual void OnFirstActivated() {}
     virtual void OnPositionChanged() {}
     virtual void OnTray(int /*action*/) {}
+    // Destroy() is about to destroy the window (a close, Esc, the program's
+    // own call): before the deactivation that its going brings.
+    virtual void OnClosing() {}
     virtual void OnWillDestroy() {}
     virtual void OnTimer(const std::string& /*timer*/) {}
     virtual void OnClicked(const std::string& /*control*/) {}

@@ -45,7 +45,7 @@ class FakeProcesses : public app::ProcessApi {
     unsigned long long availStep = 0;
     DWORD stillThread = 0;
     unsigned long long total = 8ull << 30, avail = 2ull << 30;
-    // Committed and limit in pages; a limit of 0: the system cannot say.
+    // Committed and the commit limit; a limit of 0: the system cannot say.
     unsigned long long commitTotal = 0, commitLimit = 0;
 
     mutable std::mutex lock;
@@ -103,12 +103,8 @@ class FakeProcesses : public app::ProcessApi {
         status.dwMemoryLoad = DWORD(100 - avail * 100 / total);
         status.ullTotalPhys = total;
         status.ullAvailPhys = avail;
-    }
-    BOOL GetPerformanceInfo(PERFORMANCE_INFORMATION& info) override {
-        std::lock_guard g(lock);
-        info.CommitTotal = SIZE_T(commitTotal);
-        info.CommitLimit = SIZE_T(commitLimit);
-        return commitLimit != 0;
+        status.ullTotalPageFile = commitLimit;
+        status.ullAvailPageFile = commitLimit > commitTotal ? commitLimit - commitTotal : 0;
     }
     // The last error is set once the lock is let go, which may touch it.
     BOOL OpenProcessToken(HANDLE, DWORD, HANDLE* token) override {
