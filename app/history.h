@@ -49,6 +49,8 @@ struct HistoryEntry {
     std::array<std::optional<AreaRecord>, kMemoryAreaCount> areas{};
     int trimmed = 0, excluded = 0, inaccessible = 0;
     int64_t durationMs = 0;
+    // Under the columns a newer version wrote and this one does not know.
+    std::vector<std::string> otherValues;
 
     bool operator==(const HistoryEntry&) const = default;
 };
@@ -64,10 +66,15 @@ std::string TimeText(int64_t when);
 // "进程工作集 12.5 MB, 系统文件缓存 需要管理员权限"
 std::string AreasText(const HistoryEntry& entry);
 
-// The file's text (UTF-8, a header line, one entry a line) and back. Parsing
-// fails on anything it did not write.
-std::string HistoryCsv(const std::deque<HistoryEntry>& entries);
-bool ParseHistoryCsv(const std::string& text, std::deque<HistoryEntry>& entries);
+// The file's text (UTF-8, a header line, one entry a line) and back. Columns
+// are found by their header names: a file of an earlier version reads with its
+// missing columns empty, and a later version's columns (`otherColumns`, in
+// their order) are kept and written back after ours. Parsing fails on
+// anything no version wrote.
+std::string HistoryCsv(const std::deque<HistoryEntry>& entries,
+                       const std::vector<std::string>& otherColumns = {});
+bool ParseHistoryCsv(const std::string& text, std::deque<HistoryEntry>& entries,
+                     std::vector<std::string>* otherColumns = nullptr);
 // One CSV field, quoted when it holds a comma, a quote or a line break.
 std::string CsvField(const std::string& text);
 
@@ -97,6 +104,7 @@ class History {
     std::string path_;
     HistoryFiles* files_;
     std::deque<HistoryEntry> entries_;
+    std::vector<std::string> otherColumns_;  // a later version's, kept
     bool inMemoryOnly_ = false;
     bool leaveFileAlone_ = false;  // a damaged file that could not be moved aside
     bool movedAside_ = false;
