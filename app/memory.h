@@ -30,6 +30,8 @@ class ProcessApi {
     virtual BOOL OpenProcessToken(HANDLE process, DWORD access, HANDLE* token);
     virtual BOOL LookupPrivilegeValue(const char* name, LUID* luid);
     virtual BOOL AdjustTokenPrivileges(HANDLE token, TOKEN_PRIVILEGES& enable);
+    // Whether the token holds the privilege, enabled or not.
+    virtual bool TokenHoldsPrivilege(HANDLE token, const LUID& luid);
     // Reached through kernel32 at run time: older systems lack it (then
     // ERROR_CALL_NOT_IMPLEMENTED).
     virtual BOOL SetSystemFileCacheSize(SIZE_T minimum, SIZE_T maximum, DWORD flags);

@@ -7,11 +7,16 @@
 namespace app {
 namespace {
 
-constexpr DWORD kFullAccess = 0x1F0FFF;
+// What a trim needs and no more: a process that refuses full access may
+// still grant these. Systems before Vista have no limited query right.
+constexpr DWORD kTrimAccess = PROCESS_SET_QUOTA | PROCESS_QUERY_LIMITED_INFORMATION;
+constexpr DWORD kOldTrimAccess = PROCESS_SET_QUOTA | PROCESS_QUERY_INFORMATION;
 constexpr DWORD kInitialIds = 1024;
 
 constexpr char kQuotaPrivilege[] = "SeIncreaseQuotaPrivilege";
 constexpr char kProfilePrivilege[] = "SeProfileSingleProcessPrivilege";
+// Lets an elevated release open other users' processes.
+constexpr char kDebugPrivilege[] = "SeDebugPrivilege";
 
 // NtSetSystemInformation's memory-list class and its commands.
 constexpr ULONG kSystemMemoryListInformation = 80;
@@ -75,15 +80,27 @@ std::vector<DWORD> ProcessIds(ProcessApi& api) {
     }
 }
 
-void TrimWorkingSets(ProcessApi& api, const std::vector<DWORD>& ids,
+// The program's own process grants it every right the system has: where it
+// refuses the limited one, the system does not know it.
+DWORD TrimAccess(ProcessApi& api) {
+    HANDLE self = api.OpenProcess(kTrimAccess, FALSE, GetCurrentProcessId());
+    if (!self) return kOldTrimAccess;
+    api.CloseHandle(self);
+    return kTrimAccess;
+}
+
+void TrimWorkingSets(ProcessApi& api, Privileges& privileges, const std::vector<DWORD>& ids,
                      const std::vector<std::string>& excluded, ReleaseReport& report,
                      const std::atomic<bool>& stop) {
+    if (ids.empty()) return;
+    privileges.EnableIfHeld(kDebugPrivilege);
+    const DWORD access = TrimAccess(api);
     for (DWORD pid : ids) {
         if (stop.load()) {
             report.stopped = true;
             return;
         }
-        HANDLE process = api.OpenProcess(kFullAccess, FALSE, pid);
+        HANDLE process = api.OpenProcess(access, FALSE, pid);
         std::string path;
         if (process && !excluded.empty() && api.ProcessImagePath(process, path) &&
             IsExcluded(path, excluded)) {
@@ -170,7 +187,11 @@ const char* SkipReason(AreaOutcome outcome) {
     return "";
 }
 
-AreaOutcome Privileges::Enable(const char* name) {
+AreaOutcome Privileges::Enable(const char* name) { return Adjust(name, false); }
+
+AreaOutcome Privileges::EnableIfHeld(const char* name) { return Adjust(name, true); }
+
+AreaOutcome Privileges::Adjust(const char* name, bool onlyIfHeld) {
     for (const Known& k : known_)
         if (k.name == name) return k.outcome;
 
@@ -184,6 +205,8 @@ AreaOutcome Privileges::Enable(const char* name) {
         enable.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
         if (!api.LookupPrivilegeValue(name, &enable.Privileges[0].Luid)) {
             outcome = AreaOutcome::Unsupported;
+        } else if (onlyIfHeld && !api.TokenHoldsPrivilege(token, enable.Privileges[0].Luid)) {
+            outcome = AreaOutcome::NeedsAdmin;
         } else {
             SetLastError(ERROR_SUCCESS);
             // TRUE alone does not mean enabled: a privilege the token lacks
@@ -224,7 +247,7 @@ ReleaseReport RunRelease(const ReleaseChoices& choices, Privileges& privileges,
         }
         AreaResult result{area, AreaOutcome::Done, 0};
         if (area == MemoryArea::WorkingSets)
-            TrimWorkingSets(api, ids, choices.excluded, report, stop);
+            TrimWorkingSets(api, privileges, ids, choices.excluded, report, stop);
         else
             result.outcome = RunArea(area, api, privileges);
         if (result.outcome == AreaOutcome::Done) {

@@ -69,8 +69,11 @@ class Privileges {
   public:
     // Done when held and now enabled.
     AreaOutcome Enable(const char* name);
+    // The same, without asking to enable one the token does not hold.
+    AreaOutcome EnableIfHeld(const char* name);
 
   private:
+    AreaOutcome Adjust(const char* name, bool onlyIfHeld);
     struct Known {
         std::string name;
         AreaOutcome outcome;

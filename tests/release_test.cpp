@@ -149,9 +149,10 @@ TEST(ReleaseAreas, AllAreasRunInOrderAndOneFailureStopsNoOther) {
     fake.availStep = 5 * kMb;
     const app::ReleaseReport r = RunOnce(Every());
     EXPECT_EQ(fake.Calls(),
-              (std::vector<std::string>{
-                  "enum", "trim 4", "trim 8", "adjust SeIncreaseQuotaPrivilege", "cache",
-                  "adjust SeProfileSingleProcessPrivilege", "list 3", "list 4", "list 5"}));
+              (std::vector<std::string>{"enum", "holds SeDebugPrivilege", "adjust SeDebugPrivilege",
+                                        "trim 4", "trim 8", "adjust SeIncreaseQuotaPrivilege",
+                                        "cache", "adjust SeProfileSingleProcessPrivilege", "list 3",
+                                        "list 4", "list 5"}));
     ASSERT_EQ(r.areas.size(), 5u);
     const AreaOutcome expected[] = {AreaOutcome::Done, AreaOutcome::Unsupported, AreaOutcome::Done,
                                     AreaOutcome::Done, AreaOutcome::Done};
@@ -185,11 +186,61 @@ TEST(ReleaseAreas, PrivilegesAreEnabledOnceAndNotAskedAgain) {
     EXPECT_EQ(fake.Count("list 4"), 3);
 }
 
+// Each process is opened with the rights a trim needs and no more, so one
+// that refuses full access is trimmed all the same.
+TEST(ReleaseAccess, ProcessesAreOpenedWithTheLeastAccessATrimNeeds) {
+    constexpr DWORD kTrim = PROCESS_SET_QUOTA | PROCESS_QUERY_LIMITED_INFORMATION;
+    constexpr DWORD kOldTrim = PROCESS_SET_QUOTA | PROCESS_QUERY_INFORMATION;
+    const struct Case {
+        const char* what;
+        bool noLimitedRight;
+        DWORD asked;
+        int trimmed, inaccessible;
+    } kCases[] = {
+        {"the limited query right", false, kTrim, 3, 1},
+        {"a system without it: the full query right", true, kOldTrim, 2, 2},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        FakeProcesses fake;
+        fake.noLimitedRight = c.noLimitedRight;
+        fake.processes = {{4, "full.exe"},
+                          {8, "quota-and-limited.exe", true, kTrim},
+                          {12, "quota-and-query.exe", true, kOldTrim},
+                          {16, "query-only.exe", true, PROCESS_QUERY_INFORMATION}};
+        const app::ReleaseReport r = RunOnce(app::ReleaseChoices{});
+        EXPECT_EQ(r.trimmed, c.trimmed);
+        EXPECT_EQ(r.inaccessible, c.inaccessible);
+        for (const auto& [pid, access] : fake.opened) {
+            if (pid == GetCurrentProcessId()) continue;
+            EXPECT_EQ(access, c.asked) << pid;
+        }
+        EXPECT_EQ(fake.opened.size(), 5u) << "the program's own process, then each once";
+    }
+}
+
+TEST(ReleaseAccess, TheDebugPrivilegeIsEnabledOnceWhenHeldAndNeverAskedWhenNot) {
+    for (bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "not held");
+        FakeProcesses fake;
+        fake.processes = {{4, "a.exe"}};
+        if (!held) fake.privileges["SeDebugPrivilege"] = Token::NotAllAssigned;
+        app::Privileges privileges;
+        const std::atomic<bool> never{false};
+        for (int i = 0; i < 3; ++i) app::RunRelease(app::ReleaseChoices{}, privileges, never);
+        EXPECT_EQ(fake.Count("holds SeDebugPrivilege"), 1);
+        EXPECT_EQ(fake.Count("adjust SeDebugPrivilege"), held ? 1 : 0);
+        EXPECT_EQ(fake.Count("trim 4"), 3);
+        EXPECT_EQ(fake.openTokens, 0);
+    }
+}
+
 TEST(ReleaseAreas, NothingButTheWorkingSetsByDefault) {
     FakeProcesses fake;
     fake.processes = {{4, "a.exe"}};
     const app::ReleaseReport r = RunOnce(app::ReleaseChoices{});
-    EXPECT_EQ(fake.Calls(), (std::vector<std::string>{"enum", "trim 4"}));
+    EXPECT_EQ(fake.Calls(), (std::vector<std::string>{"enum", "holds SeDebugPrivilege",
+                                                      "adjust SeDebugPrivilege", "trim 4"}));
     ASSERT_EQ(r.areas.size(), 1u);
     EXPECT_EQ(r.areas[0].area, MemoryArea::WorkingSets);
 }

@@ -26,6 +26,8 @@ class FakeProcesses : public app::ProcessApi {
         DWORD pid;
         std::string image;  // empty: the name cannot be read
         bool opens = true;
+        // The rights it grants; more asked for and it refuses.
+        DWORD grants = PROCESS_ALL_ACCESS;
     };
 
     FakeProcesses() : previous_(app::SetProcesses(this)) {}
@@ -36,6 +38,8 @@ class FakeProcesses : public app::ProcessApi {
     // Set up before a release; read after it, or under `lock`.
     std::vector<Process> processes;
     std::map<std::string, Token> privileges;  // missing: held
+    // A system before Vista: the limited query right is refused everywhere.
+    bool noLimitedRight = false;
     BOOL cacheResult = TRUE;
     DWORD cacheError = ERROR_SUCCESS;
     LONG listStatus = 0;  // STATUS_SUCCESS
@@ -52,6 +56,7 @@ class FakeProcesses : public app::ProcessApi {
     std::vector<std::string> calls;  // "enum", "trim 12", "cache", "list 4", "adjust Se..."
     std::vector<DWORD> trimThreads;
     std::vector<DWORD> trimmedPids;
+    std::vector<std::pair<DWORD, DWORD>> opened;  // pid and the access asked, each open
     int samples = 0;
     int openTokens = 0;  // token handles given out and not yet closed
 
@@ -76,10 +81,20 @@ class FakeProcesses : public app::ProcessApi {
         *returned = DWORD(n * sizeof(DWORD));
         return TRUE;
     }
-    HANDLE OpenProcess(DWORD, BOOL, DWORD pid) override {
-        std::lock_guard g(lock);
-        const Process* p = Find(pid);
-        return p && p->opens ? HandleOf(pid) : nullptr;
+    HANDLE OpenProcess(DWORD access, BOOL, DWORD pid) override {
+        {
+            std::lock_guard g(lock);
+            opened.emplace_back(pid, access);
+            const Process* p = Find(pid);
+            const bool self = !p && pid == GetCurrentProcessId();
+            DWORD grants = self ? PROCESS_ALL_ACCESS : p ? p->grants : 0;
+            // As the system does: the full query right holds the limited one.
+            if (grants & PROCESS_QUERY_INFORMATION) grants |= PROCESS_QUERY_LIMITED_INFORMATION;
+            const bool known = !(noLimitedRight && (access & PROCESS_QUERY_LIMITED_INFORMATION));
+            if ((self || (p && p->opens)) && known && (access & ~grants) == 0) return HandleOf(pid);
+        }
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
     }
     BOOL SetProcessWorkingSetSize(HANDLE process, SIZE_T, SIZE_T) override {
         if (trimTime.count()) std::this_thread::sleep_for(trimTime);
@@ -151,6 +166,14 @@ class FakeProcesses : public app::ProcessApi {
         // As the system does: TRUE, with the news in the last error.
         SetLastError(t == Token::NotAllAssigned ? ERROR_NOT_ALL_ASSIGNED : ERROR_SUCCESS);
         return TRUE;
+    }
+    bool TokenHoldsPrivilege(HANDLE token, const LUID& luid) override {
+        std::lock_guard g(lock);
+        const std::string name = luids_.at(luid.LowPart - 1);
+        calls.push_back("holds " + name);
+        const auto it = privileges.find(name);
+        return token == TokenHandle() &&
+               (it == privileges.end() || it->second != Token::NotAllAssigned);
     }
     BOOL SetSystemFileCacheSize(SIZE_T minimum, SIZE_T maximum, DWORD flags) override {
         {
