@@ -73,6 +73,14 @@ LONG ProcessApi::NtSetSystemInformation(ULONG infoClass, void* info, ULONG lengt
     }();
     return set ? set(infoClass, info, length) : kStatusNotImplemented;
 }
+DWORD ProcessApi::GetLogicalDriveStrings(DWORD length, char* buffer) {
+    return ::GetLogicalDriveStringsA(length, buffer);
+}
+UINT ProcessApi::GetDriveType(const char* root) { return ::GetDriveTypeA(root); }
+HANDLE ProcessApi::CreateFile(const char* path, DWORD access, DWORD share, DWORD disposition) {
+    return ::CreateFileA(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+BOOL ProcessApi::FlushFileBuffers(HANDLE file) { return ::FlushFileBuffers(file); }
 bool ProcessApi::ProcessImagePath(HANDLE process, std::string& path) {
     char name[MAX_PATH * 2] = {};
     DWORD size = DWORD(sizeof name);

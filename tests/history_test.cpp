@@ -140,7 +140,7 @@ TEST_F(HistoryFile, EachTriggerWritesItsLineInUtf8AndReadsBackTheSame) {
         EXPECT_EQ(line.substr(0, 20), app::TimeText(entry.when) + ",") << line;
         // Freed 512.5 MB; 400 MB from the working sets; two areas skipped, two not chosen.
         EXPECT_EQ(line.substr(20), Utf8(c.name) + Utf8(u8",512.5,81,64,400,需要管理员权限,,"
-                                                       u8"此系统不支持,,97,2,11,1234"));
+                                                       u8"此系统不支持,,,,,97,2,11,1234"));
     }
     const app::History reread(path_);
     EXPECT_EQ(std::vector<HistoryEntry>(reread.Entries().begin(), reread.Entries().end()), written);
