@@ -50,6 +50,7 @@ enum class Column {
     Time,
     Trigger,
     Freed,
+    Reclaimed,
     LoadBefore,
     LoadAfter,
     Trimmed,
@@ -64,6 +65,7 @@ constexpr struct {
     {Column::Time, "时间"},
     {Column::Trigger, "触发"},
     {Column::Freed, "释放 MB"},
+    {Column::Reclaimed, "60 秒内回收"},
     {Column::LoadBefore, "释放前负载 %"},
     {Column::LoadAfter, "释放后负载 %"},
     {Column::Trimmed, "修剪进程数"},
@@ -79,8 +81,8 @@ const char* ColumnName(Column c) {
 
 std::vector<std::string> HeaderFields() {
     std::vector<std::string> h;
-    for (Column c :
-         {Column::Time, Column::Trigger, Column::Freed, Column::LoadBefore, Column::LoadAfter})
+    for (Column c : {Column::Time, Column::Trigger, Column::Freed, Column::Reclaimed,
+                     Column::LoadBefore, Column::LoadAfter})
         h.push_back(ColumnName(c));
     for (MemoryArea area : kMemoryAreas) h.push_back(AreaName(area));
     for (Column c : {Column::Trimmed, Column::Excluded, Column::Inaccessible, Column::Duration})
@@ -237,6 +239,11 @@ bool ParseEntry(const std::vector<std::string>& f, const Layout& layout, History
         if (field(ColumnName(Column::Trigger)) == TriggerName(t)) e.trigger = t, known = true;
     }
     if (!known || !ParseNumber(field(ColumnName(Column::Freed)), e.freedMegabytes)) return false;
+    if (const std::string& reclaimed = field(ColumnName(Column::Reclaimed)); !reclaimed.empty()) {
+        double mb = 0;
+        if (!ParseNumber(reclaimed, mb) || mb < 0) return false;
+        e.reclaimedMegabytes = mb;
+    }
     for (MemoryArea area : kMemoryAreas)
         if (!ParseArea(field(AreaName(area)), e.areas[size_t(area)])) return false;
     for (size_t i : layout.others) e.otherValues.push_back(f[i]);
@@ -344,6 +351,10 @@ std::string TimeText(int64_t when) {
     return text;
 }
 
+std::string ReclaimedText(const HistoryEntry& entry) {
+    return entry.reclaimedMegabytes ? FreedText(*entry.reclaimedMegabytes) + " MB" : "未知";
+}
+
 std::string AreasText(const HistoryEntry& entry) {
     std::string text;
     for (MemoryArea area : kMemoryAreas) {
@@ -371,9 +382,13 @@ std::string HistoryCsv(const std::deque<HistoryEntry>& entries,
     header.insert(header.end(), otherColumns.begin(), otherColumns.end());
     std::string text = Line(header);
     for (const HistoryEntry& e : entries) {
-        std::vector<std::string> f = {TimeText(e.when), TriggerName(e.trigger),
-                                      NumberText(e.freedMegabytes), std::to_string(e.loadBefore),
-                                      std::to_string(e.loadAfter)};
+        std::vector<std::string> f = {
+            TimeText(e.when),
+            TriggerName(e.trigger),
+            NumberText(e.freedMegabytes),
+            e.reclaimedMegabytes ? NumberText(*e.reclaimedMegabytes) : std::string(),
+            std::to_string(e.loadBefore),
+            std::to_string(e.loadAfter)};
         for (const auto& a : e.areas) {
             f.push_back(!a                                ? std::string()
                         : a->outcome == AreaOutcome::Done ? NumberText(a->megabytes)
@@ -435,6 +450,13 @@ void History::Record(const HistoryEntry& entry) {
     entries_.push_back(entry);
     while (entries_.size() > kHistoryLimit) entries_.pop_front();
     Save();
+}
+
+bool History::SetReclaimed(int64_t when, double megabytes) {
+    if (entries_.empty() || entries_.back().when != when) return false;
+    entries_.back().reclaimedMegabytes = megabytes;
+    Save();
+    return true;
 }
 
 void History::Save() {

@@ -49,6 +49,9 @@ struct HistoryEntry {
     std::array<std::optional<AreaRecord>, kMemoryAreaCount> areas{};
     int trimmed = 0, excluded = 0, inaccessible = 0;
     int64_t durationMs = 0;
+    // Megabytes of the freed memory the system took back within 60 seconds;
+    // empty while unknown (not yet a minute, or another release within it).
+    std::optional<double> reclaimedMegabytes;
     // Under the columns a newer version wrote and this one does not know.
     std::vector<std::string> otherValues;
 
@@ -63,6 +66,8 @@ const char* TriggerName(ReleaseTrigger trigger);
 int64_t LocalSecondsNow();
 // "2026-03-01 08:05:09"
 std::string TimeText(int64_t when);
+// "12.5 MB", or "未知" when the 60-second figure is not known.
+std::string ReclaimedText(const HistoryEntry& entry);
 // "进程工作集 12.5 MB, 系统文件缓存 需要管理员权限"
 std::string AreasText(const HistoryEntry& entry);
 
@@ -89,6 +94,9 @@ class History {
     // the file. No error is reported: a folder that takes no file keeps the
     // history in memory.
     void Record(const HistoryEntry& entry);
+    // The 60-second figure of the latest release, when it is the one of
+    // `when`; the file is rewritten. False when that release is not the latest.
+    bool SetReclaimed(int64_t when, double megabytes);
 
     const std::deque<HistoryEntry>& Entries() const { return entries_; }
     const std::string& Path() const { return path_; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "app/reclaim_watch.h"
 #include "app/release.h"
 #include "app/triggers.h"
 #include "app/version.h"
@@ -134,6 +135,9 @@ class MainWindow : public tk::Form {
     bool releaseRunning_ = false;
     std::optional<ReleaseReport> lastReport_;
     std::unique_ptr<ReleaseLog> log_;
+    // The latest release's 60-second figure, and which entry it belongs to.
+    ReclaimWatch reclaim_;
+    int64_t reclaimFor_ = 0;
 
     // The refresh with a sample already taken.
     void ShowSample(const MEMORYSTATUSEX& sample, int commitPercent);

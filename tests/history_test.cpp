@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/history.h"
+#include "app/reclaim_watch.h"
 #include "tests/support/program_driver.h"
 #include "tests/support/test_support.h"
 
@@ -139,7 +140,7 @@ TEST_F(HistoryFile, EachTriggerWritesItsLineInUtf8AndReadsBackTheSame) {
         const std::string& line = lines.back();
         EXPECT_EQ(line.substr(0, 20), app::TimeText(entry.when) + ",") << line;
         // Freed 512.5 MB; 400 MB from the working sets; two areas skipped, two not chosen.
-        EXPECT_EQ(line.substr(20), Utf8(c.name) + Utf8(u8",512.5,81,64,400,需要管理员权限,,"
+        EXPECT_EQ(line.substr(20), Utf8(c.name) + Utf8(u8",512.5,,81,64,400,需要管理员权限,,"
                                                        u8"此系统不支持,,,,,97,2,11,1234"));
     }
     const app::History reread(path_);
@@ -311,6 +312,55 @@ TEST_F(HistoryFile, ColumnsAreFoundByNameAndALaterVersionsColumnsAreKept) {
         added.otherValues.assign(c.others.size(), "");
         EXPECT_EQ(reread.Entries()[1], added);
     }
+}
+
+// The 60-second figure: available memory right after a release minus the
+// same a minute later, at least 0; unknown when another release comes first.
+TEST(HistoryReclaimed, TheMinuteAfterAReleaseSaysHowMuchTheSystemTookBack) {
+    using namespace std::chrono_literals;
+    const struct Case {
+        const char* what;
+        unsigned long long after, later;  // available, MB
+        bool anotherRelease;
+        std::optional<double> figure;
+    } kCases[] = {
+        {"taken back", 3000, 2800, false, 200.0},
+        {"nothing taken back: more available than right after", 3000, 3100, false, 0.0},
+        {"another release within the minute", 3000, 2800, true, std::nullopt},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::chrono::steady_clock::time_point now{};
+        app::ReclaimWatch watch([&] { return now; });
+        watch.ReleaseStarting();
+        watch.ReleaseEnded(c.after * kMb);
+        now += 59s;
+        EXPECT_EQ(watch.Sample(c.later * kMb), std::nullopt) << "not yet a minute";
+        if (c.anotherRelease) watch.ReleaseStarting();
+        now += 1s;
+        EXPECT_EQ(watch.Sample(c.later * kMb), c.figure);
+        now += 60s;
+        EXPECT_EQ(watch.Sample(1), std::nullopt) << "the figure is given once";
+    }
+
+    // Kept in its column, and read back; unknown stays empty.
+    FakeFiles files;
+    const std::string path = "C:\\p\\History.csv";
+    app::History history(path, &files);
+    history.Record(Entry(1));
+    history.Record(Entry(2));
+    EXPECT_FALSE(history.SetReclaimed(Entry(1).when, 5)) << "only the latest release's";
+    EXPECT_TRUE(history.SetReclaimed(Entry(2).when, 12.25));
+    const std::vector<std::string> lines = Lines(files.disk[path]);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find(Utf8(u8",释放 MB,60 秒内回收,")), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(",512.5,,81,"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find(",512.5,12.25,81,"), std::string::npos) << lines[2];
+    const app::History reread(path, &files);
+    EXPECT_EQ(reread.Entries()[0].reclaimedMegabytes, std::nullopt);
+    EXPECT_EQ(reread.Entries()[1].reclaimedMegabytes, 12.25);
+    EXPECT_EQ(app::ReclaimedText(reread.Entries()[1]), "12.25 MB");
+    EXPECT_EQ(app::ReclaimedText(reread.Entries()[0]), "未知");
 }
 
 TEST_F(HistoryFile, AFolderThatTakesNoFileKeepsTheHistoryInMemory) {
