@@ -1,5 +1,6 @@
 #include "app/advanced_settings.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/main_window.h"
@@ -15,6 +16,14 @@ using namespace advanced_names;
 
 // Enough for a long list, and never more than the profile functions read back.
 constexpr int kExcludedLimit = 8000;
+
+// The left column follows its list of areas: a further area needs no new
+// coordinates.
+constexpr int kAreasTop = 58, kAreaPitch = 22, kAreaHeight = 20;
+constexpr int kLabelHeight = 20, kListHeight = 72, kButtonHeight = 40;
+constexpr int kGap = 12;
+// Two lines said without administrator rights, above the button.
+constexpr int kLimitedHeight = 44;
 
 std::string Trim(const std::string& s) {
     const auto first = s.find_first_not_of(" \t");
@@ -89,37 +98,41 @@ tk::FormSpec AdvancedWindowForm() {
     f.centred = true;
     tk::ControlSpec areas{kAreasLabel, tk::Kind::Label, 32, 36, 320, 20, "释放时清理的内存区域:"};
     f.controls.push_back(areas);
-    int y = 58;
+    int y = kAreasTop;
     for (MemoryArea area : kMemoryAreas) {
-        f.controls.push_back({AreaBox(area), tk::Kind::CheckBox, 48, y, 200, 20, AreaName(area)});
-        y += 22;
+        f.controls.push_back(
+            {AreaBox(area), tk::Kind::CheckBox, 48, y, 200, kAreaHeight, AreaName(area)});
+        y += kAreaPitch;
     }
+    y += kGap / 3;
     tk::ControlSpec label{kExcludedLabel,
                           tk::Kind::Label,
                           32,
-                          172,
+                          y,
                           340,
-                          20,
+                          kLabelHeight,
                           "不释放以下程序 (每行一个程序名, 如 game.exe):"};
     f.controls.push_back(label);
-    tk::ControlSpec list{kExcluded, tk::Kind::Edit, 48, 194, 300, 72, ""};
+    y += kAreaPitch;
+    tk::ControlSpec list{kExcluded, tk::Kind::Edit, 48, y, 300, kListHeight, ""};
     list.colour = 0x000000;
     list.background = 0xFFFFFF;
     list.multiLine = true;
     f.controls.push_back(list);
-    f.controls.push_back({kSave, tk::Kind::PushButton, 149, 278, 96, 40, "保存设置"});
-    AddTriggerControls(f);
+    y += kListHeight;
     // Without administrator rights the window says what a release cannot do,
     // above the button, which moves down with the window's lower edge.
     if (!tk::System().IsElevated()) {
-        for (tk::ControlSpec& c : f.controls)
-            if (c.name == kSave) c.y += 44;
-        f.h += 44;
-        f.controls.push_back({kLimited, tk::Kind::Label, 32, 274, 340, 20,
-                              "未以管理员身份运行: 后四个区域不能清理,"});
-        f.controls.push_back(
-            {kLimitedMore, tk::Kind::Label, 32, 294, 340, 20, "其他用户和系统的进程也不能释放。"});
+        f.controls.push_back({kLimited, tk::Kind::Label, 32, y + 8, 340, kLabelHeight,
+                              "未以管理员身份运行: 进程工作集以外的区域不能清理,"});
+        f.controls.push_back({kLimitedMore, tk::Kind::Label, 32, y + 8 + kLabelHeight, 340,
+                              kLabelHeight, "其他用户和系统的进程也不能释放。"});
+        y += kLimitedHeight;
     }
+    y += kGap;
+    f.controls.push_back({kSave, tk::Kind::PushButton, 149, y, 96, kButtonHeight, "保存设置"});
+    f.h = std::max(f.h, y + kButtonHeight + kGap);
+    AddTriggerControls(f);
     return f;
 }
 

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <map>
+#include <type_traits>
 #include <string_view>
 #include <utility>
 
@@ -19,7 +22,10 @@ constexpr int64_t kTicksPerSecond = 10000000;
 constexpr LONGLONG kLargestFile = 64ll << 20;
 // Spreadsheets on Chinese systems read a file without it as GBK.
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
-constexpr size_t kColumns = 9 + kMemoryAreaCount;
+// The program's texts are GBK whatever the system's code page: converting
+// through the system's would turn every name into question marks on a
+// Western system, and the file would no longer read.
+constexpr UINT kTextCodePage = 936;
 
 constexpr ReleaseTrigger kTriggers[] = {
     ReleaseTrigger::Button,        ReleaseTrigger::TrayCommand,     ReleaseTrigger::Interval,
@@ -39,11 +45,48 @@ std::string Convert(const std::string& text, UINT from, UINT to, DWORD strict) {
     return out;
 }
 
+// The columns this version writes, by name; a reader finds each by its name.
+enum class Column {
+    Time,
+    Trigger,
+    Freed,
+    Reclaimed,
+    LoadBefore,
+    LoadAfter,
+    Trimmed,
+    Excluded,
+    Inaccessible,
+    Duration
+};
+constexpr struct {
+    Column column;
+    const char* name;
+} kNamedColumns[] = {
+    {Column::Time, "时间"},
+    {Column::Trigger, "触发"},
+    {Column::Freed, "释放 MB"},
+    {Column::Reclaimed, "60 秒内回收"},
+    {Column::LoadBefore, "释放前负载 %"},
+    {Column::LoadAfter, "释放后负载 %"},
+    {Column::Trimmed, "修剪进程数"},
+    {Column::Excluded, "排除进程数"},
+    {Column::Inaccessible, "无法访问进程数"},
+    {Column::Duration, "用时 ms"},
+};
+const char* ColumnName(Column c) {
+    for (const auto& n : kNamedColumns)
+        if (n.column == c) return n.name;
+    return "";
+}
+
 std::vector<std::string> HeaderFields() {
-    std::vector<std::string> h = {"时间", "触发", "释放 MB", "释放前负载 %", "释放后负载 %"};
+    std::vector<std::string> h;
+    for (Column c : {Column::Time, Column::Trigger, Column::Freed, Column::Reclaimed,
+                     Column::LoadBefore, Column::LoadAfter})
+        h.push_back(ColumnName(c));
     for (MemoryArea area : kMemoryAreas) h.push_back(AreaName(area));
-    for (const char* name : {"修剪进程数", "排除进程数", "无法访问进程数", "用时 ms"})
-        h.push_back(name);
+    for (Column c : {Column::Trimmed, Column::Excluded, Column::Inaccessible, Column::Duration})
+        h.push_back(ColumnName(c));
     return h;
 }
 
@@ -67,13 +110,6 @@ bool ParseInteger(const std::string& text, int64_t& value) {
     char* end = nullptr;
     value = std::strtoll(text.c_str(), &end, 10);
     return end && *end == '\0';
-}
-
-bool ParseInt(const std::string& text, int& value, int low, int high) {
-    int64_t v = 0;
-    if (!ParseInteger(text, v) || v < low || v > high) return false;
-    value = int(v);
-    return true;
 }
 
 bool ParseNumber(const std::string& text, double& value) {
@@ -152,22 +188,71 @@ bool SplitCsv(const std::string& text, std::vector<std::vector<std::string>>& ro
     return true;
 }
 
-bool ParseEntry(const std::vector<std::string>& f, HistoryEntry& e) {
-    if (f.size() != kColumns) return false;
-    if (!ParseTime(f[0], e.when)) return false;
+// Where each column of a file's header stands; a version's columns that this
+// one does not know are kept by name, in their order.
+struct Layout {
+    std::map<std::string, size_t> known;
+    std::vector<size_t> others;
+    size_t width = 0;
+};
+
+// False when the header is not a history's: a column named twice, or one of
+// the columns every version wrote missing.
+bool LayoutOf(const std::vector<std::string>& header, Layout& layout,
+              std::vector<std::string>& otherColumns) {
+    const std::vector<std::string> ours = HeaderFields();
+    layout.width = header.size();
+    for (size_t i = 0; i < header.size(); ++i) {
+        if (std::find(ours.begin(), ours.end(), header[i]) == ours.end()) {
+            if (std::find(otherColumns.begin(), otherColumns.end(), header[i]) !=
+                otherColumns.end())
+                return false;
+            layout.others.push_back(i);
+            otherColumns.push_back(header[i]);
+        } else if (!layout.known.emplace(header[i], i).second) {
+            return false;
+        }
+    }
+    for (Column c : {Column::Time, Column::Trigger, Column::Freed})
+        if (!layout.known.count(ColumnName(c))) return false;
+    return true;
+}
+
+bool ParseEntry(const std::vector<std::string>& f, const Layout& layout, HistoryEntry& e) {
+    if (f.size() != layout.width) return false;
+    // A column the file does not have reads as empty.
+    const auto field = [&](const std::string& name) -> const std::string& {
+        static const std::string kEmpty;
+        const auto it = layout.known.find(name);
+        return it == layout.known.end() ? kEmpty : f[it->second];
+    };
+    const auto count = [&](Column c, auto& value, int64_t most) {
+        if (!layout.known.count(ColumnName(c))) return true;
+        int64_t v = 0;
+        if (!ParseInteger(field(ColumnName(c)), v) || v < 0 || v > most) return false;
+        value = std::remove_reference_t<decltype(value)>(v);
+        return true;
+    };
+    if (!ParseTime(field(ColumnName(Column::Time)), e.when)) return false;
     bool known = false;
     for (ReleaseTrigger t : kTriggers) {
-        if (f[1] == TriggerName(t)) e.trigger = t, known = true;
+        if (field(ColumnName(Column::Trigger)) == TriggerName(t)) e.trigger = t, known = true;
     }
-    if (!known || !ParseNumber(f[2], e.freedMegabytes)) return false;
-    if (!ParseInt(f[3], e.loadBefore, 0, 100) || !ParseInt(f[4], e.loadAfter, 0, 100)) return false;
-    for (size_t a = 0; a < kMemoryAreaCount; ++a)
-        if (!ParseArea(f[5 + a], e.areas[a])) return false;
-    const size_t c = 5 + kMemoryAreaCount;
-    constexpr int kMost = 1 << 30;
-    return ParseInt(f[c], e.trimmed, 0, kMost) && ParseInt(f[c + 1], e.excluded, 0, kMost) &&
-           ParseInt(f[c + 2], e.inaccessible, 0, kMost) && ParseInteger(f[c + 3], e.durationMs) &&
-           e.durationMs >= 0;
+    if (!known || !ParseNumber(field(ColumnName(Column::Freed)), e.freedMegabytes)) return false;
+    if (const std::string& reclaimed = field(ColumnName(Column::Reclaimed)); !reclaimed.empty()) {
+        double mb = 0;
+        if (!ParseNumber(reclaimed, mb) || mb < 0) return false;
+        e.reclaimedMegabytes = mb;
+    }
+    for (MemoryArea area : kMemoryAreas)
+        if (!ParseArea(field(AreaName(area)), e.areas[size_t(area)])) return false;
+    for (size_t i : layout.others) e.otherValues.push_back(f[i]);
+    constexpr int64_t kMost = 1 << 30;
+    return count(Column::LoadBefore, e.loadBefore, 100) &&
+           count(Column::LoadAfter, e.loadAfter, 100) && count(Column::Trimmed, e.trimmed, kMost) &&
+           count(Column::Excluded, e.excluded, kMost) &&
+           count(Column::Inaccessible, e.inaccessible, kMost) &&
+           count(Column::Duration, e.durationMs, std::numeric_limits<int64_t>::max());
 }
 
 }  // namespace
@@ -266,6 +351,10 @@ std::string TimeText(int64_t when) {
     return text;
 }
 
+std::string ReclaimedText(const HistoryEntry& entry) {
+    return entry.reclaimedMegabytes ? FreedText(*entry.reclaimedMegabytes) + " MB" : "未知";
+}
+
 std::string AreasText(const HistoryEntry& entry) {
     std::string text;
     for (MemoryArea area : kMemoryAreas) {
@@ -287,12 +376,19 @@ std::string CsvField(const std::string& text) {
     return quoted + "\"";
 }
 
-std::string HistoryCsv(const std::deque<HistoryEntry>& entries) {
-    std::string text = Line(HeaderFields());
+std::string HistoryCsv(const std::deque<HistoryEntry>& entries,
+                       const std::vector<std::string>& otherColumns) {
+    std::vector<std::string> header = HeaderFields();
+    header.insert(header.end(), otherColumns.begin(), otherColumns.end());
+    std::string text = Line(header);
     for (const HistoryEntry& e : entries) {
-        std::vector<std::string> f = {TimeText(e.when), TriggerName(e.trigger),
-                                      NumberText(e.freedMegabytes), std::to_string(e.loadBefore),
-                                      std::to_string(e.loadAfter)};
+        std::vector<std::string> f = {
+            TimeText(e.when),
+            TriggerName(e.trigger),
+            NumberText(e.freedMegabytes),
+            e.reclaimedMegabytes ? NumberText(*e.reclaimedMegabytes) : std::string(),
+            std::to_string(e.loadBefore),
+            std::to_string(e.loadAfter)};
         for (const auto& a : e.areas) {
             f.push_back(!a                                ? std::string()
                         : a->outcome == AreaOutcome::Done ? NumberText(a->megabytes)
@@ -301,28 +397,37 @@ std::string HistoryCsv(const std::deque<HistoryEntry>& entries) {
         for (int64_t n :
              {int64_t(e.trimmed), int64_t(e.excluded), int64_t(e.inaccessible), e.durationMs})
             f.push_back(std::to_string(n));
+        // A newer version's columns go back as they were read; a release
+        // recorded here leaves them empty.
+        for (size_t i = 0; i < otherColumns.size(); ++i)
+            f.push_back(i < e.otherValues.size() ? e.otherValues[i] : std::string());
         text += Line(f);
     }
-    return kUtf8Mark + Convert(text, CP_ACP, CP_UTF8, 0);
+    return kUtf8Mark + Convert(text, kTextCodePage, CP_UTF8, 0);
 }
 
-bool ParseHistoryCsv(const std::string& utf8, std::deque<HistoryEntry>& entries) {
+bool ParseHistoryCsv(const std::string& utf8, std::deque<HistoryEntry>& entries,
+                     std::vector<std::string>* otherColumns) {
     std::string_view body(utf8);
     if (body.starts_with(kUtf8Mark)) body.remove_prefix(3);
     if (body.empty()) return false;
-    const std::string text = Convert(std::string(body), CP_UTF8, CP_ACP, MB_ERR_INVALID_CHARS);
+    const std::string text =
+        Convert(std::string(body), CP_UTF8, kTextCodePage, MB_ERR_INVALID_CHARS);
     std::vector<std::vector<std::string>> rows;
-    if (text.empty() || !SplitCsv(text, rows) || rows.empty() || rows[0] != HeaderFields())
+    Layout layout;
+    std::vector<std::string> others;
+    if (text.empty() || !SplitCsv(text, rows) || rows.empty() || !LayoutOf(rows[0], layout, others))
         return false;
     std::deque<HistoryEntry> parsed;
     for (size_t i = 1; i < rows.size(); ++i) {
         if (rows[i].size() == 1 && rows[i][0].empty()) continue;  // a blank line
         HistoryEntry e;
-        if (!ParseEntry(rows[i], e)) return false;
+        if (!ParseEntry(rows[i], layout, e)) return false;
         parsed.push_back(e);
     }
     while (parsed.size() > kHistoryLimit) parsed.pop_front();
     entries = std::move(parsed);
+    if (otherColumns) *otherColumns = std::move(others);
     return true;
 }
 
@@ -330,7 +435,8 @@ History::History(std::string path, HistoryFiles* files) : path_(std::move(path))
     std::string bytes;
     const HistoryFiles::ReadResult read = Files().Read(path_, bytes);
     if (read == HistoryFiles::ReadResult::Missing) return;
-    if (read == HistoryFiles::ReadResult::Ok && ParseHistoryCsv(bytes, entries_)) return;
+    if (read == HistoryFiles::ReadResult::Ok && ParseHistoryCsv(bytes, entries_, &otherColumns_))
+        return;
     // Kept for whoever wants to look at it; a fresh file takes its place.
     if (Files().Replace(path_, path_ + kHistoryBadSuffix)) {
         movedAside_ = true;
@@ -346,10 +452,18 @@ void History::Record(const HistoryEntry& entry) {
     Save();
 }
 
+bool History::SetReclaimed(int64_t when, double megabytes) {
+    if (entries_.empty() || entries_.back().when != when) return false;
+    entries_.back().reclaimedMegabytes = megabytes;
+    Save();
+    return true;
+}
+
 void History::Save() {
     if (leaveFileAlone_) return;
     const std::string fresh = path_ + ".new";
-    if (Files().Write(fresh, HistoryCsv(entries_)) && Files().Replace(fresh, path_)) {
+    if (Files().Write(fresh, HistoryCsv(entries_, otherColumns_)) &&
+        Files().Replace(fresh, path_)) {
         inMemoryOnly_ = false;
         return;
     }

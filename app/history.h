@@ -49,6 +49,11 @@ struct HistoryEntry {
     std::array<std::optional<AreaRecord>, kMemoryAreaCount> areas{};
     int trimmed = 0, excluded = 0, inaccessible = 0;
     int64_t durationMs = 0;
+    // Megabytes of the freed memory the system took back within 60 seconds;
+    // empty while unknown (not yet a minute, or another release within it).
+    std::optional<double> reclaimedMegabytes;
+    // Under the columns a newer version wrote and this one does not know.
+    std::vector<std::string> otherValues;
 
     bool operator==(const HistoryEntry&) const = default;
 };
@@ -61,13 +66,20 @@ const char* TriggerName(ReleaseTrigger trigger);
 int64_t LocalSecondsNow();
 // "2026-03-01 08:05:09"
 std::string TimeText(int64_t when);
+// "12.5 MB", or "未知" when the 60-second figure is not known.
+std::string ReclaimedText(const HistoryEntry& entry);
 // "进程工作集 12.5 MB, 系统文件缓存 需要管理员权限"
 std::string AreasText(const HistoryEntry& entry);
 
-// The file's text (UTF-8, a header line, one entry a line) and back. Parsing
-// fails on anything it did not write.
-std::string HistoryCsv(const std::deque<HistoryEntry>& entries);
-bool ParseHistoryCsv(const std::string& text, std::deque<HistoryEntry>& entries);
+// The file's text (UTF-8, a header line, one entry a line) and back. Columns
+// are found by their header names: a file of an earlier version reads with its
+// missing columns empty, and a later version's columns (`otherColumns`, in
+// their order) are kept and written back after ours. Parsing fails on
+// anything no version wrote.
+std::string HistoryCsv(const std::deque<HistoryEntry>& entries,
+                       const std::vector<std::string>& otherColumns = {});
+bool ParseHistoryCsv(const std::string& text, std::deque<HistoryEntry>& entries,
+                     std::vector<std::string>* otherColumns = nullptr);
 // One CSV field, quoted when it holds a comma, a quote or a line break.
 std::string CsvField(const std::string& text);
 
@@ -82,6 +94,9 @@ class History {
     // the file. No error is reported: a folder that takes no file keeps the
     // history in memory.
     void Record(const HistoryEntry& entry);
+    // The 60-second figure of the latest release, when it is the one of
+    // `when`; the file is rewritten. False when that release is not the latest.
+    bool SetReclaimed(int64_t when, double megabytes);
 
     const std::deque<HistoryEntry>& Entries() const { return entries_; }
     const std::string& Path() const { return path_; }
@@ -97,6 +112,7 @@ class History {
     std::string path_;
     HistoryFiles* files_;
     std::deque<HistoryEntry> entries_;
+    std::vector<std::string> otherColumns_;  // a later version's, kept
     bool inMemoryOnly_ = false;
     bool leaveFileAlone_ = false;  // a damaged file that could not be moved aside
     bool movedAside_ = false;

@@ -26,7 +26,8 @@ struct Column {
     int width;
 };
 constexpr Column kColumns[] = {
-    {"时间", 136}, {"触发", 76}, {"释放 MB", 72}, {"负载 前 → 后", 96}, {"区域", 244},
+    {"时间", 136},       {"触发", 76},         {"释放 MB", 72},
+    {"60 秒内回收", 84}, {"负载 前 → 后", 96}, {"区域", 160},
 };
 
 void RegisterChartClass() {
@@ -98,6 +99,14 @@ void ReleaseLog::Sample(const LoadSample& sample) {
 
 void ReleaseLog::Record(const HistoryEntry& entry) {
     Loaded().Record(entry);
+    if (HistoryWindow* w = Window()) {
+        w->Refill();
+        w->Redraw();
+    }
+}
+
+void ReleaseLog::SetReclaimed(int64_t when, double megabytes) {
+    if (!Loaded().SetReclaimed(when, megabytes)) return;
     if (HistoryWindow* w = Window()) {
         w->Refill();
         w->Redraw();
@@ -223,8 +232,9 @@ void HistoryWindow::Refill() {
         SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
         SetCell(list_, row, 1, TriggerName(it->trigger));
         SetCell(list_, row, 2, FreedText(it->freedMegabytes));
-        SetCell(list_, row, 3, LoadsText(*it));
-        SetCell(list_, row, 4, AreasText(*it));
+        SetCell(list_, row, 3, ReclaimedText(*it));
+        SetCell(list_, row, 4, LoadsText(*it));
+        SetCell(list_, row, 5, AreasText(*it));
     }
     SendMessageA(list_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list_, nullptr, TRUE);
@@ -232,10 +242,10 @@ void HistoryWindow::Refill() {
 
 std::string HistoryWindow::MarkerText(const HistoryEntry& e) {
     std::string text = TimeText(e.when) + "  " + TriggerName(e.trigger) + "\r\n释放 " +
-                       FreedText(e.freedMegabytes) + " MB, 负载 " + LoadsText(e) + "\r\n" +
-                       AreasText(e) + "\r\n修剪 " + std::to_string(e.trimmed) + " 个进程, 排除 " +
-                       std::to_string(e.excluded) + " 个, 无法访问 " +
-                       std::to_string(e.inaccessible) + " 个, 用时 " +
+                       FreedText(e.freedMegabytes) + " MB, 60 秒内回收 " + ReclaimedText(e) +
+                       ", 负载 " + LoadsText(e) + "\r\n" + AreasText(e) + "\r\n修剪 " +
+                       std::to_string(e.trimmed) + " 个进程, 排除 " + std::to_string(e.excluded) +
+                       " 个, 无法访问 " + std::to_string(e.inaccessible) + " 个, 用时 " +
                        std::to_string(e.durationMs) + " ms";
     return text;
 }

@@ -40,6 +40,8 @@ class ReleaseLog {
     // One sample a second at most; callers may ask more often.
     void Sample(const LoadSample& sample);
     void Record(const HistoryEntry& entry);
+    // The latest release's 60-second figure, when it is the one of `when`.
+    void SetReclaimed(int64_t when, double megabytes);
     // Shows the window, or brings it forward when it is open.
     void OpenWindow();
     // The open window; null while closed.

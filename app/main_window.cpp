@@ -114,6 +114,8 @@ void MainWindow::OnTimer(const std::string& timer) {
         sample = SampleMemory();
         commit = CommitPercent(*sample);
         log_->Sample({LocalSecondsNow(), int(sample->dwMemoryLoad), commit});
+        if (const std::optional<double> taken = reclaim_.Sample(sample->ullAvailPhys))
+            log_->SetReclaimed(reclaimFor_, *taken);
     }
     if (timer == kRefreshTimer) {
         // Should the worker's message ever be lost, its figures still come in.
@@ -211,6 +213,7 @@ void MainWindow::StartRelease(ReleaseTrigger trigger) {
             [window = Hwnd()] { tk::PostToForm(window, kReleaseDone); });
     }
     engine_->Request(trigger, choices_);
+    reclaim_.ReleaseStarting();
     releaseRunning_ = true;
     thresholds_.ReleaseStarted();
 }
@@ -232,10 +235,15 @@ void MainWindow::CollectReport() {
     thresholds_.ReleaseFinished(
         report->trigger, int64_t(report->after.ullAvailPhys) - int64_t(report->before.ullAvailPhys),
         report->before.ullTotalPhys);
-    log_->Record(EntryOf(*report, LocalSecondsNow()));
+    reclaimFor_ = LocalSecondsNow();
+    log_->Record(EntryOf(*report, reclaimFor_));
+    reclaim_.ReleaseEnded(report->after.ullAvailPhys);
     lastReport_ = std::move(report);
     releaseRunning_ = engine_->Busy();
-    if (releaseRunning_) thresholds_.ReleaseStarted();
+    if (releaseRunning_) {
+        thresholds_.ReleaseStarted();
+        reclaim_.ReleaseStarting();
+    }
     // A countdown under way goes on undisturbed: the same period again.
     SetTimerPeriod(kCountdownTimer, 50);
 }

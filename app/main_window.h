@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "app/reclaim_watch.h"
 #include "app/release.h"
 #include "app/triggers.h"
 #include "app/version.h"
@@ -52,7 +53,7 @@ inline constexpr WPARAM kHandOverCode = 0x4856;
 inline constexpr char kLimitedHelp[] =
     "\r\n\r\n未以管理员身份运行, 以下功能受限:\r\n"
     "- 其他用户和系统的进程不能释放\r\n"
-    "- 系统文件缓存、已修改页面列表、备用列表不能清理\r\n"
+    "- 系统文件缓存、已修改页面列表、备用列表、组合页面列表、注册表缓存、已修改文件缓存不能清理\r\n"
     "- 开机启动只对当前用户有效\r\n"
     "托盘菜单中的\"以管理员身份重新启动\"可解除这些限制。";
 // The maker's update page, opened from the tray menu.
@@ -135,6 +136,9 @@ class MainWindow : public tk::Form {
     bool releaseRunning_ = false;
     std::optional<ReleaseReport> lastReport_;
     std::unique_ptr<ReleaseLog> log_;
+    // The latest release's 60-second figure, and which entry it belongs to.
+    ReclaimWatch reclaim_;
+    int64_t reclaimFor_ = 0;
 
     // The refresh with a sample already taken.
     void ShowSample(const MEMORYSTATUSEX& sample, int commitPercent);

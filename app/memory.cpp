@@ -41,6 +41,20 @@ BOOL ProcessApi::LookupPrivilegeValue(const char* name, LUID* luid) {
 BOOL ProcessApi::AdjustTokenPrivileges(HANDLE token, TOKEN_PRIVILEGES& enable) {
     return ::AdjustTokenPrivileges(token, FALSE, &enable, sizeof enable, nullptr, nullptr);
 }
+bool ProcessApi::TokenHoldsPrivilege(HANDLE token, const LUID& luid) {
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenPrivileges, nullptr, 0, &size);
+    if (size < sizeof(TOKEN_PRIVILEGES)) return false;
+    // The list is variable in length; a vector of DWORDs keeps it aligned.
+    std::vector<DWORD> buffer((size + sizeof(DWORD) - 1) / sizeof(DWORD));
+    auto* list = reinterpret_cast<TOKEN_PRIVILEGES*>(buffer.data());
+    if (!::GetTokenInformation(token, TokenPrivileges, list, size, &size)) return false;
+    for (DWORD i = 0; i < list->PrivilegeCount; ++i) {
+        const LUID& held = list->Privileges[i].Luid;
+        if (held.LowPart == luid.LowPart && held.HighPart == luid.HighPart) return true;
+    }
+    return false;
+}
 BOOL ProcessApi::SetSystemFileCacheSize(SIZE_T minimum, SIZE_T maximum, DWORD flags) {
     return ::SetSystemFileCacheSize(minimum, maximum, flags);
 }
@@ -56,6 +70,14 @@ LONG ProcessApi::NtSetSystemInformation(ULONG infoClass, void* info, ULONG lengt
     }();
     return set ? set(infoClass, info, length) : kStatusNotImplemented;
 }
+DWORD ProcessApi::GetLogicalDriveStrings(DWORD length, char* buffer) {
+    return ::GetLogicalDriveStringsA(length, buffer);
+}
+UINT ProcessApi::GetDriveType(const char* root) { return ::GetDriveTypeA(root); }
+HANDLE ProcessApi::CreateFile(const char* path, DWORD access, DWORD share, DWORD disposition) {
+    return ::CreateFileA(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+BOOL ProcessApi::FlushFileBuffers(HANDLE file) { return ::FlushFileBuffers(file); }
 bool ProcessApi::ProcessImagePath(HANDLE process, std::string& path) {
     char name[MAX_PATH * 2] = {};
     DWORD size = DWORD(sizeof name);

@@ -28,11 +28,19 @@ class ProcessApi {
     virtual BOOL OpenProcessToken(HANDLE process, DWORD access, HANDLE* token);
     virtual BOOL LookupPrivilegeValue(const char* name, LUID* luid);
     virtual BOOL AdjustTokenPrivileges(HANDLE token, TOKEN_PRIVILEGES& enable);
+    // Whether the token holds the privilege, enabled or not.
+    virtual bool TokenHoldsPrivilege(HANDLE token, const LUID& luid);
     // Reached through kernel32 at run time: older systems lack it (then
     // ERROR_CALL_NOT_IMPLEMENTED).
     virtual BOOL SetSystemFileCacheSize(SIZE_T minimum, SIZE_T maximum, DWORD flags);
     // ntdll's NtSetSystemInformation; STATUS_NOT_IMPLEMENTED when ntdll has none.
     virtual LONG NtSetSystemInformation(ULONG infoClass, void* info, ULONG length);
+    // The modified file cache: the volumes, their kind, and each volume's
+    // buffers flushed through a handle opened for writing.
+    virtual DWORD GetLogicalDriveStrings(DWORD length, char* buffer);
+    virtual UINT GetDriveType(const char* root);
+    virtual HANDLE CreateFile(const char* path, DWORD access, DWORD share, DWORD disposition);
+    virtual BOOL FlushFileBuffers(HANDLE file);
     // Full path of a process's image, in the system code page; false when it
     // cannot be read.
     virtual bool ProcessImagePath(HANDLE process, std::string& path);

@@ -1,23 +1,38 @@
 #include "app/release.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "app/memory.h"
 
 namespace app {
 namespace {
 
-constexpr DWORD kFullAccess = 0x1F0FFF;
+// What a trim needs and no more: a process that refuses full access may
+// still grant these. Systems before Vista have no limited query right.
+constexpr DWORD kTrimAccess = PROCESS_SET_QUOTA | PROCESS_QUERY_LIMITED_INFORMATION;
+constexpr DWORD kOldTrimAccess = PROCESS_SET_QUOTA | PROCESS_QUERY_INFORMATION;
 constexpr DWORD kInitialIds = 1024;
 
 constexpr char kQuotaPrivilege[] = "SeIncreaseQuotaPrivilege";
 constexpr char kProfilePrivilege[] = "SeProfileSingleProcessPrivilege";
+// Lets an elevated release open other users' processes.
+constexpr char kDebugPrivilege[] = "SeDebugPrivilege";
 
 // NtSetSystemInformation's memory-list class and its commands.
 constexpr ULONG kSystemMemoryListInformation = 80;
 constexpr int kMemoryFlushModifiedList = 3;
 constexpr int kMemoryPurgeStandbyList = 4;
 constexpr int kMemoryPurgeLowPriorityStandbyList = 5;
+// Windows 10 and later: pages of equal content combined into one.
+constexpr ULONG kSystemCombinePhysicalMemoryInformation = 130;
+struct MemoryCombineInformationEx {
+    HANDLE handle;
+    ULONG_PTR pagesCombined;
+    ULONG flags;
+};
+// Windows 8.1 and later: the registry's cached changes written to its hives.
+constexpr ULONG kSystemRegistryReconciliationInformation = 155;
 
 constexpr LONG kStatusAccessDenied = LONG(0xC0000022);
 constexpr LONG kStatusPrivilegeNotHeld = LONG(0xC0000061);
@@ -75,15 +90,27 @@ std::vector<DWORD> ProcessIds(ProcessApi& api) {
     }
 }
 
-void TrimWorkingSets(ProcessApi& api, const std::vector<DWORD>& ids,
+// The program's own process grants it every right the system has: where it
+// refuses the limited one, the system does not know it.
+DWORD TrimAccess(ProcessApi& api) {
+    HANDLE self = api.OpenProcess(kTrimAccess, FALSE, GetCurrentProcessId());
+    if (!self) return kOldTrimAccess;
+    api.CloseHandle(self);
+    return kTrimAccess;
+}
+
+void TrimWorkingSets(ProcessApi& api, Privileges& privileges, const std::vector<DWORD>& ids,
                      const std::vector<std::string>& excluded, ReleaseReport& report,
                      const std::atomic<bool>& stop) {
+    if (ids.empty()) return;
+    privileges.EnableIfHeld(kDebugPrivilege);
+    const DWORD access = TrimAccess(api);
     for (DWORD pid : ids) {
         if (stop.load()) {
             report.stopped = true;
             return;
         }
-        HANDLE process = api.OpenProcess(kFullAccess, FALSE, pid);
+        HANDLE process = api.OpenProcess(access, FALSE, pid);
         std::string path;
         if (process && !excluded.empty() && api.ProcessImagePath(process, path) &&
             IsExcluded(path, excluded)) {
@@ -113,18 +140,83 @@ AreaOutcome FlushFileCache(ProcessApi& api, Privileges& privileges) {
                : AreaOutcome::Unsupported;
 }
 
-AreaOutcome MemoryListCommand(ProcessApi& api, Privileges& privileges, int command) {
-    const AreaOutcome allowed = privileges.Enable(kProfilePrivilege);
-    if (allowed != AreaOutcome::Done) return allowed;
-    const LONG status =
-        api.NtSetSystemInformation(kSystemMemoryListInformation, &command, sizeof command);
+AreaOutcome OutcomeOf(LONG status) {
     if (status >= 0) return AreaOutcome::Done;
     return status == kStatusPrivilegeNotHeld || status == kStatusAccessDenied
                ? AreaOutcome::NeedsAdmin
                : AreaOutcome::Unsupported;
 }
 
-AreaOutcome RunArea(MemoryArea area, ProcessApi& api, Privileges& privileges) {
+AreaOutcome MemoryListCommand(ProcessApi& api, Privileges& privileges, int command) {
+    const AreaOutcome allowed = privileges.Enable(kProfilePrivilege);
+    if (allowed != AreaOutcome::Done) return allowed;
+    return OutcomeOf(
+        api.NtSetSystemInformation(kSystemMemoryListInformation, &command, sizeof command));
+}
+
+AreaOutcome CombinePageLists(ProcessApi& api, Privileges& privileges) {
+    const AreaOutcome allowed = privileges.Enable(kProfilePrivilege);
+    if (allowed != AreaOutcome::Done) return allowed;
+    MemoryCombineInformationEx info{};
+    return OutcomeOf(
+        api.NtSetSystemInformation(kSystemCombinePhysicalMemoryInformation, &info, sizeof info));
+}
+
+AreaOutcome ReconcileRegistry(ProcessApi& api, Privileges& privileges) {
+    const AreaOutcome allowed = privileges.Enable(kProfilePrivilege);
+    if (allowed != AreaOutcome::Done) return allowed;
+    return OutcomeOf(
+        api.NtSetSystemInformation(kSystemRegistryReconciliationInformation, nullptr, 0));
+}
+
+std::vector<std::string> FixedVolumes(ProcessApi& api) {
+    std::vector<char> roots(4 * 26 + 1, '\0');
+    DWORD n = api.GetLogicalDriveStrings(DWORD(roots.size()), roots.data());
+    if (n > roots.size()) {
+        roots.assign(n + 1, '\0');
+        n = api.GetLogicalDriveStrings(DWORD(roots.size()), roots.data());
+    }
+    std::vector<std::string> volumes;
+    if (n == 0 || n > roots.size()) return volumes;
+    // "C:\" NUL "D:\" NUL NUL
+    for (const char* root = roots.data(); *root; root += std::strlen(root) + 1) {
+        if (api.GetDriveType(root) != DRIVE_FIXED) continue;
+        std::string volume(root);
+        while (!volume.empty() && volume.back() == '\\') volume.pop_back();
+        volumes.push_back(volume);
+    }
+    return volumes;
+}
+
+// Every fixed volume's buffers written out: one that refuses is named and
+// stops no other. Opening a volume for writing needs administrator rights.
+AreaOutcome FlushVolumes(ProcessApi& api, std::vector<std::string>& refused) {
+    const std::vector<std::string> volumes = FixedVolumes(api);
+    int flushed = 0, denied = 0;
+    for (const std::string& volume : volumes) {
+        const std::string device = "\\\\.\\" + volume;
+        HANDLE file = api.CreateFile(device.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+        if (file == INVALID_HANDLE_VALUE || !file) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_ACCESS_DENIED || error == ERROR_PRIVILEGE_NOT_HELD) ++denied;
+            refused.push_back(volume);
+            continue;
+        }
+        SeamHandle owner(api, file);
+        if (api.FlushFileBuffers(file))
+            ++flushed;
+        else
+            refused.push_back(volume);
+    }
+    if (flushed > 0) return AreaOutcome::Done;
+    refused.clear();
+    return denied > 0 && denied == int(volumes.size()) ? AreaOutcome::NeedsAdmin
+                                                       : AreaOutcome::Unsupported;
+}
+
+AreaOutcome RunArea(MemoryArea area, ProcessApi& api, Privileges& privileges,
+                    std::vector<std::string>& refused) {
     switch (area) {
         case MemoryArea::FileCache:
             return FlushFileCache(api, privileges);
@@ -134,6 +226,12 @@ AreaOutcome RunArea(MemoryArea area, ProcessApi& api, Privileges& privileges) {
             return MemoryListCommand(api, privileges, kMemoryPurgeStandbyList);
         case MemoryArea::LowPriorityStandbyList:
             return MemoryListCommand(api, privileges, kMemoryPurgeLowPriorityStandbyList);
+        case MemoryArea::CombinedPageLists:
+            return CombinePageLists(api, privileges);
+        case MemoryArea::RegistryCache:
+            return ReconcileRegistry(api, privileges);
+        case MemoryArea::ModifiedFileCache:
+            return FlushVolumes(api, refused);
         case MemoryArea::WorkingSets:
             break;
     }
@@ -154,8 +252,20 @@ const char* AreaName(MemoryArea area) {
             return "备用列表";
         case MemoryArea::LowPriorityStandbyList:
             return "低优先级备用列表";
+        case MemoryArea::CombinedPageLists:
+            return "组合页面列表";
+        case MemoryArea::RegistryCache:
+            return "注册表缓存";
+        case MemoryArea::ModifiedFileCache:
+            return "已修改文件缓存";
     }
     return "";
+}
+
+std::string RefusedText(const std::vector<std::string>& volumes) {
+    std::string text = "未能刷新";
+    for (const std::string& v : volumes) text += " " + v;
+    return text;
 }
 
 const char* SkipReason(AreaOutcome outcome) {
@@ -170,7 +280,11 @@ const char* SkipReason(AreaOutcome outcome) {
     return "";
 }
 
-AreaOutcome Privileges::Enable(const char* name) {
+AreaOutcome Privileges::Enable(const char* name) { return Adjust(name, false); }
+
+AreaOutcome Privileges::EnableIfHeld(const char* name) { return Adjust(name, true); }
+
+AreaOutcome Privileges::Adjust(const char* name, bool onlyIfHeld) {
     for (const Known& k : known_)
         if (k.name == name) return k.outcome;
 
@@ -184,6 +298,8 @@ AreaOutcome Privileges::Enable(const char* name) {
         enable.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
         if (!api.LookupPrivilegeValue(name, &enable.Privileges[0].Luid)) {
             outcome = AreaOutcome::Unsupported;
+        } else if (onlyIfHeld && !api.TokenHoldsPrivilege(token, enable.Privileges[0].Luid)) {
+            outcome = AreaOutcome::NeedsAdmin;
         } else {
             SetLastError(ERROR_SUCCESS);
             // TRUE alone does not mean enabled: a privilege the token lacks
@@ -224,9 +340,9 @@ ReleaseReport RunRelease(const ReleaseChoices& choices, Privileges& privileges,
         }
         AreaResult result{area, AreaOutcome::Done, 0};
         if (area == MemoryArea::WorkingSets)
-            TrimWorkingSets(api, ids, choices.excluded, report, stop);
+            TrimWorkingSets(api, privileges, ids, choices.excluded, report, stop);
         else
-            result.outcome = RunArea(area, api, privileges);
+            result.outcome = RunArea(area, api, privileges, report.refusedVolumes);
         if (result.outcome == AreaOutcome::Done) {
             const MEMORYSTATUSEX now = SampleMemory();
             result.freedBytes = int64_t(now.ullAvailPhys) - int64_t(last.ullAvailPhys);
@@ -261,6 +377,8 @@ std::string ReportText(const ReleaseReport& report) {
             text += FreedText(double(a.freedBytes) / 1048576.0) + " MB";
         else
             text += SkipReason(a.outcome);
+        if (a.area == MemoryArea::ModifiedFileCache && !report.refusedVolumes.empty())
+            text += " (" + RefusedText(report.refusedVolumes) + ")";
     }
     return text;
 }

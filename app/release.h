@@ -15,12 +15,27 @@
 namespace app {
 
 // In the order a release runs them: the modified list is written out before
-// the standby lists are purged.
-enum class MemoryArea { WorkingSets, FileCache, ModifiedList, StandbyList, LowPriorityStandbyList };
-inline constexpr size_t kMemoryAreaCount = 5;
+// the standby lists are purged; the rest come after.
+enum class MemoryArea {
+    WorkingSets,
+    FileCache,
+    ModifiedList,
+    StandbyList,
+    LowPriorityStandbyList,
+    CombinedPageLists,
+    RegistryCache,
+    ModifiedFileCache,  // every fixed volume's file buffers flushed
+};
+inline constexpr size_t kMemoryAreaCount = 8;
 inline constexpr std::array<MemoryArea, kMemoryAreaCount> kMemoryAreas = {
-    MemoryArea::WorkingSets, MemoryArea::FileCache, MemoryArea::ModifiedList,
-    MemoryArea::StandbyList, MemoryArea::LowPriorityStandbyList};
+    MemoryArea::WorkingSets,
+    MemoryArea::FileCache,
+    MemoryArea::ModifiedList,
+    MemoryArea::StandbyList,
+    MemoryArea::LowPriorityStandbyList,
+    MemoryArea::CombinedPageLists,
+    MemoryArea::RegistryCache,
+    MemoryArea::ModifiedFileCache};
 
 // The area's name as the user reads it.
 const char* AreaName(MemoryArea area);
@@ -38,7 +53,7 @@ enum class ReleaseTrigger { Button, TrayCommand, Interval, LoadThreshold, Commit
 
 struct ReleaseChoices {
     // By MemoryArea: the working sets only, unless the user chose more.
-    std::array<bool, kMemoryAreaCount> areas{true, false, false, false, false};
+    std::array<bool, kMemoryAreaCount> areas{true};
     // Program file names ("game.exe") whose working sets are never trimmed.
     std::vector<std::string> excluded;
 
@@ -59,6 +74,8 @@ struct ReleaseReport {
     MEMORYSTATUSEX before{}, after{};
     std::vector<AreaResult> areas;  // the chosen ones, in the order they ran
     int trimmed = 0, excluded = 0, inaccessible = 0;
+    // The volumes ("D:") whose buffers could not be flushed, when others were.
+    std::vector<std::string> refusedVolumes;
     std::chrono::milliseconds duration{0};
     bool stopped = false;  // the program ended during it: not every step ran
 };
@@ -69,8 +86,11 @@ class Privileges {
   public:
     // Done when held and now enabled.
     AreaOutcome Enable(const char* name);
+    // The same, without asking to enable one the token does not hold.
+    AreaOutcome EnableIfHeld(const char* name);
 
   private:
+    AreaOutcome Adjust(const char* name, bool onlyIfHeld);
     struct Known {
         std::string name;
         AreaOutcome outcome;
@@ -89,6 +109,9 @@ ReleaseReport RunRelease(const ReleaseChoices& choices, Privileges& privileges,
 
 // Keeps the report's before and after figures as the latest release's.
 void StoreFigures(const ReleaseReport& report);
+
+// "未能刷新 D: E:": the volumes whose buffers a release could not flush.
+std::string RefusedText(const std::vector<std::string>& volumes);
 
 // The tray balloon after a release: each area with its megabytes or the
 // reason it was skipped.

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -181,6 +182,37 @@ TEST_F(ConfigFiles, ValuesThatCannotBeUsedTakeTheDefaults) {
 
 // --- The window. ---
 
+// The left column is laid out from the list of areas: each area has its box,
+// in the release's order, and nothing overlaps or leaves the window.
+TEST(AdvancedWindowLayout, EveryAreaHasItsBoxInOrderAndNoControlOverlapsAnother) {
+    for (bool elevated : {true, false}) {
+        SCOPED_TRACE(elevated ? "elevated" : "not elevated");
+        testing_support::FakeSystem system;
+        system.elevated = elevated;
+        const tk::FormSpec f = app::AdvancedWindowForm();
+        int below = 0;
+        for (app::MemoryArea area : app::kMemoryAreas) {
+            const auto box = std::find_if(f.controls.begin(), f.controls.end(), [&](const auto& c) {
+                return c.name == app::advanced_names::AreaBox(area);
+            });
+            ASSERT_NE(box, f.controls.end()) << app::AreaName(area);
+            EXPECT_EQ(box->text, app::AreaName(area));
+            EXPECT_GE(box->y, below) << app::AreaName(area);
+            below = box->y + box->h;
+        }
+        for (size_t i = 0; i < f.controls.size(); ++i) {
+            const tk::ControlSpec& a = f.controls[i];
+            EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.w <= f.w && a.y + a.h <= f.h) << a.name;
+            for (size_t j = i + 1; j < f.controls.size(); ++j) {
+                const tk::ControlSpec& b = f.controls[j];
+                const bool apart =
+                    a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+                EXPECT_TRUE(apart) << a.name << " over " << b.name;
+            }
+        }
+    }
+}
+
 class AdvancedWindowTest : public ConfigFiles {
   protected:
     void SetUp() override {
@@ -219,6 +251,7 @@ TEST_F(AdvancedWindowTest, ShowsTheStoredChoicesAndASaveStoresAndHandsThemOver) 
               kavro +
                   "[高级]\r\n备用列表=开启\r\n排除程序=a.exe|c.exe\r\n进程工作集=关闭\r\n"
                   "系统文件缓存=开启\r\n已修改页面列表=关闭\r\n低优先级备用列表=关闭\r\n"
+                  "组合页面列表=关闭\r\n注册表缓存=关闭\r\n已修改文件缓存=关闭\r\n"
                   // The column beside the areas, in a section of its own.
                   "[自动触发]\r\n内存占用率自动释放=关闭\r\n内存占用率阈值=85\r\n"
                   "提交内存自动释放=关闭\r\n提交内存阈值=85\r\n冷却分钟=5\r\n"

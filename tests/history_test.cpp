@@ -6,9 +6,11 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <tuple>
 #include <sstream>
 
 #include "app/history.h"
+#include "app/reclaim_watch.h"
 #include "tests/support/program_driver.h"
 #include "tests/support/test_support.h"
 
@@ -138,8 +140,8 @@ TEST_F(HistoryFile, EachTriggerWritesItsLineInUtf8AndReadsBackTheSame) {
         const std::string& line = lines.back();
         EXPECT_EQ(line.substr(0, 20), app::TimeText(entry.when) + ",") << line;
         // Freed 512.5 MB; 400 MB from the working sets; two areas skipped, two not chosen.
-        EXPECT_EQ(line.substr(20), Utf8(c.name) + Utf8(u8",512.5,81,64,400,需要管理员权限,,"
-                                                       u8"此系统不支持,,97,2,11,1234"));
+        EXPECT_EQ(line.substr(20), Utf8(c.name) + Utf8(u8",512.5,,81,64,400,需要管理员权限,,"
+                                                       u8"此系统不支持,,,,,97,2,11,1234"));
     }
     const app::History reread(path_);
     EXPECT_EQ(std::vector<HistoryEntry>(reread.Entries().begin(), reread.Entries().end()), written);
@@ -180,6 +182,9 @@ TEST_F(HistoryFile, ADamagedFileIsKeptAsBadAndAFreshOneStarted) {
         {"a load above 100", header + Swap(line, ",81,", ",181,")},
         {"an unclosed quote", header + "\"" + line},
         {"not UTF-8", header + Swap(line, Utf8(u8"托盘菜单"), "\xCD\xD0\xC5\xCC\xB2\xCB\xB5\xA5")},
+        {"a column named twice", Swap(header, Utf8(u8"修剪进程数"), Utf8(u8"用时 ms")) + line},
+        {"no time column", Swap(header, Utf8(u8"时间"), Utf8(u8"日期")) + line},
+        {"an empty count under its column", header + Swap(line, ",97,", ",,")},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -202,6 +207,160 @@ TEST_F(HistoryFile, ADamagedFileIsKeptAsBadAndAFreshOneStarted) {
     EXPECT_FALSE(quoted.MovedAside());
     ASSERT_EQ(quoted.Entries().size(), 1u);
     EXPECT_EQ(quoted.Entries()[0], Entry(1));
+}
+
+// The file as the version before this one wrote it, byte for byte.
+TEST_F(HistoryFile, AFileInTheEarlierFormatReadsWholeAndIsRewrittenInTheNewOne) {
+    const std::string fixture = ReadAll(VANTOREL_FIXTURES "/history_today.csv");
+    ASSERT_FALSE(fixture.empty());
+    WriteAll(path_, fixture);
+    app::History history(path_);
+    EXPECT_FALSE(history.MovedAside());
+    ASSERT_EQ(history.Entries().size(), 4u);
+
+    const HistoryEntry& first = history.Entries()[0];
+    EXPECT_EQ(app::TimeText(first.when), "2026-03-01 08:05:09");
+    EXPECT_EQ(first.trigger, ReleaseTrigger::Button);
+    EXPECT_EQ(first.freedMegabytes, 512.5);
+    EXPECT_EQ(first.loadBefore, 81);
+    EXPECT_EQ(first.loadAfter, 64);
+    EXPECT_EQ(first.areas[size_t(MemoryArea::WorkingSets)],
+              (app::AreaRecord{AreaOutcome::Done, 400}));
+    EXPECT_EQ(first.areas[size_t(MemoryArea::FileCache)],
+              (app::AreaRecord{AreaOutcome::NeedsAdmin, 0}));
+    EXPECT_FALSE(first.areas[size_t(MemoryArea::ModifiedList)]);
+    EXPECT_EQ(first.areas[size_t(MemoryArea::StandbyList)],
+              (app::AreaRecord{AreaOutcome::Unsupported, 0}));
+    EXPECT_EQ(std::tie(first.trimmed, first.excluded, first.inaccessible, first.durationMs),
+              std::make_tuple(97, 2, 11, int64_t(1234)));
+    EXPECT_EQ(history.Entries()[1].freedMegabytes, -3.21);
+    EXPECT_EQ(history.Entries()[3].trigger, ReleaseTrigger::LoadThreshold);
+    EXPECT_EQ(history.Entries()[3].areas[size_t(MemoryArea::ModifiedList)],
+              (app::AreaRecord{AreaOutcome::Done, 24}));
+    // Every area this version knows and the file did not have reads as not chosen.
+    for (const HistoryEntry& e : history.Entries())
+        for (size_t a = app::kMemoryAreaCount; a-- > 5;) EXPECT_FALSE(e.areas[a]) << a;
+
+    const std::deque<HistoryEntry> read = history.Entries();
+    history.Record(Entry(7));
+    EXPECT_EQ(Lines(ReadAll(path_))[0], Lines(app::HistoryCsv({}))[0]);
+    const app::History reread(path_);
+    ASSERT_EQ(reread.Entries().size(), 5u);
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), reread.Entries().begin()));
+    EXPECT_FALSE(Exists(path_ + ".bad"));
+}
+
+TEST_F(HistoryFile, ColumnsAreFoundByNameAndALaterVersionsColumnsAreKept) {
+    const std::string valid = app::HistoryCsv({Entry(1)});
+    const std::string header = valid.substr(0, valid.find('\n') + 1);
+    const std::string line = valid.substr(header.size());
+    const std::string trimmed = Utf8(u8"修剪进程数"), load = Utf8(u8"释放前负载 %");
+    // Columns moved about, a column of a later version in the middle, one that
+    // version dropped: each release reads as it was written.
+    const struct {
+        const char* why;
+        std::string from, to;  // the same text in header and line
+        std::vector<std::string> others;
+    } kCases[] = {
+        {"two columns swapped",
+         "," + trimmed + "," + Utf8(u8"排除进程数"),
+         std::string(",") + Utf8(u8"排除进程数") + "," + trimmed,
+         {}},
+        {"a later column in the middle",
+         "," + load,
+         std::string(",") + Utf8(u8"新的列") + "," + load,
+         {Utf8(u8"新的列")}},
+        {"two later columns at the front",
+         Utf8(u8"时间,"),
+         std::string("a,\"b,c\",") + Utf8(u8"时间,"),
+         {"a", "b,c"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        std::string head = Swap(header, c.from, c.to), row = line;
+        // The line's own values follow the header's moves.
+        if (c.others.empty())
+            row = Swap(line, ",97,2,", ",2,97,");
+        else if (c.others.size() == 1)
+            row = Swap(line, ",81,", ",x y,81,");
+        else
+            row = std::string("1,\"2,3\",") + line;
+        WriteAll(path_, head + row);
+        DeleteFileA((path_ + ".bad").c_str());
+        app::History history(path_);
+        EXPECT_FALSE(history.MovedAside());
+        ASSERT_EQ(history.Entries().size(), 1u);
+        HistoryEntry expected = Entry(1);
+        if (c.others.size() == 1) expected.otherValues = {"x y"};
+        if (c.others.size() == 2) expected.otherValues = {"1", "2,3"};
+        EXPECT_EQ(history.Entries()[0], expected);
+
+        // Rewritten: ours first, the later version's after them, with their values.
+        history.Record(Entry(2));
+        const std::vector<std::string> lines = Lines(ReadAll(path_));
+        ASSERT_EQ(lines.size(), 3u);
+        std::string ours = Lines(app::HistoryCsv({}))[0];
+        for (const std::string& o : c.others) {
+            ours += ',';
+            ours += app::CsvField(o);
+        }
+        EXPECT_EQ(lines[0], ours);
+        const app::History reread(path_);
+        ASSERT_EQ(reread.Entries().size(), 2u);
+        EXPECT_EQ(reread.Entries()[0], expected);
+        HistoryEntry added = Entry(2);
+        added.otherValues.assign(c.others.size(), "");
+        EXPECT_EQ(reread.Entries()[1], added);
+    }
+}
+
+// The 60-second figure: available memory right after a release minus the
+// same a minute later, at least 0; unknown when another release comes first.
+TEST(HistoryReclaimed, TheMinuteAfterAReleaseSaysHowMuchTheSystemTookBack) {
+    using namespace std::chrono_literals;
+    const struct Case {
+        const char* what;
+        unsigned long long after, later;  // available, MB
+        bool anotherRelease;
+        std::optional<double> figure;
+    } kCases[] = {
+        {"taken back", 3000, 2800, false, 200.0},
+        {"nothing taken back: more available than right after", 3000, 3100, false, 0.0},
+        {"another release within the minute", 3000, 2800, true, std::nullopt},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::chrono::steady_clock::time_point now{};
+        app::ReclaimWatch watch([&] { return now; });
+        watch.ReleaseStarting();
+        watch.ReleaseEnded(c.after * kMb);
+        now += 59s;
+        EXPECT_EQ(watch.Sample(c.later * kMb), std::nullopt) << "not yet a minute";
+        if (c.anotherRelease) watch.ReleaseStarting();
+        now += 1s;
+        EXPECT_EQ(watch.Sample(c.later * kMb), c.figure);
+        now += 60s;
+        EXPECT_EQ(watch.Sample(1), std::nullopt) << "the figure is given once";
+    }
+
+    // Kept in its column, and read back; unknown stays empty.
+    FakeFiles files;
+    const std::string path = "C:\\p\\History.csv";
+    app::History history(path, &files);
+    history.Record(Entry(1));
+    history.Record(Entry(2));
+    EXPECT_FALSE(history.SetReclaimed(Entry(1).when, 5)) << "only the latest release's";
+    EXPECT_TRUE(history.SetReclaimed(Entry(2).when, 12.25));
+    const std::vector<std::string> lines = Lines(files.disk[path]);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find(Utf8(u8",释放 MB,60 秒内回收,")), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(",512.5,,81,"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find(",512.5,12.25,81,"), std::string::npos) << lines[2];
+    const app::History reread(path, &files);
+    EXPECT_EQ(reread.Entries()[0].reclaimedMegabytes, std::nullopt);
+    EXPECT_EQ(reread.Entries()[1].reclaimedMegabytes, 12.25);
+    EXPECT_EQ(app::ReclaimedText(reread.Entries()[1]), "12.25 MB");
+    EXPECT_EQ(app::ReclaimedText(reread.Entries()[0]), "未知");
 }
 
 TEST_F(HistoryFile, AFolderThatTakesNoFileKeepsTheHistoryInMemory) {

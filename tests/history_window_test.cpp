@@ -122,7 +122,9 @@ TEST_F(Chart, EachReleaseIsABarAtItsTimeAsHighAsTheMegabytesItFreed) {
     const HDC dc = chart.Buffer();
     EXPECT_EQ(chart.MarkerScale(), 500.0) << "the next round figure above the largest";
     const int height = plot.bottom - plot.top;
-    for (const HistoryEntry& e : releases) {
+    // By index: a deque's elements are not one array, so addresses give no index.
+    for (size_t i = 0; i < releases.size(); ++i) {
+        const HistoryEntry& e = releases[i];
         const int x = XOf(plot, e.when);
         const std::vector<int> rows = RowsOf(dc, x, app::kChartMarkerColour, plot.top, plot.bottom);
         ASSERT_FALSE(rows.empty()) << "a bar at x " << x;
@@ -131,7 +133,7 @@ TEST_F(Chart, EachReleaseIsABarAtItsTimeAsHighAsTheMegabytesItFreed) {
         EXPECT_TRUE(RowsOf(dc, x - 8, app::kChartMarkerColour, plot.top, plot.bottom).empty());
         EXPECT_TRUE(RowsOf(dc, x + 8, app::kChartMarkerColour, plot.top, plot.bottom).empty());
         // The bar is what the mouse finds.
-        EXPECT_EQ(chart.MarkerAt({x, plot.bottom - 2}), int(&e - &releases[0]));
+        EXPECT_EQ(chart.MarkerAt({x, plot.bottom - 2}), int(i));
     }
     EXPECT_EQ(chart.MarkerAt({XOf(plot, kNow - 1000), plot.bottom - 2}), -1);
 }
@@ -248,10 +250,17 @@ TEST_F(Window, ListsTheReleasesNewestFirstAndKeepsUpWithNewOnes) {
     EXPECT_EQ(CellText(list, 0, 0), app::TimeText(second.when));
     EXPECT_EQ(CellText(list, 0, 1), "热键");
     EXPECT_EQ(CellText(list, 0, 2), "7");
-    EXPECT_EQ(CellText(list, 0, 3), "91 % → 30 %");
-    EXPECT_EQ(CellText(list, 0, 4), app::AreasText(second));
+    EXPECT_EQ(CellText(list, 0, 3), "未知") << "not yet a minute after it";
+    EXPECT_EQ(CellText(list, 0, 4), "91 % → 30 %");
+    EXPECT_EQ(CellText(list, 0, 5), app::AreasText(second));
     EXPECT_EQ(CellText(list, 1, 1), "定时");
     EXPECT_EQ(CellText(list, 1, 2), "123.45");
+    // A minute later the figure comes in, for the latest release only.
+    log.SetReclaimed(first.when, 99);
+    EXPECT_EQ(CellText(list, 1, 3), "未知");
+    log.SetReclaimed(second.when, 2.5);
+    EXPECT_EQ(CellText(list, 0, 3), "2.5 MB");
+    EXPECT_EQ(log.history().Entries().back().reclaimedMegabytes, 2.5);
 
     // The skin took the list over, and the window is shown as the user sees it.
     EXPECT_TRUE(GetPropA(list, "Hw_hProc"));
@@ -266,6 +275,7 @@ TEST_F(Window, ListsTheReleasesNewestFirstAndKeepsUpWithNewOnes) {
 
 TEST_F(Window, AReleasesBarShowsItsFiguresInTheSkinsTooltip) {
     log.Record(Release(kNow - 900, 250));
+    log.SetReclaimed(kNow - 900, 12);
     log.OpenWindow();
     app::HistoryWindow* w = log.Window();
     ASSERT_TRUE(w);
@@ -284,7 +294,7 @@ TEST_F(Window, AReleasesBarShowsItsFiguresInTheSkinsTooltip) {
     SendMessageW(tip, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&info));
     const std::string expected = app::HistoryWindow::MarkerText(log.history().Entries()[0]);
     EXPECT_EQ(Narrow(text), expected);
-    EXPECT_NE(expected.find("释放 250 MB"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("释放 250 MB, 60 秒内回收 12 MB"), std::string::npos) << expected;
     ASSERT_TRUE(SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info)));
     EXPECT_TRUE(PtInRect(&info.rect, POINT{x, plot.bottom - 3})) << "the tip covers the bar";
 

@@ -50,6 +50,12 @@ class FakeProcesses : public app::ProcessApi {
         calls.push_back({Call::Close, 0, FALSE, 0, handle});
         return handle != nullptr;
     }
+    // No token: the debug privilege is release_test's, and a real token
+    // handle would come back here to be closed.
+    BOOL OpenProcessToken(HANDLE, DWORD, HANDLE*) override {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     void GlobalMemoryStatus(MEMORYSTATUSEX& status) override {
         if (samples.empty()) return;
         status = samples[std::min(nextSample, samples.size() - 1)];
@@ -84,14 +90,22 @@ TEST_F(ReleaseTest, OpensTrimsAndClosesEveryProcessInOrder) {
     fake.unopenable = {0, 812};
     app::ReleaseWorkingSets();
 
-    ASSERT_EQ(fake.calls.size(), 12u);
+    // First the program's own process, to learn whether the system knows the
+    // limited query right; then each process with the rights a trim needs.
+    constexpr DWORD kTrimAccess = PROCESS_SET_QUOTA | PROCESS_QUERY_LIMITED_INFORMATION;
+    ASSERT_EQ(fake.calls.size(), 14u);
+    EXPECT_EQ(fake.calls[0].kind, Call::Open);
+    EXPECT_EQ(fake.calls[0].pid, GetCurrentProcessId());
+    EXPECT_EQ(fake.calls[0].access, kTrimAccess);
+    EXPECT_EQ(fake.calls[1].kind, Call::Close);
+    EXPECT_EQ(fake.calls[1].handle, fake.calls[0].handle);
     for (size_t i = 0; i < fake.pids.size(); ++i) {
-        const Call& open = fake.calls[i * 3];
-        const Call& trim = fake.calls[i * 3 + 1];
-        const Call& close = fake.calls[i * 3 + 2];
+        const Call& open = fake.calls[2 + i * 3];
+        const Call& trim = fake.calls[2 + i * 3 + 1];
+        const Call& close = fake.calls[2 + i * 3 + 2];
         EXPECT_EQ(open.kind, Call::Open);
         EXPECT_EQ(open.pid, fake.pids[i]);
-        EXPECT_EQ(open.access, 0x1F0FFFu);
+        EXPECT_EQ(open.access, kTrimAccess);
         EXPECT_EQ(open.inherit, FALSE);
         EXPECT_EQ(trim.kind, Call::Trim);
         EXPECT_EQ(trim.handle, open.handle);
@@ -108,6 +122,9 @@ TEST_F(ReleaseTest, TrimsEveryProcessPastTheFirstThousand) {
     std::vector<DWORD> opened;
     for (const Call& c : fake.calls)
         if (c.kind == Call::Open) opened.push_back(c.pid);
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.front(), GetCurrentProcessId()) << "the probe of the limited right";
+    opened.erase(opened.begin());
     EXPECT_EQ(opened, fake.pids);
 }
 
@@ -115,7 +132,7 @@ TEST_F(ReleaseTest, ExactlyFullBufferIsAskedAgain) {
     for (DWORD pid = 1; pid <= 1024; ++pid) fake.pids.push_back(pid);
     app::ReleaseWorkingSets();
     EXPECT_EQ(fake.enumCalls, 2);
-    EXPECT_EQ(fake.calls.size(), 1024u * 3);
+    EXPECT_EQ(fake.calls.size(), 2 + 1024u * 3);
 }
 
 TEST_F(ReleaseTest, FailedEnumerationTrimsNothingButStillSamples) {

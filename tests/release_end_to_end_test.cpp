@@ -17,8 +17,9 @@ using namespace std::chrono_literals;
 using namespace testing_support;
 
 constexpr char kSaved[] = "设置保存成功!  ";
-constexpr const char* kAreas[] = {"进程工作集", "系统文件缓存", "已修改页面列表", "备用列表",
-                                  "低优先级备用列表"};
+constexpr const char* kAreas[] = {"进程工作集", "系统文件缓存",     "已修改页面列表",
+                                  "备用列表",   "低优先级备用列表", "组合页面列表",
+                                  "注册表缓存", "已修改文件缓存"};
 
 struct Found {
     DWORD pid;
@@ -102,7 +103,8 @@ TEST_F(ReleaseEndToEnd, EveryAreaChosenInTheAdvancedWindowIsReleasedOrNamedAsSki
     const std::string after = "; 用户的注释\r\n" + kavro +
                               "[其他程序]\r\n键=值\r\n[高级]\r\n未知键=保留\r\n进程工作集=开启\r\n"
                               "系统文件缓存=开启\r\n已修改页面列表=开启\r\n备用列表=开启\r\n"
-                              "低优先级备用列表=开启\r\n排除程序=game.exe|notepad.exe\r\n"
+                              "低优先级备用列表=开启\r\n组合页面列表=开启\r\n注册表缓存=开启\r\n"
+                              "已修改文件缓存=开启\r\n排除程序=game.exe|notepad.exe\r\n"
                               "[自动触发]\r\n内存占用率自动释放=关闭\r\n内存占用率阈值=85\r\n"
                               "提交内存自动释放=关闭\r\n提交内存阈值=85\r\n冷却分钟=5\r\n"
                               "快捷键释放=关闭\r\n快捷键=Ctrl+Alt+M\r\n"
@@ -125,7 +127,11 @@ TEST_F(ReleaseEndToEnd, EveryAreaChosenInTheAdvancedWindowIsReleasedOrNamedAsSki
     const std::string mb = "-?[0-9]+(\\.[0-9]+)? MB";
     const std::regex expected("本次共释放 " + mb + " 内存!\r\n进程工作集: " + mb +
                               "\r\n系统文件缓存: 此系统不支持\r\n已修改页面列表: " + mb +
-                              "\r\n备用列表: " + mb + "\r\n低优先级备用列表: " + mb);
+                              "\r\n备用列表: " + mb + "\r\n低优先级备用列表: " + mb +
+                              // Wine accepts the combine and registry classes and changes
+                              // nothing; no volume of its flushes.
+                              "\r\n组合页面列表: " + mb + "\r\n注册表缓存: " + mb +
+                              "\r\n已修改文件缓存: 此系统不支持");
     EXPECT_TRUE(std::regex_match(balloon, expected)) << balloon;
 
     // The status line keeps its report: the same total as the balloon's first line.

@@ -65,6 +65,8 @@ TEST(ReleaseAreas, EachAreaSucceedsOrIsSkippedWithItsReasonAndNeverCountedAsFree
         {MemoryArea::ModifiedList, kProfile, "list 3"},
         {MemoryArea::StandbyList, kProfile, "list 4"},
         {MemoryArea::LowPriorityStandbyList, kProfile, "list 5"},
+        {MemoryArea::CombinedPageLists, kProfile, "combine"},
+        {MemoryArea::RegistryCache, kProfile, "registry"},
     };
     const struct Case {
         const char* what;
@@ -115,9 +117,10 @@ TEST(ReleaseAreas, EachAreaSucceedsOrIsSkippedWithItsReasonAndNeverCountedAsFree
             EXPECT_EQ(r.areas[0].area, a.area);
             EXPECT_EQ(r.areas[0].outcome, c.outcome);
             EXPECT_EQ(fake.Count(a.call), c.called ? 1 : 0);
-            EXPECT_EQ(
-                fake.Count("cache with other arguments") + fake.Count("list with other arguments"),
-                0);
+            EXPECT_EQ(fake.Count("cache with other arguments") +
+                          fake.Count("list with other arguments") +
+                          fake.Count("combine with other arguments"),
+                      0);
             EXPECT_EQ(fake.openTokens, 0) << "the token handle is closed";
             const std::string text = app::ReportText(r);
             if (c.outcome == AreaOutcome::Done) {
@@ -146,27 +149,110 @@ TEST(ReleaseAreas, AllAreasRunInOrderAndOneFailureStopsNoOther) {
     fake.cacheResult = FALSE;
     fake.cacheError = ERROR_CALL_NOT_IMPLEMENTED;
     fake.privileges[kProfile] = Token::Held;
+    fake.volumes = {{"C:\\"}};
     fake.availStep = 5 * kMb;
     const app::ReleaseReport r = RunOnce(Every());
     EXPECT_EQ(fake.Calls(),
-              (std::vector<std::string>{
-                  "enum", "trim 4", "trim 8", "adjust SeIncreaseQuotaPrivilege", "cache",
-                  "adjust SeProfileSingleProcessPrivilege", "list 3", "list 4", "list 5"}));
-    ASSERT_EQ(r.areas.size(), 5u);
+              (std::vector<std::string>{"enum", "holds SeDebugPrivilege", "adjust SeDebugPrivilege",
+                                        "trim 4", "trim 8", "adjust SeIncreaseQuotaPrivilege",
+                                        "cache", "adjust SeProfileSingleProcessPrivilege", "list 3",
+                                        "list 4", "list 5", "combine", "registry",
+                                        "open \\\\.\\C: for writing", "flush C:"}));
+    ASSERT_EQ(r.areas.size(), 8u);
     const AreaOutcome expected[] = {AreaOutcome::Done, AreaOutcome::Unsupported, AreaOutcome::Done,
+                                    AreaOutcome::Done, AreaOutcome::Done,        AreaOutcome::Done,
                                     AreaOutcome::Done, AreaOutcome::Done};
-    for (size_t i = 0; i < 5; ++i) {
+    for (size_t i = 0; i < 8; ++i) {
         EXPECT_EQ(r.areas[i].area, app::kMemoryAreas[i]);
         EXPECT_EQ(r.areas[i].outcome, expected[i]) << i;
         EXPECT_EQ(r.areas[i].freedBytes, expected[i] == AreaOutcome::Done ? int64_t(5 * kMb) : 0);
     }
     // The total covers the whole release: before the first step to after the last.
-    EXPECT_EQ(r.after.ullAvailPhys - r.before.ullAvailPhys, 20 * kMb);
+    EXPECT_EQ(r.after.ullAvailPhys - r.before.ullAvailPhys, 35 * kMb);
     app::StoreFigures(r);
-    EXPECT_DOUBLE_EQ(app::FreedMegabytes(), 20.0);
+    EXPECT_DOUBLE_EQ(app::FreedMegabytes(), 35.0);
     EXPECT_EQ(app::ReportText(r),
-              "本次共释放 20 MB 内存!\r\n进程工作集: 5 MB\r\n系统文件缓存: 此系统不支持\r\n"
-              "已修改页面列表: 5 MB\r\n备用列表: 5 MB\r\n低优先级备用列表: 5 MB");
+              "本次共释放 35 MB 内存!\r\n进程工作集: 5 MB\r\n系统文件缓存: 此系统不支持\r\n"
+              "已修改页面列表: 5 MB\r\n备用列表: 5 MB\r\n低优先级备用列表: 5 MB\r\n"
+              "组合页面列表: 5 MB\r\n注册表缓存: 5 MB\r\n已修改文件缓存: 5 MB");
+    EXPECT_EQ(fake.openVolumes, 0) << "every volume handle is closed";
+}
+
+// The modified file cache: every fixed local volume opened for writing and
+// flushed; one that refuses is named and stops no other.
+TEST(ReleaseAreas, EveryFixedVolumeIsFlushedAndOneThatRefusesIsNamed) {
+    using Volume = FakeProcesses::Volume;
+    const std::vector<Volume> kMachine = {{"C:\\"},
+                                          {"D:\\"},
+                                          {"E:\\", DRIVE_REMOVABLE},
+                                          {"F:\\", DRIVE_REMOTE},
+                                          {"G:\\", DRIVE_CDROM}};
+    const struct Case {
+        const char* what;
+        DWORD openC = ERROR_SUCCESS, openD = ERROR_SUCCESS;
+        bool flushD = true;
+        bool noVolumes = false;
+        AreaOutcome outcome;
+        std::vector<std::string> refused, flushed;
+    } kCases[] = {
+        {"both fixed volumes flushed", {}, {}, true, false, AreaOutcome::Done, {}, {"C:", "D:"}},
+        {"D: refuses the flush", {}, {}, false, false, AreaOutcome::Done, {"D:"}, {"C:", "D:"}},
+        {"C: cannot be opened",
+         ERROR_SHARING_VIOLATION,
+         {},
+         true,
+         false,
+         AreaOutcome::Done,
+         {"C:"},
+         {"D:"}},
+        {"not elevated: no volume opens for writing",
+         ERROR_ACCESS_DENIED,
+         ERROR_ACCESS_DENIED,
+         true,
+         false,
+         AreaOutcome::NeedsAdmin,
+         {},
+         {}},
+        {"no volume flushes", {}, {}, false, true, AreaOutcome::Unsupported, {}, {"C:", "D:"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        FakeProcesses fake;
+        fake.availStep = 3 * kMb;
+        fake.volumes = kMachine;
+        fake.volumes[0].openError = c.openC;
+        fake.volumes[1].openError = c.openD;
+        fake.volumes[1].flushes = c.flushD;
+        if (c.noVolumes) fake.volumes[0].flushes = fake.volumes[1].flushes = false;
+        const app::ReleaseReport r = RunOnce(Only(MemoryArea::ModifiedFileCache));
+        ASSERT_EQ(r.areas.size(), 1u);
+        EXPECT_EQ(r.areas[0].outcome, c.outcome);
+        EXPECT_EQ(r.refusedVolumes, c.refused);
+        // Only the fixed ones, each opened once for writing.
+        EXPECT_EQ(fake.Count("open \\\\.\\C: for writing"), 1);
+        EXPECT_EQ(fake.Count("open \\\\.\\D: for writing"), 1);
+        for (const char* other : {"E:", "F:", "G:"})
+            for (const std::string& call : fake.Calls())
+                EXPECT_EQ(call.find(other), std::string::npos) << call;
+        for (const char* v : {"C:", "D:"}) {
+            const bool flushed =
+                std::find(c.flushed.begin(), c.flushed.end(), v) != c.flushed.end();
+            EXPECT_EQ(fake.Count(std::string("flush ") + v), flushed ? 1 : 0) << v;
+        }
+        EXPECT_EQ(fake.openVolumes, 0);
+        const std::string text = app::ReportText(r);
+        const std::string line =
+            std::string(app::AreaName(MemoryArea::ModifiedFileCache)) + ": " +
+            (c.outcome == AreaOutcome::Done ? "3 MB" : app::SkipReason(c.outcome));
+        EXPECT_TRUE(
+            Contains(text, c.refused.empty() ? line : line + " (未能刷新 " + c.refused[0] + ")"))
+            << text;
+    }
+    // A machine without a fixed volume has no file cache to write out.
+    FakeProcesses bare;
+    bare.volumes = {{"A:\\", DRIVE_REMOVABLE}};
+    EXPECT_EQ(RunOnce(Only(MemoryArea::ModifiedFileCache)).areas[0].outcome,
+              AreaOutcome::Unsupported);
 }
 
 TEST(ReleaseAreas, PrivilegesAreEnabledOnceAndNotAskedAgain) {
@@ -185,11 +271,61 @@ TEST(ReleaseAreas, PrivilegesAreEnabledOnceAndNotAskedAgain) {
     EXPECT_EQ(fake.Count("list 4"), 3);
 }
 
+// Each process is opened with the rights a trim needs and no more, so one
+// that refuses full access is trimmed all the same.
+TEST(ReleaseAccess, ProcessesAreOpenedWithTheLeastAccessATrimNeeds) {
+    constexpr DWORD kTrim = PROCESS_SET_QUOTA | PROCESS_QUERY_LIMITED_INFORMATION;
+    constexpr DWORD kOldTrim = PROCESS_SET_QUOTA | PROCESS_QUERY_INFORMATION;
+    const struct Case {
+        const char* what;
+        bool noLimitedRight;
+        DWORD asked;
+        int trimmed, inaccessible;
+    } kCases[] = {
+        {"the limited query right", false, kTrim, 3, 1},
+        {"a system without it: the full query right", true, kOldTrim, 2, 2},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        FakeProcesses fake;
+        fake.noLimitedRight = c.noLimitedRight;
+        fake.processes = {{4, "full.exe"},
+                          {8, "quota-and-limited.exe", true, kTrim},
+                          {12, "quota-and-query.exe", true, kOldTrim},
+                          {16, "query-only.exe", true, PROCESS_QUERY_INFORMATION}};
+        const app::ReleaseReport r = RunOnce(app::ReleaseChoices{});
+        EXPECT_EQ(r.trimmed, c.trimmed);
+        EXPECT_EQ(r.inaccessible, c.inaccessible);
+        for (const auto& [pid, access] : fake.opened) {
+            if (pid == GetCurrentProcessId()) continue;
+            EXPECT_EQ(access, c.asked) << pid;
+        }
+        EXPECT_EQ(fake.opened.size(), 5u) << "the program's own process, then each once";
+    }
+}
+
+TEST(ReleaseAccess, TheDebugPrivilegeIsEnabledOnceWhenHeldAndNeverAskedWhenNot) {
+    for (bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "not held");
+        FakeProcesses fake;
+        fake.processes = {{4, "a.exe"}};
+        if (!held) fake.privileges["SeDebugPrivilege"] = Token::NotAllAssigned;
+        app::Privileges privileges;
+        const std::atomic<bool> never{false};
+        for (int i = 0; i < 3; ++i) app::RunRelease(app::ReleaseChoices{}, privileges, never);
+        EXPECT_EQ(fake.Count("holds SeDebugPrivilege"), 1);
+        EXPECT_EQ(fake.Count("adjust SeDebugPrivilege"), held ? 1 : 0);
+        EXPECT_EQ(fake.Count("trim 4"), 3);
+        EXPECT_EQ(fake.openTokens, 0);
+    }
+}
+
 TEST(ReleaseAreas, NothingButTheWorkingSetsByDefault) {
     FakeProcesses fake;
     fake.processes = {{4, "a.exe"}};
     const app::ReleaseReport r = RunOnce(app::ReleaseChoices{});
-    EXPECT_EQ(fake.Calls(), (std::vector<std::string>{"enum", "trim 4"}));
+    EXPECT_EQ(fake.Calls(), (std::vector<std::string>{"enum", "holds SeDebugPrivilege",
+                                                      "adjust SeDebugPrivilege", "trim 4"}));
     ASSERT_EQ(r.areas.size(), 1u);
     EXPECT_EQ(r.areas[0].area, MemoryArea::WorkingSets);
 }
@@ -242,7 +378,7 @@ TEST(ReleaseExclusions, UnreadableNamesAndUnopenableProcessesDoNotStopTheRelease
     EXPECT_EQ(r.trimmed, 3);
     EXPECT_EQ(r.excluded, 1);
     EXPECT_EQ(r.inaccessible, 1);
-    EXPECT_EQ(r.areas.size(), 5u) << "every area ran";
+    EXPECT_EQ(r.areas.size(), app::kMemoryAreaCount) << "every area ran";
 }
 
 // The worker: a fake whose trims wait for the test, and a callback counter.

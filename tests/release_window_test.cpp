@@ -140,7 +140,8 @@ TEST_F(ReleaseWindow, TheBalloonNamesEachAreaWithItsMegabytesOrWhyItWasSkipped) 
     const std::string expected =
         "本次共释放 3 MB 内存!\r\n进程工作集: 3 MB\r\n系统文件缓存: 此系统不支持\r\n"
         "已修改页面列表: 需要管理员权限\r\n备用列表: 需要管理员权限\r\n"
-        "低优先级备用列表: 需要管理员权限";
+        "低优先级备用列表: 需要管理员权限\r\n组合页面列表: 需要管理员权限\r\n"
+        "注册表缓存: 需要管理员权限\r\n已修改文件缓存: 此系统不支持";
     ASSERT_TRUE(PumpUntil([&] { return !ShownBalloon().empty(); }, 5s));
     EXPECT_EQ(ShownBalloon(), expected);
     testing_support::SaveScreenshot(nullptr, "release_balloon.png");

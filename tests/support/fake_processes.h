@@ -26,6 +26,8 @@ class FakeProcesses : public app::ProcessApi {
         DWORD pid;
         std::string image;  // empty: the name cannot be read
         bool opens = true;
+        // The rights it grants; more asked for and it refuses.
+        DWORD grants = PROCESS_ALL_ACCESS;
     };
 
     FakeProcesses() : previous_(app::SetProcesses(this)) {}
@@ -36,9 +38,20 @@ class FakeProcesses : public app::ProcessApi {
     // Set up before a release; read after it, or under `lock`.
     std::vector<Process> processes;
     std::map<std::string, Token> privileges;  // missing: held
+    // A system before Vista: the limited query right is refused everywhere.
+    bool noLimitedRight = false;
     BOOL cacheResult = TRUE;
     DWORD cacheError = ERROR_SUCCESS;
-    LONG listStatus = 0;  // STATUS_SUCCESS
+    LONG listStatus = 0;  // every NtSetSystemInformation call's answer: STATUS_SUCCESS
+    // The volumes GetLogicalDriveStrings lists, as the system would see them.
+    struct Volume {
+        std::string root;  // "C:\\"
+        UINT type = DRIVE_FIXED;
+        DWORD openError = ERROR_SUCCESS;  // CreateFile fails with it
+        bool flushes = true;
+    };
+    std::vector<Volume> volumes;
+    int openVolumes = 0;  // volume handles given out and not yet closed
     std::chrono::milliseconds trimTime{0};
     // Available memory grows by this much at each sample, except those taken
     // on `stillThread` (a window's refresh).
@@ -49,9 +62,12 @@ class FakeProcesses : public app::ProcessApi {
     unsigned long long commitTotal = 0, commitLimit = 0;
 
     mutable std::mutex lock;
-    std::vector<std::string> calls;  // "enum", "trim 12", "cache", "list 4", "adjust Se..."
+    // "enum", "trim 12", "cache", "list 4", "combine", "registry", "adjust Se...",
+    // "open \\.\C: for writing", "flush C:"
+    std::vector<std::string> calls;
     std::vector<DWORD> trimThreads;
     std::vector<DWORD> trimmedPids;
+    std::vector<std::pair<DWORD, DWORD>> opened;  // pid and the access asked, each open
     int samples = 0;
     int openTokens = 0;  // token handles given out and not yet closed
 
@@ -76,10 +92,20 @@ class FakeProcesses : public app::ProcessApi {
         *returned = DWORD(n * sizeof(DWORD));
         return TRUE;
     }
-    HANDLE OpenProcess(DWORD, BOOL, DWORD pid) override {
-        std::lock_guard g(lock);
-        const Process* p = Find(pid);
-        return p && p->opens ? HandleOf(pid) : nullptr;
+    HANDLE OpenProcess(DWORD access, BOOL, DWORD pid) override {
+        {
+            std::lock_guard g(lock);
+            opened.emplace_back(pid, access);
+            const Process* p = Find(pid);
+            const bool self = !p && pid == GetCurrentProcessId();
+            DWORD grants = self ? PROCESS_ALL_ACCESS : p ? p->grants : 0;
+            // As the system does: the full query right holds the limited one.
+            if (grants & PROCESS_QUERY_INFORMATION) grants |= PROCESS_QUERY_LIMITED_INFORMATION;
+            const bool known = !(noLimitedRight && (access & PROCESS_QUERY_LIMITED_INFORMATION));
+            if ((self || (p && p->opens)) && known && (access & ~grants) == 0) return HandleOf(pid);
+        }
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
     }
     BOOL SetProcessWorkingSetSize(HANDLE process, SIZE_T, SIZE_T) override {
         if (trimTime.count()) std::this_thread::sleep_for(trimTime);
@@ -94,6 +120,7 @@ class FakeProcesses : public app::ProcessApi {
     BOOL CloseHandle(HANDLE handle) override {
         std::lock_guard g(lock);
         if (handle == TokenHandle()) --openTokens;
+        if (VolumeOf(handle)) --openVolumes;
         return handle != nullptr;
     }
     void GlobalMemoryStatus(MEMORYSTATUSEX& status) override {
@@ -148,6 +175,14 @@ class FakeProcesses : public app::ProcessApi {
         SetLastError(t == Token::NotAllAssigned ? ERROR_NOT_ALL_ASSIGNED : ERROR_SUCCESS);
         return TRUE;
     }
+    bool TokenHoldsPrivilege(HANDLE token, const LUID& luid) override {
+        std::lock_guard g(lock);
+        const std::string name = luids_.at(luid.LowPart - 1);
+        calls.push_back("holds " + name);
+        const auto it = privileges.find(name);
+        return token == TokenHandle() &&
+               (it == privileges.end() || it->second != Token::NotAllAssigned);
+    }
     BOOL SetSystemFileCacheSize(SIZE_T minimum, SIZE_T maximum, DWORD flags) override {
         {
             std::lock_guard g(lock);
@@ -160,12 +195,71 @@ class FakeProcesses : public app::ProcessApi {
     }
     LONG NtSetSystemInformation(ULONG infoClass, void* info, ULONG length) override {
         std::lock_guard g(lock);
-        if (infoClass != 80 || length != sizeof(int)) {
+        // The combine record: a handle, a count and flags, pointer-sized but the last.
+        constexpr ULONG kCombineSize = 3 * sizeof(void*);
+        if (infoClass == 80 && info && length == sizeof(int)) {
+            calls.push_back("list " + std::to_string(*static_cast<int*>(info)));
+        } else if (infoClass == 130 && info && length == kCombineSize) {
+            const auto* bytes = static_cast<const unsigned char*>(info);
+            const bool zero =
+                std::all_of(bytes, bytes + length, [](unsigned char b) { return !b; });
+            calls.push_back(zero ? "combine" : "combine with other arguments");
+        } else if (infoClass == 155 && !info && length == 0) {
+            calls.push_back("registry");
+        } else {
             calls.push_back("list with other arguments");
             return LONG(0xC0000003);
         }
-        calls.push_back("list " + std::to_string(*static_cast<int*>(info)));
         return listStatus;
+    }
+    DWORD GetLogicalDriveStrings(DWORD length, char* buffer) override {
+        std::lock_guard g(lock);
+        std::string all;
+        for (const Volume& v : volumes) all += v.root + '\0';
+        if (all.empty()) return 0;
+        if (all.size() + 1 > length) return DWORD(all.size() + 1);
+        std::copy(all.begin(), all.end(), buffer);
+        buffer[all.size()] = '\0';
+        return DWORD(all.size());
+    }
+    UINT GetDriveType(const char* root) override {
+        std::lock_guard g(lock);
+        for (const Volume& v : volumes)
+            if (v.root == root) return v.type;
+        return DRIVE_NO_ROOT_DIR;
+    }
+    HANDLE CreateFile(const char* path, DWORD access, DWORD share, DWORD disposition) override {
+        DWORD error = ERROR_FILE_NOT_FOUND;
+        {
+            std::lock_guard g(lock);
+            const bool writing = access == (GENERIC_READ | GENERIC_WRITE) &&
+                                 share == (FILE_SHARE_READ | FILE_SHARE_WRITE) &&
+                                 disposition == OPEN_EXISTING;
+            calls.push_back(std::string("open ") + path +
+                            (writing ? " for writing" : " otherwise"));
+            for (size_t i = 0; i < volumes.size(); ++i) {
+                if ("\\\\.\\" + volumes[i].root.substr(0, 2) != path) continue;
+                error = volumes[i].openError;
+                if (error == ERROR_SUCCESS) {
+                    ++openVolumes;
+                    return reinterpret_cast<HANDLE>(uintptr_t(0x50000 + i * 4));
+                }
+            }
+        }
+        SetLastError(error);
+        return INVALID_HANDLE_VALUE;
+    }
+    BOOL FlushFileBuffers(HANDLE file) override {
+        bool flushes = false;
+        {
+            std::lock_guard g(lock);
+            const Volume* v = VolumeOf(file);
+            if (!v) return FALSE;
+            calls.push_back("flush " + v->root.substr(0, 2));
+            flushes = v->flushes;
+        }
+        if (!flushes) SetLastError(ERROR_INVALID_FUNCTION);
+        return flushes;
     }
     bool ProcessImagePath(HANDLE process, std::string& path) override {
         std::lock_guard g(lock);
@@ -181,6 +275,11 @@ class FakeProcesses : public app::ProcessApi {
     }
     static DWORD PidOf(HANDLE h) { return DWORD((reinterpret_cast<uintptr_t>(h) - 0x10000) / 4); }
     static HANDLE TokenHandle() { return reinterpret_cast<HANDLE>(uintptr_t(0x7770)); }
+    const Volume* VolumeOf(HANDLE h) const {
+        const uintptr_t v = reinterpret_cast<uintptr_t>(h);
+        if (v < 0x50000 || (v - 0x50000) / 4 >= volumes.size()) return nullptr;
+        return &volumes[(v - 0x50000) / 4];
+    }
     const Process* Find(DWORD pid) const {
         for (const auto& p : processes)
             if (p.pid == pid) return &p;
