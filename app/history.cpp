@@ -9,6 +9,7 @@
 
 #include "app/memory.h"
 #include "win/handles.h"
+#include "win/text.h"
 
 namespace app {
 namespace {
@@ -26,18 +27,6 @@ constexpr ReleaseTrigger kTriggers[] = {
     ReleaseTrigger::LoadThreshold, ReleaseTrigger::CommitThreshold, ReleaseTrigger::Hotkey};
 
 double RoundedMegabytes(double megabytes) { return std::round(megabytes * 100.0) / 100.0; }
-
-std::string Convert(const std::string& text, UINT from, UINT to, DWORD strict) {
-    if (text.empty()) return {};
-    const int n = MultiByteToWideChar(from, strict, text.data(), int(text.size()), nullptr, 0);
-    if (n <= 0) return {};
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(from, strict, text.data(), int(text.size()), wide.data(), n);
-    const int m = WideCharToMultiByte(to, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(std::max(m, 0)), '\0');
-    WideCharToMultiByte(to, 0, wide.data(), n, out.data(), m, nullptr, nullptr);
-    return out;
-}
 
 std::vector<std::string> HeaderFields() {
     std::vector<std::string> h = {"时间", "触发", "释放 MB", "释放前负载 %", "释放后负载 %"};
@@ -174,8 +163,9 @@ bool ParseEntry(const std::vector<std::string>& f, HistoryEntry& e) {
 
 HistoryFiles::ReadResult HistoryFiles::Read(const std::string& path, std::string& bytes) {
     // Another program may hold it open for writing (a spreadsheet): still readable.
-    win::Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    win::Handle file(CreateFileW(win::WideText(path), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
@@ -195,7 +185,7 @@ HistoryFiles::ReadResult HistoryFiles::Read(const std::string& path, std::string
 }
 
 bool HistoryFiles::Write(const std::string& path, const std::string& bytes) {
-    win::Handle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    win::Handle file(CreateFileW(win::WideText(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     DWORD written = 0;
@@ -204,11 +194,11 @@ bool HistoryFiles::Write(const std::string& path, const std::string& bytes) {
 }
 
 bool HistoryFiles::Replace(const std::string& from, const std::string& to) {
-    return MoveFileExA(from.c_str(), to.c_str(),
+    return MoveFileExW(win::WideText(from), win::WideText(to),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-void HistoryFiles::Remove(const std::string& path) { DeleteFileA(path.c_str()); }
+void HistoryFiles::Remove(const std::string& path) { DeleteFileW(win::WideText(path)); }
 
 const char* TriggerName(ReleaseTrigger trigger) {
     switch (trigger) {
@@ -303,14 +293,14 @@ std::string HistoryCsv(const std::deque<HistoryEntry>& entries) {
             f.push_back(std::to_string(n));
         text += Line(f);
     }
-    return kUtf8Mark + Convert(text, CP_ACP, CP_UTF8, 0);
+    return kUtf8Mark + win::ToCodePage(text, CP_UTF8).value_or(std::string());
 }
 
 bool ParseHistoryCsv(const std::string& utf8, std::deque<HistoryEntry>& entries) {
     std::string_view body(utf8);
     if (body.starts_with(kUtf8Mark)) body.remove_prefix(3);
     if (body.empty()) return false;
-    const std::string text = Convert(std::string(body), CP_UTF8, CP_ACP, MB_ERR_INVALID_CHARS);
+    const std::string text = win::FromCodePage(body, CP_UTF8).value_or(std::string());
     std::vector<std::vector<std::string>> rows;
     if (text.empty() || !SplitCsv(text, rows) || rows.empty() || rows[0] != HeaderFields())
         return false;
