@@ -8,6 +8,7 @@
 #include "app/settings_window.h"
 #include "app/skin_setup.h"
 #include "toolkit/services.h"
+#include "win/text.h"
 
 namespace app {
 namespace {
@@ -25,10 +26,10 @@ constexpr int kGap = 12;
 // Two lines said without administrator rights, above the button.
 constexpr int kLimitedHeight = 44;
 
-std::string Trim(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+std::wstring TrimWide(const std::wstring& s) {
+    const auto first = s.find_first_not_of(L" \t");
+    if (first == std::wstring::npos) return {};
+    return s.substr(first, s.find_last_not_of(L" \t") - first + 1);
 }
 
 std::string JoinNames(const std::vector<std::string>& names, const std::string& separator) {
@@ -44,23 +45,44 @@ std::string advanced_names::AreaBox(MemoryArea area) {
 }
 
 std::vector<std::string> SplitProgramNames(const std::string& text) {
+    // Split as UTF-16: a byte of a multi-byte character may look like "|".
+    const std::wstring wide = win::Wide(text);
     std::vector<std::string> names;
+    std::vector<std::wstring> seen;
     size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i) {
-        const bool end = i == text.size();
-        if (!end && IsDBCSLeadByte(BYTE(text[i]))) {
-            ++i;  // a trail byte is never a separator
+    for (size_t i = 0; i <= wide.size(); ++i) {
+        if (i < wide.size() && wide[i] != L'\r' && wide[i] != L'\n' &&
+            wide[i] != wchar_t(kExcludedSeparator))
             continue;
-        }
-        if (!end && text[i] != '\r' && text[i] != '\n' && text[i] != kExcludedSeparator) continue;
-        const std::string name = Trim(text.substr(start, std::min(i, text.size()) - start));
+        const std::wstring name = TrimWide(wide.substr(start, i - start));
         start = i + 1;
         if (name.empty()) continue;
         bool repeated = false;
-        for (const auto& n : names) repeated = repeated || lstrcmpiA(n.c_str(), name.c_str()) == 0;
-        if (!repeated) names.push_back(name);
+        for (const auto& n : seen)
+            repeated = repeated || CompareStringOrdinal(n.c_str(), int(n.size()), name.c_str(),
+                                                        int(name.size()), TRUE) == CSTR_EQUAL;
+        if (repeated) continue;
+        seen.push_back(name);
+        names.push_back(win::Narrow(name));
     }
     return names;
+}
+
+std::optional<std::wstring> NameConfigCannotHold(const std::wstring& listText) {
+    size_t start = 0;
+    for (size_t i = 0; i <= listText.size(); ++i) {
+        if (i < listText.size() && listText[i] != L'\r' && listText[i] != L'\n' &&
+            listText[i] != wchar_t(kExcludedSeparator))
+            continue;
+        const std::wstring name = TrimWide(listText.substr(start, i - start));
+        start = i + 1;
+        if (!win::Encode(name, win::kGbkCodePage)) return name;
+    }
+    return std::nullopt;
+}
+
+std::wstring UnstorableNameText(const std::wstring& name) {
+    return win::Wide("程序名 \"") + name + win::Wide("\" 含有配置文件无法保存的字符, 设置未保存。");
 }
 
 ReleaseChoices LoadReleaseChoices(const std::string& configPath) {
@@ -142,7 +164,7 @@ AdvancedWindow::AdvancedWindow(MainWindow& main, std::string configPath)
 void AdvancedWindow::OnCreated() {
     SkinAdvancedWindow(Hwnd());
     SetCaption("高级设置");
-    SendMessageA(Control(kExcluded), EM_SETLIMITTEXT, kExcludedLimit, 0);
+    SendMessageW(Control(kExcluded), EM_SETLIMITTEXT, kExcludedLimit, 0);
     LoadChoices();
 }
 
@@ -162,6 +184,10 @@ ReleaseChoices AdvancedWindow::Shown() const {
 
 bool AdvancedWindow::SaveChoices() {
     if (!HotkeyUsable()) return false;
+    if (const auto name = NameConfigCannotHold(TextUtf16(kExcluded))) {
+        ShowMessageBox(Hwnd(), UnstorableNameText(*name), MB_OK | MB_ICONWARNING, kSavedCaption);
+        return false;
+    }
     const ReleaseChoices choices = Shown();
     const TriggerSettings triggers = ShownTriggers();
     const bool triggersSaved = SaveTriggerSettings(configPath_, triggers);

@@ -2,6 +2,7 @@
 // The advanced settings: which memory areas a release frees and the programs
 // it leaves alone. Kept in Config.ini in a section of their own, beside the
 // settings window's section, which they never touch.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ void AddTriggerControls(tk::FormSpec& form);
 // Program names from text: one a line (or a "|" between two), blanks around
 // them dropped, empty ones and repeats (whatever the case) left out.
 std::vector<std::string> SplitProgramNames(const std::string& text);
+// The first name in the list's text that Config.ini (GBK) cannot hold,
+// which a save refuses rather than store it changed.
+std::optional<std::wstring> NameConfigCannotHold(const std::wstring& listText);
+std::wstring UnstorableNameText(const std::wstring& name);
 
 // Missing or unusable values give the defaults: the working sets on, every
 // other area off, no program excluded.

@@ -12,6 +12,7 @@
 
 #include "app/memory.h"
 #include "win/handles.h"
+#include "win/text.h"
 
 namespace app {
 namespace {
@@ -22,28 +23,11 @@ constexpr int64_t kTicksPerSecond = 10000000;
 constexpr LONGLONG kLargestFile = 64ll << 20;
 // Spreadsheets on Chinese systems read a file without it as GBK.
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
-// The program's texts are GBK whatever the system's code page: converting
-// through the system's would turn every name into question marks on a
-// Western system, and the file would no longer read.
-constexpr UINT kTextCodePage = 936;
-
 constexpr ReleaseTrigger kTriggers[] = {
     ReleaseTrigger::Button,        ReleaseTrigger::TrayCommand,     ReleaseTrigger::Interval,
     ReleaseTrigger::LoadThreshold, ReleaseTrigger::CommitThreshold, ReleaseTrigger::Hotkey};
 
 double RoundedMegabytes(double megabytes) { return std::round(megabytes * 100.0) / 100.0; }
-
-std::string Convert(const std::string& text, UINT from, UINT to, DWORD strict) {
-    if (text.empty()) return {};
-    const int n = MultiByteToWideChar(from, strict, text.data(), int(text.size()), nullptr, 0);
-    if (n <= 0) return {};
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(from, strict, text.data(), int(text.size()), wide.data(), n);
-    const int m = WideCharToMultiByte(to, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(std::max(m, 0)), '\0');
-    WideCharToMultiByte(to, 0, wide.data(), n, out.data(), m, nullptr, nullptr);
-    return out;
-}
 
 // The columns this version writes, by name; a reader finds each by its name.
 enum class Column {
@@ -259,8 +243,9 @@ bool ParseEntry(const std::vector<std::string>& f, const Layout& layout, History
 
 HistoryFiles::ReadResult HistoryFiles::Read(const std::string& path, std::string& bytes) {
     // Another program may hold it open for writing (a spreadsheet): still readable.
-    win::Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    win::Handle file(CreateFileW(win::WideText(path), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
@@ -280,7 +265,7 @@ HistoryFiles::ReadResult HistoryFiles::Read(const std::string& path, std::string
 }
 
 bool HistoryFiles::Write(const std::string& path, const std::string& bytes) {
-    win::Handle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    win::Handle file(CreateFileW(win::WideText(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     DWORD written = 0;
@@ -289,11 +274,11 @@ bool HistoryFiles::Write(const std::string& path, const std::string& bytes) {
 }
 
 bool HistoryFiles::Replace(const std::string& from, const std::string& to) {
-    return MoveFileExA(from.c_str(), to.c_str(),
+    return MoveFileExW(win::WideText(from), win::WideText(to),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-void HistoryFiles::Remove(const std::string& path) { DeleteFileA(path.c_str()); }
+void HistoryFiles::Remove(const std::string& path) { DeleteFileW(win::WideText(path)); }
 
 const char* TriggerName(ReleaseTrigger trigger) {
     switch (trigger) {
@@ -403,7 +388,7 @@ std::string HistoryCsv(const std::deque<HistoryEntry>& entries,
             f.push_back(i < e.otherValues.size() ? e.otherValues[i] : std::string());
         text += Line(f);
     }
-    return kUtf8Mark + Convert(text, kTextCodePage, CP_UTF8, 0);
+    return kUtf8Mark + win::ToCodePage(text, CP_UTF8).value_or(std::string());
 }
 
 bool ParseHistoryCsv(const std::string& utf8, std::deque<HistoryEntry>& entries,
@@ -411,8 +396,7 @@ bool ParseHistoryCsv(const std::string& utf8, std::deque<HistoryEntry>& entries,
     std::string_view body(utf8);
     if (body.starts_with(kUtf8Mark)) body.remove_prefix(3);
     if (body.empty()) return false;
-    const std::string text =
-        Convert(std::string(body), CP_UTF8, kTextCodePage, MB_ERR_INVALID_CHARS);
+    const std::string text = win::FromCodePage(body, CP_UTF8).value_or(std::string());
     std::vector<std::vector<std::string>> rows;
     Layout layout;
     std::vector<std::string> others;

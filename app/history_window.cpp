@@ -8,6 +8,7 @@
 #include "app/memory.h"
 #include "app/skin_setup.h"
 #include "toolkit/services.h"
+#include "win/text.h"
 
 namespace app {
 
@@ -32,21 +33,22 @@ constexpr Column kColumns[] = {
 
 void RegisterChartClass() {
     static const bool registered = [] {
-        WNDCLASSEXA c{};
+        const std::wstring name = win::Wide(kChartClass);
+        WNDCLASSEXW c{};
         c.cbSize = sizeof c;
         c.lpfnWndProc = ChartProc;
-        c.hInstance = GetModuleHandleA(nullptr);
-        c.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        c.lpszClassName = kChartClass;
-        return RegisterClassExA(&c) != 0;
+        c.hInstance = GetModuleHandleW(nullptr);
+        c.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+        c.lpszClassName = name.c_str();
+        return RegisterClassExW(&c) != 0;
     }();
     (void)registered;
 }
 
-HWND MakeChild(HWND parent, const char* cls, DWORD style, DWORD exStyle, const RECT& r, int id) {
-    return CreateWindowExA(exStyle, cls, "", WS_CHILD | WS_VISIBLE | style, r.left, r.top,
+HWND MakeChild(HWND parent, const wchar_t* cls, DWORD style, DWORD exStyle, const RECT& r, int id) {
+    return CreateWindowExW(exStyle, cls, L"", WS_CHILD | WS_VISIBLE | style, r.left, r.top,
                            r.right - r.left, r.bottom - r.top, parent,
-                           reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleA(nullptr),
+                           reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr),
                            nullptr);
 }
 
@@ -55,10 +57,11 @@ std::string LoadsText(const HistoryEntry& e) {
 }
 
 void SetCell(HWND list, int row, int column, const std::string& text) {
-    LVITEMA item{};
+    std::wstring wide = win::Wide(text);
+    LVITEMW item{};
     item.iSubItem = column;
-    item.pszText = const_cast<char*>(text.c_str());
-    SendMessageA(list, LVM_SETITEMTEXTA, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+    item.pszText = wide.data();
+    SendMessageW(list, LVM_SETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
 }
 
 }  // namespace
@@ -132,7 +135,7 @@ HistoryWindow::HistoryWindow(const ReleaseLog& log) : tk::Form(HistoryWindowForm
 HistoryWindow::~HistoryWindow() = default;
 
 LRESULT CALLBACK ChartProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* window = reinterpret_cast<HistoryWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    auto* window = reinterpret_cast<HistoryWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     switch (msg) {
         case WM_ERASEBKGND:
             return 1;  // the paint covers every pixel
@@ -147,7 +150,7 @@ LRESULT CALLBACK ChartProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (window) window->OnChartMouseMove({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
             return 0;
         default:
-            return DefWindowProcA(hwnd, msg, wp, lp);
+            return DefWindowProcW(hwnd, msg, wp, lp);
     }
 }
 
@@ -160,23 +163,24 @@ void HistoryWindow::OnCreated() {
     RegisterChartClass();
     picture_ = std::make_unique<LoadChart>();
     // Made before the skin takes the window over, so that it finds the list.
-    chart_ = MakeChild(Hwnd(), kChartClass, 0, 0, kChartArea, kChartId);
-    SetWindowLongPtrA(chart_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    chart_ = MakeChild(Hwnd(), win::WideText(kChartClass), 0, 0, kChartArea, kChartId);
+    SetWindowLongPtrW(chart_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     list_ = MakeChild(
-        Hwnd(), WC_LISTVIEWA,
+        Hwnd(), WC_LISTVIEWW,
         LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_BORDER | WS_TABSTOP,
         0, kListArea, kListId);
-    SendMessageA(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-    listFont_.reset(CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, 0, 0,
-                                0, 0, "微软雅黑"));
-    SendMessageA(list_, WM_SETFONT, WPARAM(listFont_.get()), FALSE);
+    SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    listFont_.reset(CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, 0, 0,
+                                0, 0, win::WideText("微软雅黑")));
+    SendMessageW(list_, WM_SETFONT, WPARAM(listFont_.get()), FALSE);
     for (size_t i = 0; i < std::size(kColumns); ++i) {
-        LVCOLUMNA column{};
+        std::wstring title = win::Wide(kColumns[i].title);
+        LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        column.pszText = const_cast<char*>(kColumns[i].title);
+        column.pszText = title.data();
         column.cx = kColumns[i].width;
         column.iSubItem = int(i);
-        SendMessageA(list_, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+        SendMessageW(list_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
     }
     SkinHistoryWindow(Hwnd());
     SetCaption(kHistoryCaption);
@@ -197,7 +201,7 @@ void HistoryWindow::OnTimer(const std::string& timer) {
 
 void HistoryWindow::OnWillDestroy() {
     SetTimerPeriod(kRefreshTimer, 0);
-    if (list_) SendMessageA(list_, WM_SETFONT, 0, FALSE);
+    if (list_) SendMessageW(list_, WM_SETFONT, 0, FALSE);
     listFont_.reset();
     picture_.reset();
     tip_.reset();
@@ -219,24 +223,25 @@ void HistoryWindow::Redraw() {
 
 void HistoryWindow::Refill() {
     if (!list_) return;
-    SendMessageA(list_, WM_SETREDRAW, FALSE, 0);
-    SendMessageA(list_, LVM_DELETEALLITEMS, 0, 0);
+    SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(list_, LVM_DELETEALLITEMS, 0, 0);
     const auto& entries = log_.history().Entries();
     int row = 0;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it, ++row) {
         const std::string time = TimeText(it->when);
-        LVITEMA item{};
+        std::wstring wideTime = win::Wide(time);
+        LVITEMW item{};
         item.mask = LVIF_TEXT;
         item.iItem = row;
-        item.pszText = const_cast<char*>(time.c_str());
-        SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        item.pszText = wideTime.data();
+        SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
         SetCell(list_, row, 1, TriggerName(it->trigger));
         SetCell(list_, row, 2, FreedText(it->freedMegabytes));
         SetCell(list_, row, 3, ReclaimedText(*it));
         SetCell(list_, row, 4, LoadsText(*it));
         SetCell(list_, row, 5, AreasText(*it));
     }
-    SendMessageA(list_, WM_SETREDRAW, TRUE, 0);
+    SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list_, nullptr, TRUE);
 }
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "app/release.h"
+#include "win/text.h"
 
 namespace app {
 namespace {
@@ -79,17 +81,17 @@ HANDLE ProcessApi::CreateFile(const char* path, DWORD access, DWORD share, DWORD
 }
 BOOL ProcessApi::FlushFileBuffers(HANDLE file) { return ::FlushFileBuffers(file); }
 bool ProcessApi::ProcessImagePath(HANDLE process, std::string& path) {
-    char name[MAX_PATH * 2] = {};
-    DWORD size = DWORD(sizeof name);
-    if (::QueryFullProcessImageNameA(process, 0, name, &size)) {
-        path.assign(name, size);
+    wchar_t name[MAX_PATH * 2] = {};
+    DWORD size = DWORD(std::size(name));
+    if (::QueryFullProcessImageNameW(process, 0, name, &size)) {
+        path = win::Narrow(std::wstring_view(name, size));
         return true;
     }
     // Some processes answer only in the kernel's device form; the file name
     // at its end is the same.
-    const DWORD n = ::GetProcessImageFileNameA(process, name, DWORD(sizeof name));
+    const DWORD n = ::GetProcessImageFileNameW(process, name, DWORD(std::size(name)));
     if (n == 0) return false;
-    path.assign(name, n);
+    path = win::Narrow(std::wstring_view(name, n));
     return true;
 }
 

@@ -4,12 +4,14 @@
 #include <utility>
 
 #include "app/skin_setup.h"
+#include "win/text.h"
 
 namespace app {
 namespace {
 
-int SystemMessageBox(HWND owner, const char* text, const char* caption, UINT style, WORD language) {
-    return MessageBoxExA(owner, text, caption, style, language);
+int SystemMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style,
+                     WORD language) {
+    return MessageBoxExW(owner, text, caption, style, language);
 }
 
 MessageBoxCall g_call = &SystemMessageBox;
@@ -42,11 +44,15 @@ LRESULT CALLBACK MessageBoxHookProc(int code, WPARAM wp, LPARAM lp) {
 HHOOK MessageBoxHook() { return g_hook; }
 
 int ShowMessageBox(HWND owner, const std::string& text, UINT style, const std::string& caption) {
+    return ShowMessageBox(owner, win::Wide(text), style, caption);
+}
+
+int ShowMessageBox(HWND owner, const std::wstring& text, UINT style, const std::string& caption) {
     // A hook left by an earlier box would be lost if overwritten.
     RemoveHook(g_hook);
-    g_hook = SetWindowsHookExA(WH_CBT, MessageBoxHookProc, nullptr, GetCurrentThreadId());
+    g_hook = SetWindowsHookExW(WH_CBT, MessageBoxHookProc, nullptr, GetCurrentThreadId());
     const HHOOK hook = g_hook;
-    const int result = g_call(owner, text.c_str(), caption.c_str(), style, 0);
+    const int result = g_call(owner, text.c_str(), win::WideText(caption), style, 0);
     // The box was not skinned, or the call failed: the hook goes now.
     RemoveHook(hook);
     return result - 1;

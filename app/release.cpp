@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/memory.h"
+#include "win/text.h"
 
 namespace app {
 namespace {
@@ -52,27 +53,13 @@ class SeamHandle {
     HANDLE h_;
 };
 
-std::wstring UpperWide(const std::string& text) {
-    if (text.empty()) return {};
-    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(size_t(std::max(n, 0)), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), n);
+// The file name of a path, upper-cased as UTF-16.
+std::wstring UpperFileName(const std::string& path) {
+    std::wstring wide = win::Wide(path);
+    const auto slash = wide.find_last_of(L"\\/");
+    if (slash != std::wstring::npos) wide.erase(0, slash + 1);
     CharUpperBuffW(wide.data(), DWORD(wide.size()));
     return wide;
-}
-
-std::string FileNameOf(const std::string& path) {
-    // A double-byte character's trail byte may be a backslash: walk the
-    // characters, not the bytes.
-    size_t start = 0;
-    for (size_t i = 0; i < path.size(); ++i) {
-        if (IsDBCSLeadByte(BYTE(path[i]))) {
-            ++i;
-            continue;
-        }
-        if (path[i] == '\\' || path[i] == '/') start = i + 1;
-    }
-    return path.substr(start);
 }
 
 std::vector<DWORD> ProcessIds(ProcessApi& api) {
@@ -314,10 +301,10 @@ AreaOutcome Privileges::Adjust(const char* name, bool onlyIfHeld) {
 }
 
 bool IsExcluded(const std::string& imagePath, const std::vector<std::string>& excluded) {
-    const std::wstring name = UpperWide(FileNameOf(imagePath));
+    const std::wstring name = UpperFileName(imagePath);
     if (name.empty()) return false;
     return std::any_of(excluded.begin(), excluded.end(),
-                       [&](const std::string& e) { return UpperWide(FileNameOf(e)) == name; });
+                       [&](const std::string& e) { return UpperFileName(e) == name; });
 }
 
 ReleaseReport RunRelease(const ReleaseChoices& choices, Privileges& privileges,

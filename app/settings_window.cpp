@@ -134,7 +134,7 @@ void SettingsWindow::OnCreated() {
     SkinSettingsWindow(Hwnd());
     SetCaption("释放设置");
     // The box takes any length of digits.
-    SendMessageA(Control(kInterval), EM_SETLIMITTEXT, 0, 0);
+    SendMessageW(Control(kInterval), EM_SETLIMITTEXT, 0, 0);
     LoadSettings();
 }
 

@@ -23,7 +23,7 @@ void GfxFontFamily::SetHandle(gp::GpFontFamily* family) {
 }
 bool GfxFontFamily::DeleteFontFamily() { return DeleteWith(*this, handle_, GdipDeleteFontFamily); }
 bool GfxFontFamily::CreateFromName(const char* name, const GfxFontCollection* collection) {
-    return CreateFromNameW(AnsiToWide(name).c_str(), collection);
+    return CreateFromNameW(TextToWide(name).c_str(), collection);
 }
 bool GfxFontFamily::CreateFromNameW(const wchar_t* name, const GfxFontCollection* collection) {
     return CreateInto<gp::GpFontFamily>(*this, GdipCreateFontFamilyFromName, name ? name : L"",
@@ -38,7 +38,7 @@ std::wstring GfxFontFamily::GetFamilyNameW() {
     name[LF_FACESIZE - 1] = L'\0';
     return name;
 }
-std::string GfxFontFamily::GetFamilyName() { return WideToAnsi(GetFamilyNameW().c_str()); }
+std::string GfxFontFamily::GetFamilyName() { return WideToText(GetFamilyNameW().c_str()); }
 bool GfxFontFamily::IsStyleAvailable(int style) {
     return GetBool(GdipIsStyleAvailable, Native(), style);
 }
@@ -100,11 +100,12 @@ bool GfxFont::Create(const GfxFontFamily& family, float emSize, int style, gp::U
 }
 
 namespace {
-// A LOGFONTA read from a GDI font into a GDI+ block; null when unreadable.
+// A LOGFONTW read from a GDI font into a GDI+ block; null when unreadable.
+// Wide, so that a Chinese face name survives any system code page.
 struct GdiplusLogfont {
     explicit GdiplusLogfont(HGDIOBJ font)
-        : lf(static_cast<LOGFONTA*>(GfxObject::Alloc(sizeof(LOGFONTA)))) {
-        if (lf && (font == nullptr || GetObjectA(font, sizeof(LOGFONTA), lf) == 0)) {
+        : lf(static_cast<LOGFONTW*>(GfxObject::Alloc(sizeof(LOGFONTW)))) {
+        if (lf && (font == nullptr || GetObjectW(font, sizeof(LOGFONTW), lf) == 0)) {
             GfxObject::Free(lf);
             lf = nullptr;
         }
@@ -112,7 +113,7 @@ struct GdiplusLogfont {
     ~GdiplusLogfont() { GfxObject::Free(lf); }
     GdiplusLogfont(const GdiplusLogfont&) = delete;
     GdiplusLogfont& operator=(const GdiplusLogfont&) = delete;
-    LOGFONTA* lf;
+    LOGFONTW* lf;
 };
 }  // namespace
 
@@ -120,13 +121,13 @@ bool GfxFont::CreateDefault() {
     GdiplusLogfont logfont(GetStockObject(DEFAULT_GUI_FONT));
     if (logfont.lf == nullptr) return false;
     HDC screen = ::GetDC(nullptr);
-    bool ok = CreateInto<gp::GpFont>(*this, GdipCreateFontFromLogfontA, screen,
-                                     static_cast<const LOGFONTA*>(logfont.lf));
+    bool ok = CreateInto<gp::GpFont>(*this, GdipCreateFontFromLogfontW, screen,
+                                     static_cast<const LOGFONTW*>(logfont.lf));
     ::ReleaseDC(nullptr, screen);
     return ok;
 }
 bool GfxFont::CreateByName(const char* family, float emSize, int style, gp::Unit unit) {
-    return CreateByNameW(AnsiToWide(family).c_str(), emSize, style, unit);
+    return CreateByNameW(TextToWide(family).c_str(), emSize, style, unit);
 }
 bool GfxFont::CreateByNameW(const wchar_t* family, float emSize, int style, gp::Unit unit) {
     GfxFontFamily temporary;
@@ -143,8 +144,8 @@ bool GfxFont::CreateFromDC(HDC hdc) {
 bool GfxFont::CreateFromHFONT(HDC hdc, HFONT font) {
     GdiplusLogfont logfont(font);
     if (logfont.lf == nullptr) return CreateFromDC(hdc);
-    return CreateInto<gp::GpFont>(*this, GdipCreateFontFromLogfontA, hdc,
-                                  static_cast<const LOGFONTA*>(logfont.lf));
+    return CreateInto<gp::GpFont>(*this, GdipCreateFontFromLogfontW, hdc,
+                                  static_cast<const LOGFONTW*>(logfont.lf));
 }
 bool GfxFont::CreateFromLogfontA(HDC hdc, const LOGFONTA* logfont) {
     if (logfont == nullptr) return CreateFromDC(hdc);

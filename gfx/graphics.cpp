@@ -262,7 +262,7 @@ bool GfxGraphics::FillRegion(const GfxBrush& brush, const GfxRegion& region) {
 
 bool GfxGraphics::DrawString(const char* text, const GfxFont& font, const GfxBrush& brush,
                              const gp::RectF& layout, const GfxStringFormat* format) {
-    return DrawStringW(AnsiToWide(text).c_str(), font, brush, layout, format);
+    return DrawStringW(TextToWide(text).c_str(), font, brush, layout, format);
 }
 bool GfxGraphics::DrawStringW(const wchar_t* text, const GfxFont& font, const GfxBrush& brush,
                               const gp::RectF& layout, const GfxStringFormat* format) {
@@ -272,7 +272,7 @@ bool GfxGraphics::DrawStringW(const wchar_t* text, const GfxFont& font, const Gf
 }
 bool GfxGraphics::MeasureString(const char* text, const GfxFont& font, const gp::RectF& layout,
                                 const GfxStringFormat* format, gp::RectF& bounds) {
-    return MeasureStringW(AnsiToWide(text).c_str(), font, layout, format, bounds);
+    return MeasureStringW(TextToWide(text).c_str(), font, layout, format, bounds);
 }
 bool GfxGraphics::MeasureStringW(const wchar_t* text, const GfxFont& font, const gp::RectF& layout,
                                  const GfxStringFormat* format, gp::RectF& bounds) {
@@ -283,7 +283,7 @@ bool GfxGraphics::MeasureStringW(const wchar_t* text, const GfxFont& font, const
 bool GfxGraphics::MeasureCharacterRanges(const char* text, const GfxFont& font,
                                          const gp::RectF& layout, const GfxStringFormat& format,
                                          int count, std::vector<GfxRegion>& regions) {
-    return MeasureCharacterRangesW(AnsiToWide(text).c_str(), font, layout, format, count, regions);
+    return MeasureCharacterRangesW(TextToWide(text).c_str(), font, layout, format, count, regions);
 }
 bool GfxGraphics::MeasureCharacterRangesW(const wchar_t* text, const GfxFont& font,
                                           const gp::RectF& layout, const GfxStringFormat& format,

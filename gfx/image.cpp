@@ -109,11 +109,11 @@ std::vector<EncoderInfo> ImageEncoders() {
         EncoderInfo e;
         e.clsid = GuidToText(c.Clsid);
         e.formatId = GuidToText(c.FormatID);
-        e.codecName = WideToAnsi(c.CodecName);
-        e.dllName = WideToAnsi(c.DllName);
-        e.formatDescription = WideToAnsi(c.FormatDescription);
-        e.filenameExtension = WideToAnsi(c.FilenameExtension);
-        e.mimeType = WideToAnsi(c.MimeType);
+        e.codecName = WideToText(c.CodecName);
+        e.dllName = WideToText(c.DllName);
+        e.formatDescription = WideToText(c.FormatDescription);
+        e.filenameExtension = WideToText(c.FilenameExtension);
+        e.mimeType = WideToText(c.MimeType);
         e.flags = c.Flags;
         e.version = c.Version;
         e.sigCount = c.SigCount;
@@ -235,7 +235,7 @@ bool GfxImageBase::CloneImage(GfxImageBase& target) const {
 }
 
 bool GfxImageBase::SaveToFile(const char* path, const char* format, const EncoderParams* params) {
-    return SaveToFileW(AnsiToWide(path).c_str(), format, params);
+    return SaveToFileW(TextToWide(path).c_str(), format, params);
 }
 
 bool GfxImageBase::SaveToFileW(const wchar_t* path, const char* format,
@@ -316,7 +316,7 @@ bool GfxImageBase::RemovePropertyItem(PROPID id) {
 UINT GfxImageBase::GetPropertyCount() { return Get<UINT>(GdipGetPropertyCount, Native()); }
 
 bool GfxImage::LoadFromFile(const char* path, bool useICM) {
-    return LoadFromFileW(AnsiToWide(path).c_str(), useICM);
+    return LoadFromFileW(TextToWide(path).c_str(), useICM);
 }
 bool GfxImage::LoadFromFileW(const wchar_t* path, bool useICM) {
     return useICM ? CreateInto<gp::GpImage>(*this, GdipLoadImageFromFileICM, path)
@@ -342,7 +342,7 @@ gp::Status AsImage(gp::GpImage** out, F create) {
 }  // namespace
 
 bool GfxBitmap::CreateFromFile(const char* path, bool useICM) {
-    return CreateFromFileW(AnsiToWide(path).c_str(), useICM);
+    return CreateFromFileW(TextToWide(path).c_str(), useICM);
 }
 bool GfxBitmap::CreateFromFileW(const wchar_t* path, bool useICM) {
     return CreateInto<gp::GpImage>(*this, [&](gp::GpImage** out) {

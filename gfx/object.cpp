@@ -2,6 +2,8 @@
 
 #include <objbase.h>
 
+#include "win/text.h"
+
 #include <vector>
 
 namespace gfx {
@@ -9,35 +11,19 @@ namespace gfx {
 void* GfxObject::Alloc(std::size_t size) { return detail::GdipAlloc(size); }
 void GfxObject::Free(void* block) { detail::GdipFree(block); }
 
-std::wstring AnsiToWide(const char* text) {
-    if (text == nullptr) return {};
-    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (n <= 1) return {};
-    std::wstring wide(static_cast<std::size_t>(n - 1), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), n);
-    wide.resize(static_cast<std::size_t>(lstrlenW(wide.c_str())));
-    return wide;
-}
+std::wstring TextToWide(const char* text) { return text ? win::Wide(text) : std::wstring(); }
 
-std::string WideToAnsi(const wchar_t* text) {
-    if (text == nullptr) return {};
-    int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
-    out.resize(static_cast<std::size_t>(n - 1));
-    return out;
-}
+std::string WideToText(const wchar_t* text) { return text ? win::Narrow(text) : std::string(); }
 
 std::string GuidToText(const GUID& guid) {
     wchar_t buf[39] = {};
     StringFromGUID2(guid, buf, 39);
-    return WideToAnsi(buf);
+    return WideToText(buf);
 }
 
 GUID TextToGuid(const char* text) {
     GUID guid{};
-    std::wstring wide = AnsiToWide(text);
+    std::wstring wide = TextToWide(text);
     if (FAILED(CLSIDFromString(wide.c_str(), &guid))) guid = GUID{};
     return guid;
 }

@@ -31,10 +31,9 @@ class GfxObject {
     void* handle_ = nullptr;
 };
 
-// NUL-terminated ANSI-code-page text as UTF-16; null becomes the empty string.
-std::wstring AnsiToWide(const char* text);
-// UTF-16 as ANSI-code-page text, the code page that AnsiToWide reads.
-std::string WideToAnsi(const wchar_t* text);
+// The program's NUL-terminated text as UTF-16 and back; null is empty text.
+std::wstring TextToWide(const char* text);
+std::string WideToText(const wchar_t* text);
 
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case hexadecimal.
 std::string GuidToText(const GUID& guid);

@@ -175,7 +175,7 @@ bool GfxPath::AddPath(const GfxPath& other, bool connect) {
 }
 bool GfxPath::AddString(const char* text, const GfxFontFamily& family, float emSize,
                         const gp::RectF& layout, int style, const GfxStringFormat* format) {
-    return AddStringW(AnsiToWide(text).c_str(), family, emSize, layout, style, format);
+    return AddStringW(TextToWide(text).c_str(), family, emSize, layout, style, format);
 }
 bool GfxPath::AddStringW(const wchar_t* text, const GfxFontFamily& family, float emSize,
                          const gp::RectF& layout, int style, const GfxStringFormat* format) {
@@ -185,7 +185,7 @@ bool GfxPath::AddStringW(const wchar_t* text, const GfxFontFamily& family, float
 }
 bool GfxPath::AddStringI(const char* text, const GfxFontFamily& family, float emSize,
                          const gp::Rect& layout, int style, const GfxStringFormat* format) {
-    return AddStringIW(AnsiToWide(text).c_str(), family, emSize, layout, style, format);
+    return AddStringIW(TextToWide(text).c_str(), family, emSize, layout, style, format);
 }
 bool GfxPath::AddStringIW(const wchar_t* text, const GfxFontFamily& family, float emSize,
                           const gp::Rect& layout, int style, const GfxStringFormat* format) {

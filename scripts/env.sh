@@ -6,7 +6,11 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 _vantorel_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # Code page 936 (GBK) as on the target systems; the locale may not exist yet
 # on a machine that is not set up.
-if locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then
+# VANTOREL_LOCALE picks another (C.UTF-8: code page 1252, as on a Western
+# Windows) for one program and what it starts.
+if [ -n "${VANTOREL_LOCALE:-}" ]; then
+  export LC_ALL="$VANTOREL_LOCALE" LANG="$VANTOREL_LOCALE"
+elif locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then
   export LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8
 else
   export LC_ALL=C.UTF-8 LANG=C.UTF-8

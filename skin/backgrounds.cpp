@@ -11,6 +11,7 @@
 #include "skin/picture_cache.h"
 #include "skin/skin_engine.h"
 #include "skin/skinned_frame.h"
+#include "win/text.h"
 
 namespace skin {
 namespace {
@@ -61,7 +62,7 @@ std::optional<Bytes> PrepareBackground(std::span<const unsigned char> bytes, Bac
 }
 
 Bytes ReadWholeFile(const std::string& path) {
-    win::Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    win::Handle file(CreateFileW(win::WideText(path), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size{};
     if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 ||

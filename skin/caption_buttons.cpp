@@ -104,17 +104,17 @@ void SkinnedFrame::OnCaptionButtonClick(int button) {
     Handler handler;
     switch (b->kind) {
         case CaptionButtonKind::Close:
-            SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
             return;
         case CaptionButtonKind::Maximize:
             Dirty = true;
             Minimized = false;
             Maximized = !Maximized;
-            SendMessageA(hwnd, WM_SYSCOMMAND, Maximized ? SC_MAXIMIZE : SC_RESTORE, 0);
+            SendMessageW(hwnd, WM_SYSCOMMAND, Maximized ? SC_MAXIMIZE : SC_RESTORE, 0);
             return;
         case CaptionButtonKind::Minimize:
             Minimized = true;
-            SendMessageA(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            SendMessageW(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
             return;
         case CaptionButtonKind::Menu:
             handler = MenuHandler;

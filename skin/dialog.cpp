@@ -148,9 +148,9 @@ void SkinMessageBox(HWND dialog, Handler activated) {
         auto record = MakeDialogRecord(dialog, std::move(activated));
         SkinnedDialog& r = *record;
 
-        SetWindowLongPtrA(dialog, GWL_STYLE, GetWindowLongPtrA(dialog, GWL_STYLE) | WS_SYSMENU);
-        SetWindowLongPtrA(dialog, GWL_EXSTYLE,
-                          GetWindowLongPtrA(dialog, GWL_EXSTYLE) | WS_EX_LAYERED);
+        SetWindowLongPtrW(dialog, GWL_STYLE, GetWindowLongPtrW(dialog, GWL_STYLE) | WS_SYSMENU);
+        SetWindowLongPtrW(dialog, GWL_EXSTYLE,
+                          GetWindowLongPtrW(dialog, GWL_EXSTYLE) | WS_EX_LAYERED);
         // Invisible until it fades in.
         SetLayeredWindowAttributes(dialog, 0, 0, LWA_ALPHA);
 
@@ -162,11 +162,11 @@ void SkinMessageBox(HWND dialog, Handler activated) {
         SkinToolbars(slot, dialog);
         r.Skinned = r.Dirty = true;
 
-        const auto previous = GetWindowLongPtrA(dialog, GWLP_WNDPROC);
+        const auto previous = GetWindowLongPtrW(dialog, GWLP_WNDPROC);
         MirrorTags(dialog);
         SetPropValue(dialog, kPropPreviousProc, INT_PTR(previous));
         SetPropValue(dialog, kPropSlot, slot);
-        SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DialogFrameProc));
+        SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DialogFrameProc));
     } catch (...) {
         // Out of memory: the box keeps the system's look.
     }
@@ -198,7 +198,7 @@ LRESULT SkinnedDialog::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             return 1;
         case WM_PAINT:
             OnPaint();
-            return DefWindowProcA(Window, msg, wp, lp);
+            return DefWindowProcW(Window, msg, wp, lp);
         case WM_TIMER:
             if (UINT_PTR(wp) != FadeTimerId(Window)) break;
             OnFadeTick();
@@ -222,7 +222,7 @@ LRESULT SkinnedDialog::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             break;
         case WM_NCLBUTTONUP:
             if (wp != HTCLOSE) break;
-            SendMessageA(Window, WM_CLOSE, 0, 0);
+            SendMessageW(Window, WM_CLOSE, 0, 0);
             return 0;
         case WM_DRAWITEM:
             if (lp)

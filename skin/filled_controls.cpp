@@ -24,8 +24,8 @@ const FilledControlRecord* FilledRecordOf(HWND control) {
 
 LRESULT CallFilledPrevious(HWND control, UINT msg, WPARAM wp, LPARAM lp) {
     auto previous = reinterpret_cast<WNDPROC>(GetPropA(control, kPropFilledProc));
-    if (!previous) return DefWindowProcA(control, msg, wp, lp);
-    return CallWindowProcA(previous, control, msg, wp, lp);
+    if (!previous) return DefWindowProcW(control, msg, wp, lp);
+    return CallWindowProcW(previous, control, msg, wp, lp);
 }
 
 void FillFlat(HWND control, HDC dc, COLORREF colour) {

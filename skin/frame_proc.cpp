@@ -11,6 +11,7 @@
 #include "skin/controls/subclass.h"
 #include "skin/skin_engine.h"
 #include "skin/skinned_frame.h"
+#include "win/text.h"
 
 namespace skin {
 namespace {
@@ -41,7 +42,7 @@ LRESULT SkinnedFrame::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             return 1;
         case WM_PAINT:
             OnPaint();
-            return DefWindowProcA(Window, msg, wp, lp);
+            return DefWindowProcW(Window, msg, wp, lp);
         case WM_LBUTTONDBLCLK:
             OnDoubleClick(PointOf(lp));
             break;
@@ -79,8 +80,8 @@ LRESULT SkinnedFrame::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             Minimized = false;
             break;
         case WM_SETTEXT:
-            // A null text is an empty title.
-            OnSetText(lp ? reinterpret_cast<const char*>(lp) : "");
+            // A null text is an empty title. The frame is a Unicode window.
+            OnSetText(lp ? win::Narrow(reinterpret_cast<const wchar_t*>(lp)).c_str() : "");
             break;
         case WM_DRAWITEM:
             if (lp) OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
@@ -218,7 +219,7 @@ HBRUSH SkinnedFrame::OnControlColour(UINT msg, HDC dc, HWND control) {
     if (!control || !dc || !cs.ControlsSkinEnabled || !cs.TransparentEdits) return nullptr;
     if (msg == WM_CTLCOLORLISTBOX || msg == WM_CTLCOLORBTN) {
         if (msg == WM_CTLCOLORLISTBOX) {
-            const LONG_PTR style = GetWindowLongPtrA(control, GWL_STYLE);
+            const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
             if (!ClassIs(control, "ListBox") ||
                 (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)))
                 return nullptr;

@@ -71,11 +71,11 @@ void SkinnedFrame::BeginDragOrResize(POINT at, const RECT& client) {
         if (const Zone* zone = ZoneAt(at, client, engine_.ResizeBorder)) {
             SetCursor(LoadCursorA(nullptr, zone->cursor));
             Dirty = true;
-            SendMessageA(Window, WM_SYSCOMMAND, SC_SIZE + zone->edge, 0);
+            SendMessageW(Window, WM_SYSCOMMAND, SC_SIZE + zone->edge, 0);
             return;
         }
     }
-    SendMessageA(Window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    SendMessageW(Window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
 }
 
 void SkinnedFrame::UpdateResizeCursor(POINT at, const RECT& client) {

@@ -39,7 +39,7 @@ void ApplyOptions(SkinnedFrame& f, const SkinWindowOptions& o) {
     f.CaptionGloss = o.captionGloss.value_or(false);
     f.OwnBackgroundMode =
         o.ownBackgroundMode ? BackgroundLayout(*o.ownBackgroundMode) : Globals().BackgroundMode;
-    const LONG_PTR style = GetWindowLongPtrA(f.Window, GWL_STYLE);
+    const LONG_PTR style = GetWindowLongPtrW(f.Window, GWL_STYLE);
     f.HasMinimizeBox = (style & WS_MINIMIZEBOX) != 0;
     f.HasMaximizeBox = (style & WS_MAXIMIZEBOX) != 0;
     f.ShowCloseButton = true;
@@ -92,7 +92,7 @@ void SkinEngine::SkinWindow(HWND hwnd, const SkinWindowOptions& o) {
     ResizeBorder = 3;
     ApplyOptions(f, o);
     AddStandardButtons(f);
-    SetWindowLongPtrA(hwnd, GWL_STYLE, GetWindowLongPtrA(hwnd, GWL_STYLE) | WS_SYSMENU);
+    SetWindowLongPtrW(hwnd, GWL_STYLE, GetWindowLongPtrW(hwnd, GWL_STYLE) | WS_SYSMENU);
 
     const int slot = AppendRecord(std::move(frame));
     f.Tooltip.TooltipCreate(hwnd, false);
@@ -114,7 +114,7 @@ void SkinEngine::SkinWindow(HWND hwnd, const SkinWindowOptions& o) {
     f.Skinned = true;
     f.Dirty = true;
     f.PreviousProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FrameProcEntry())));
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FrameProcEntry())));
     MirrorTags(hwnd);
     SetPropValue(hwnd, kPropPreviousProc, reinterpret_cast<INT_PTR>(f.PreviousProc));
     SetPropValue(hwnd, kPropSlot, slot);

@@ -38,8 +38,8 @@ int TakeImageButton(HWND button, ButtonKind kind, const std::function<void(Butto
     fill(r);
     if (tooltip.present && !tooltip.value.empty()) SetTooltip(r, tooltip.value);
     // From now on its parent paints it through WM_DRAWITEM.
-    const LONG_PTR style = GetWindowLongPtrA(button, GWL_STYLE);
-    SetWindowLongPtrA(button, GWL_STYLE, (style & ~LONG_PTR(BS_TYPEMASK)) | BS_OWNERDRAW);
+    const LONG_PTR style = GetWindowLongPtrW(button, GWL_STYLE);
+    SetWindowLongPtrW(button, GWL_STYLE, (style & ~LONG_PTR(BS_TYPEMASK)) | BS_OWNERDRAW);
     if (fresh) {
         if (r.fontFamily.empty()) ReadButtonFont(r);
         TakeControl(button, slot, index, r, ButtonProc);

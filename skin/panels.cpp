@@ -29,7 +29,7 @@ HBRUSH ChildColour(WindowSkinRecord& rec, UINT msg, HDC dc, HWND control) {
     SetTextColor(dc, TextColourOf(control));
     SetBkMode(dc, TRANSPARENT);
     if (msg == WM_CTLCOLORLISTBOX) {
-        const LONG_PTR style = GetWindowLongPtrA(control, GWL_STYLE);
+        const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
         if (!ClassIs(control, "ListBox") || (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)))
             return nullptr;
     }
@@ -129,7 +129,7 @@ void SkinEngine::RegisterPanelFill(HWND container, Opt<int> fillFlag, COLORREF c
         p.extra = extra.present ? extra.value : 0;
         p.fillFlag = fillFlag.present ? fillFlag.value != 0 : true;
         if (ClassIs(container, "Button") &&
-            (GetWindowLongPtrA(container, GWL_STYLE) & kGroupBoxBit)) {
+            (GetWindowLongPtrW(container, GWL_STYLE) & kGroupBoxBit)) {
             p.groupBox = true;
             ReadGroupBoxFont(p);
         }

@@ -82,7 +82,7 @@ LRESULT WindowSkinRecord::OnNcDestroy(UINT msg, WPARAM wp, LPARAM lp) {
     auto previous = reinterpret_cast<WNDPROC>(PropValue(hwnd, kPropPreviousProc));
     ForgetWindow(hwnd);
     const LRESULT result =
-        previous ? CallWindowProcA(previous, hwnd, msg, wp, lp) : DefWindowProcA(hwnd, msg, wp, lp);
+        previous ? CallWindowProcW(previous, hwnd, msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
     RemovePropValue(hwnd, kPropPreviousProc);
     RemovePropValue(hwnd, kPropSlot);
     return result;

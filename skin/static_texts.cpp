@@ -32,7 +32,7 @@ void Paint(const StaticTextRecord& r) {
         GlowString(canvas.graphics(), ControlText(control),
                    gp::RectF(-2, 2, float(client.right + r.fontSize + 10), float(client.bottom)),
                    kBlack, kWhite, kGlowFactor, r.fontFamily, r.fontStyle, r.fontSize);
-    } else if (auto icon = reinterpret_cast<HICON>(SendMessageA(control, STM_GETICON, 0, 0))) {
+    } else if (auto icon = reinterpret_cast<HICON>(SendMessageW(control, STM_GETICON, 0, 0))) {
         canvas.Flush();
         DrawIcon(canvas.dc(), 0, 0, icon);
     }
@@ -125,7 +125,7 @@ void SkinStaticTexts(int slot, HWND parent) {
     WindowSkinRecord* rec = InstallingInto(slot, parent);
     if (!rec) return;
     ForEachChild(parent, "Static", [&](HWND c) {
-        const LONG_PTR style = GetWindowLongPtrA(c, GWL_STYLE);
+        const LONG_PTR style = GetWindowLongPtrW(c, GWL_STYLE);
         if (rec->StaticTexts.IndexOf(c) || IsPictureKind(style)) return;
         const int index = rec->StaticTexts.Register(c);
         StaticTextRecord& r = *rec->StaticTexts.At(index);

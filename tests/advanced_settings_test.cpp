@@ -290,6 +290,26 @@ TEST_F(AdvancedWindowTest, AFailedSaveSaysWhatWasNotStoredAndStaysOpen) {
     EXPECT_EQ(Profile(file, "高级", "系统文件缓存"), "开启");
 }
 
+TEST_F(AdvancedWindowTest, AProgramNameConfigIniCannotHoldIsRefusedByNameAndTheFileStaysWhole) {
+    const std::string file = NewConfig();
+    const std::string before = "[\xB8\xDF\xBC\xB6]\r\n\xC5\xC5\xB3\xFD\xB3\xCC\xD0\xF2=a.exe\r\n";
+    ASSERT_TRUE(WriteBytes(file, before));
+    app::AdvancedWindow w(main, file);
+    ASSERT_TRUE(w.Create(main.Hwnd()));
+    const std::wstring name = L"Zo\u00eb\u2713.exe";
+    SetWindowTextW(w.Control(app::advanced_names::kExcluded), (L"a.exe\r\n" + name).c_str());
+    const app::ReleaseChoices was = main.Choices();
+    EXPECT_FALSE(w.SaveChoices());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].wideText, app::UnstorableNameText(name));
+    EXPECT_NE(boxes.shown[0].wideText.find(name), std::wstring::npos) << "named as typed";
+    EXPECT_EQ(boxes.shown[0].caption, "提示");
+    EXPECT_EQ(boxes.shown[0].style, UINT(MB_OK | MB_ICONWARNING));
+    EXPECT_NE(w.Hwnd(), nullptr) << "the window stays open";
+    EXPECT_EQ(FileBytes(file), before);
+    EXPECT_EQ(main.Choices(), was);
+}
+
 // Without administrator rights the window names what a release cannot do,
 // above its save button; with them it says nothing of the kind.
 TEST_F(AdvancedWindowTest, SaysWhatIsLimitedWithoutAdministratorRights) {

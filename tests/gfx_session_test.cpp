@@ -89,8 +89,7 @@ TEST_F(SessionTest, TwoSessionsCloseIndependently) {
     EXPECT_EQ(shutdowns, (std::vector<ULONG_PTR>{1, 2}));
 }
 
-TEST(GfxText, AnsiTextGoesThroughCodePage936) {
-    ASSERT_EQ(GetACP(), 936u) << "tests run with the target systems' code page";
+TEST(GfxText, ProgramTextReachesGdiplusAsUtf16WhateverTheCodePage) {
     struct Case {
         const char* ansi;
         std::wstring wide;
@@ -101,9 +100,9 @@ TEST(GfxText, AnsiTextGoesThroughCodePage936) {
         {nullptr, L""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(gfx::AnsiToWide(c.ansi), c.wide);
+        EXPECT_EQ(gfx::TextToWide(c.ansi), c.wide);
         if (c.ansi) {
-            EXPECT_EQ(gfx::WideToAnsi(c.wide.c_str()), c.ansi);
+            EXPECT_EQ(gfx::WideToText(c.wide.c_str()), c.ansi);
         }
     }
 }

@@ -750,7 +750,9 @@ TEST_F(MainWindowTest, RestartingWithAdministratorRightsEndsThisOneOnlyOnHandOve
     system.elevated = false;
     app::MainWindow w;
     ASSERT_TRUE(w.Create());
-    const std::string self = "\"" + tk::RunDirectory() + "\\" + tk::ExecutableFileName() + "\"";
+    // Appended, not prefixed: GCC 12 misreads a prefix insert as overlapping.
+    std::string self = "\"";
+    self += tk::RunDirectory() + "\\" + tk::ExecutableFileName() + "\"";
     // The item has no access key: up from the exit item, past the separator.
     const auto chooseRestart = [](HWND menu) {
         for (WPARAM key : {VK_UP, VK_UP, VK_RETURN}) PostMessageA(menu, WM_KEYDOWN, key, 0);

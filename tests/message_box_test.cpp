@@ -290,7 +290,7 @@ TEST_F(MessageBoxes, HookSkinsOnlyAnActivatingDialogTheSkinDoesNotHaveYet) {
         ASSERT_TRUE(w);
         const auto marker = reinterpret_cast<HANDLE>(&DefWindowProcA);
         if (c.preSkinned) SetPropA(w.get(), "Hw_hProc", marker);
-        const LONG_PTR proc = GetWindowLongPtrA(w.get(), GWLP_WNDPROC);
+        const LONG_PTR proc = GetWindowLongPtrW(w.get(), GWLP_WNDPROC);
 
         EXPECT_EQ(app::MessageBoxHookProc(c.code, reinterpret_cast<WPARAM>(w.get()), 0), 0)
             << "the activation is let through";
@@ -298,7 +298,7 @@ TEST_F(MessageBoxes, HookSkinsOnlyAnActivatingDialogTheSkinDoesNotHaveYet) {
         EXPECT_EQ(skin::FindWindowSlot(w.get()) >= 1, c.skinned);
         EXPECT_EQ(bool(GetWindowLongPtrA(w.get(), GWL_EXSTYLE) & WS_EX_LAYERED), c.skinned);
         if (c.skinned) {
-            EXPECT_EQ(GetWindowLongPtrA(w.get(), GWLP_WNDPROC),
+            EXPECT_EQ(GetWindowLongPtrW(w.get(), GWLP_WNDPROC),
                       reinterpret_cast<LONG_PTR>(&skin::DialogFrameProc));
             // Once: a second activation finds it skinned and leaves it.
             const int count = skin::WindowCount();
@@ -306,7 +306,7 @@ TEST_F(MessageBoxes, HookSkinsOnlyAnActivatingDialogTheSkinDoesNotHaveYet) {
             EXPECT_EQ(skin::WindowCount(), count);
             EXPECT_EQ(reinterpret_cast<LONG_PTR>(GetPropA(w.get(), "Hw_hProc")), proc);
         } else {
-            EXPECT_EQ(GetWindowLongPtrA(w.get(), GWLP_WNDPROC), proc);
+            EXPECT_EQ(GetWindowLongPtrW(w.get(), GWLP_WNDPROC), proc);
             if (c.preSkinned) {
                 EXPECT_EQ(GetPropA(w.get(), "Hw_hProc"), marker);
             }
@@ -320,14 +320,14 @@ TEST_F(MessageBoxes, HookSkinsOnlyAnActivatingDialogTheSkinDoesNotHaveYet) {
 HHOOK g_hookDuringCall = nullptr;
 bool g_lateDialogSkinned = false;
 
-int FailingCall(HWND, const char*, const char*, UINT, WORD) {
+int FailingCall(HWND, const wchar_t*, const wchar_t*, UINT, WORD) {
     g_hookDuringCall = app::MessageBoxHook();
     return 0;
 }
 
 // A box whose dialog the skin already has: activated, left alone, and the
 // hook still there when the call returns.
-int UnskinnedBoxCall(HWND, const char*, const char*, UINT, WORD) {
+int UnskinnedBoxCall(HWND, const wchar_t*, const wchar_t*, UINT, WORD) {
     HWND dlg = NewDialogWindow();
     SetPropA(dlg, "Hw_hProc", reinterpret_cast<HANDLE>(&DefWindowProcA));
     ShowWindow(dlg, SW_SHOW);

@@ -224,7 +224,10 @@ TEST(IntervalPeriod, SecondsTimesAThousandWithinWhatTheTimerTakes) {
 
 TEST(RunValueData, IsTheExecutablesFullPathInQuotes) {
     const std::string data = app::RunValueData();
-    EXPECT_EQ(data, "\"" + tk::RunDirectory() + "\\" + tk::ExecutableFileName() + "\"");
+    // Appended, not prefixed: GCC 12 misreads a prefix insert as overlapping.
+    std::string quoted = "\"";
+    quoted += tk::RunDirectory() + "\\" + tk::ExecutableFileName() + "\"";
+    EXPECT_EQ(data, quoted);
     EXPECT_EQ(data.find("settings_test.exe"),
               data.size() - 1 - std::string("settings_test.exe").size());
 }
@@ -499,8 +502,8 @@ TEST_F(SettingsTest, TheRunValueHoldsTheQuotedPath) {
             SetBox(w, kStartup, true);
             Click(w, kSave);
         }
-        const std::string quoted =
-            "\"" + tk::RunDirectory() + "\\" + tk::ExecutableFileName() + "\"";
+        std::string quoted = "\"";
+        quoted += tk::RunDirectory() + "\\" + tk::ExecutableFileName() + "\"";
         EXPECT_EQ(RunValue(), quoted);
         w.Destroy();
         DeleteRunValue();

@@ -101,7 +101,7 @@ TEST_F(Installers, EachDirectChildIsTakenByItsKindAndTaggedWithItsIndex) {
                                            window, nullptr, GetModuleHandleA(nullptr), nullptr));
         ASSERT_TRUE(children.back()) << c.what;
         before.push_back(
-            reinterpret_cast<WNDPROC>(GetWindowLongPtrA(children.back(), GWLP_WNDPROC)));
+            reinterpret_cast<WNDPROC>(GetWindowLongPtrW(children.back(), GWLP_WNDPROC)));
         y += 20;
     }
     Engine().SkinWindow(window, skin::SkinWindowOptions{});
@@ -117,7 +117,7 @@ TEST_F(Installers, EachDirectChildIsTakenByItsKindAndTaggedWithItsIndex) {
         if (!*c.list) {
             EXPECT_EQ(InAnyList(r, h), 0);
             EXPECT_EQ(GetPropA(h, skin::kPropPreviousProc), nullptr);
-            EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(h, GWLP_WNDPROC)), before[i]);
+            EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC)), before[i]);
             continue;
         }
         const int index = IndexIn(r, c.list, h);
@@ -127,7 +127,7 @@ TEST_F(Installers, EachDirectChildIsTakenByItsKindAndTaggedWithItsIndex) {
         EXPECT_EQ(Prop(h, skin::kPropOwnerSlot), slot);
         EXPECT_EQ(reinterpret_cast<WNDPROC>(GetPropA(h, skin::kPropPreviousProc)), before[i])
             << "the previous procedure, whole, in a pointer-sized property";
-        EXPECT_NE(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(h, GWLP_WNDPROC)), before[i]);
+        EXPECT_NE(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC)), before[i]);
         if (std::string(c.list) == "Buttons") {
             ++expectedButtons;
             EXPECT_EQ(r.Buttons.At(index)->kind, c.kind);
@@ -177,12 +177,12 @@ TEST_F(Installers, AControlInsideAnotherChildIsLeftAlone) {
 TEST_F(Installers, RunningTheInstallersAgainTakesNothingTwice) {
     Showcase w(false);
     const int buttons = w.Record().Buttons.Count(), edits = w.Record().Edits.Count();
-    const auto proc = GetWindowLongPtrA(w.check, GWLP_WNDPROC);
+    const auto proc = GetWindowLongPtrW(w.check, GWLP_WNDPROC);
     const auto previous = GetPropA(w.check, skin::kPropPreviousProc);
     skin::InstallControlSkins(w.Slot(), w.hwnd);
     EXPECT_EQ(w.Record().Buttons.Count(), buttons);
     EXPECT_EQ(w.Record().Edits.Count(), edits);
-    EXPECT_EQ(GetWindowLongPtrA(w.check, GWLP_WNDPROC), proc);
+    EXPECT_EQ(GetWindowLongPtrW(w.check, GWLP_WNDPROC), proc);
     EXPECT_EQ(GetPropA(w.check, skin::kPropPreviousProc), previous)
         << "a control that chained to itself would never return";
     EXPECT_EQ(SendMessageA(w.check, BM_GETCHECK, 0, 0), BST_UNCHECKED);

@@ -252,7 +252,7 @@ int ThreadTooltips() {
 TEST_F(Dialogs, SkinningGivesTheRecordRegionLayeredStyleAndProcedure) {
     TestDialog d;
     ASSERT_TRUE(d.hwnd);
-    const LONG_PTR original = GetWindowLongPtrA(d.hwnd, GWLP_WNDPROC);
+    const LONG_PTR original = GetWindowLongPtrW(d.hwnd, GWLP_WNDPROC);
     SetWindowLongPtrA(d.hwnd, GWL_STYLE, GetWindowLongPtrA(d.hwnd, GWL_STYLE) & ~WS_SYSMENU);
     const int tooltips = ThreadTooltips();
     skin::SkinMessageBox(d.hwnd);
@@ -307,7 +307,7 @@ TEST_F(Dialogs, SkinningGivesTheRecordRegionLayeredStyleAndProcedure) {
 
     EXPECT_EQ(reinterpret_cast<LONG_PTR>(GetPropA(d.hwnd, skin::kPropPreviousProc)), original);
     EXPECT_EQ(reinterpret_cast<INT_PTR>(GetPropA(d.hwnd, skin::kPropSlot)), slot);
-    EXPECT_EQ(GetWindowLongPtrA(d.hwnd, GWLP_WNDPROC),
+    EXPECT_EQ(GetWindowLongPtrW(d.hwnd, GWLP_WNDPROC),
               reinterpret_cast<LONG_PTR>(&skin::DialogFrameProc));
     EXPECT_TRUE(GetWindowLongPtrA(d.hwnd, GWL_STYLE) & WS_SYSMENU);
     EXPECT_TRUE(GetWindowLongPtrA(d.hwnd, GWL_EXSTYLE) & WS_EX_LAYERED);

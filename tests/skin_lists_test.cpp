@@ -131,7 +131,7 @@ TEST_F(Lists, EveryKindIsInItsListWithItsPropertiesAndProcedure) {
         EXPECT_EQ(skin::PropValue(c.control, skin::kPropSlot), c.index);
         EXPECT_EQ(skin::PropValue(c.control, skin::kPropOwnerSlot), g.slot);
         EXPECT_TRUE(GetPropA(c.control, skin::kPropPreviousProc));
-        EXPECT_EQ(GetWindowLongPtrA(c.control, GWLP_WNDPROC),
+        EXPECT_EQ(GetWindowLongPtrW(c.control, GWLP_WNDPROC),
                   reinterpret_cast<LONG_PTR>(c.procedure));
     }
     EXPECT_EQ(r.UpDowns.At(r.UpDowns.IndexOf(g.horizontalUpDown))->horizontal, true);

@@ -133,7 +133,7 @@ TEST_F(GalleryPanels, StaticTextsAreRegisteredWithTheirFontsAndKinds) {
         EXPECT_GT(r.fontSize, 0);
         EXPECT_EQ(skin::PropValue(c.control, skin::kPropSlot), index);
         EXPECT_EQ(skin::PropValue(c.control, skin::kPropOwnerSlot), g.slot);
-        EXPECT_EQ(GetWindowLongPtrA(c.control, GWLP_WNDPROC),
+        EXPECT_EQ(GetWindowLongPtrW(c.control, GWLP_WNDPROC),
                   reinterpret_cast<LONG_PTR>(skin::StaticTextProc));
     }
     // A bitmap static is not taken; running again takes nothing twice.
@@ -195,7 +195,7 @@ TEST_F(GalleryPanels, APanelIsRegisteredOnceWithItsFillAndItsControlsAreSkinned)
     EXPECT_TRUE(p.fillFlag);
     EXPECT_TRUE(p.subclassed);
     EXPECT_FALSE(p.groupBox);
-    EXPECT_EQ(GetWindowLongPtrA(g.panel, GWLP_WNDPROC),
+    EXPECT_EQ(GetWindowLongPtrW(g.panel, GWLP_WNDPROC),
               reinterpret_cast<LONG_PTR>(skin::PanelProc));
     EXPECT_EQ(skin::PropValue(g.panel, skin::kPropSlot), index);
     EXPECT_EQ(skin::PropValue(g.panel, skin::kPropOwnerSlot), g.slot);
@@ -318,8 +318,8 @@ TEST_F(Panels, ControlsOfAnUnskinnedWindowAreLeftAlone) {
     HWND plain = skin_gallery::MakeHost(200, 120, "无皮肤");
     HWND box = Make(skin_gallery::PanelClass(), "", 0, 10, 10, 100, 60, plain);
     HWND button = Make("BUTTON", "按钮", BS_PUSHBUTTON, 5, 5, 60, 24, box);
-    const LONG_PTR boxProc = GetWindowLongPtrA(box, GWLP_WNDPROC);
-    const LONG_PTR buttonProc = GetWindowLongPtrA(button, GWLP_WNDPROC);
+    const LONG_PTR boxProc = GetWindowLongPtrW(box, GWLP_WNDPROC);
+    const LONG_PTR buttonProc = GetWindowLongPtrW(button, GWLP_WNDPROC);
     skin::WindowSkinRecord& r = *skin::Record(skin::FindWindowSlot(skinned));
     const int panels = r.Panels.Count(), filled = r.FilledControls.Count();
 
@@ -329,8 +329,8 @@ TEST_F(Panels, ControlsOfAnUnskinnedWindowAreLeftAlone) {
     skin::SkinToolbars(0, plain);
     skin::SkinStaticTexts(0, plain);
 
-    EXPECT_EQ(GetWindowLongPtrA(box, GWLP_WNDPROC), boxProc);
-    EXPECT_EQ(GetWindowLongPtrA(button, GWLP_WNDPROC), buttonProc);
+    EXPECT_EQ(GetWindowLongPtrW(box, GWLP_WNDPROC), boxProc);
+    EXPECT_EQ(GetWindowLongPtrW(button, GWLP_WNDPROC), buttonProc);
     EXPECT_FALSE(GetPropA(box, "Kj_lbID"));
     EXPECT_FALSE(GetPropA(box, skin::kPropSlot));
     EXPECT_EQ(r.Panels.Count(), panels);
@@ -372,7 +372,7 @@ TEST_F(GalleryPanels, ImageButtonsAreOwnerDrawnAndKeepOneRecord) {
         EXPECT_EQ(skin::PropValue(c.button, skin::kPropSlot), index);
         EXPECT_EQ(skin::PropValue(c.button, skin::kPropOwnerSlot), g.slot);
         EXPECT_NE(GetPropA(c.button, skin::kPropPreviousProc),
-                  reinterpret_cast<HANDLE>(GetWindowLongPtrA(c.button, GWLP_WNDPROC)));
+                  reinterpret_cast<HANDLE>(GetWindowLongPtrW(c.button, GWLP_WNDPROC)));
 
         EXPECT_EQ(engine().SetImageSetButton(c.button, red, skin::Bytes(red), {}, {}, {}), 1);
         EXPECT_EQ(rec().Buttons.IndexOf(c.button), index);

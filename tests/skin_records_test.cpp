@@ -233,7 +233,9 @@ TEST_F(Skinning, SkinningTwiceLeavesOneRecordAndOneSubclass) {
     engine.SkinWindow(w.hwnd, {});
     engine.SkinWindow(w.hwnd, {});
     EXPECT_EQ(skin::WindowCount(), 1);
-    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(w.hwnd, GWLP_WNDPROC)),
+    // A skinned frame is a Unicode window: its procedure reads back as itself
+    // only through the W call.
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(w.hwnd, GWLP_WNDPROC)),
               skin::SkinEngine::FrameProcEntry());
     EXPECT_EQ(PropInt(w.hwnd, skin::kPropSlot), 1);
     const skin::SkinnedFrame& r = *skin::FrameAt(1);
@@ -532,9 +534,10 @@ TEST_F(Records, EngineEndClosesItsSessionAndIconAndLeavesFramesOnTheirOldProcedu
     SetPropA(w.hwnd, skin::kPropPreviousProc, reinterpret_cast<HANDLE>(&CountingProc));
     WNDPROC entry = skin::SkinEngine::FrameProcEntry();
     g_previousCalls = 0;
-    EXPECT_EQ(CallWindowProcA(entry, w.hwnd, WM_USER + 7, 0, 0), 1);
+    EXPECT_EQ(CallWindowProcW(entry, w.hwnd, WM_USER + 7, 0, 0), 1);
     RemovePropA(w.hwnd, skin::kPropPreviousProc);
-    EXPECT_EQ(CallWindowProcA(entry, w.hwnd, WM_GETTEXTLENGTH, 0, 0), LRESULT(strlen("测试窗口")));
+    // The entry is a Unicode procedure: the length counts UTF-16 units.
+    EXPECT_EQ(CallWindowProcW(entry, w.hwnd, WM_GETTEXTLENGTH, 0, 0), LRESULT(wcslen(L"测试窗口")));
 
     skin::Globals().GdiplusToken = 0;
     SkinEnvironment::Renew();

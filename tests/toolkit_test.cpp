@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 
 #include <shlobj.h>
 
@@ -12,6 +13,7 @@
 #include "tests/support/test_support.h"
 #include "toolkit/form.h"
 #include "toolkit/services.h"
+#include "win/text.h"
 #include "win/handles.h"
 
 namespace {
@@ -80,6 +82,71 @@ TEST_F(TempDir, IniRoundTripAndMissingValues) {
     EXPECT_EQ(s.IniRead(ini, "Kavro", "优化时间"), "60");
     EXPECT_EQ(s.IniRead(ini, "Kavro", "开机启动"), "");
     EXPECT_EQ(s.IniRead(ini, "Other", "优化时间"), "");
+}
+
+std::string FileBytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool WriteBytes(const std::string& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    return bool(out << bytes);
+}
+
+std::string Utf16Bytes(const std::wstring& text) {
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+}
+
+// Config.ini is GBK whatever the system's code page: the literals here are
+// its bytes, so that they say the same under any execution character set.
+TEST_F(TempDir, IniIsStoredAsGbkBytesAndReadBackInAnyOfItsEncodings) {
+    const std::string ini = dir + "\\Config.ini";
+    const std::string autoKey = win::Narrow(L"\u81ea\u52a8\u4f18\u5316");  // 自动优化
+    const std::string on = win::Narrow(L"\u5f00\u542f");                   // 开启
+    tk::Services& s = tk::System();
+    ASSERT_TRUE(s.IniWriteSection(ini, "Kavro", {{autoKey, on}, {"x", "60"}}));
+    EXPECT_EQ(FileBytes(ini),
+              "[Kavro]\r\n\xD7\xD4\xB6\xAF\xD3\xC5\xBB\xAF=\xBF\xAA\xC6\xF4\r\nx=60\r\n");
+
+    const struct Case {
+        const char* what;
+        std::string bytes;
+        std::string expected;
+    } cases[] = {
+        {"GBK, as earlier versions wrote it",
+         "[Kavro]\r\n\xD7\xD4\xB6\xAF\xD3\xC5\xBB\xAF = \xBF\xAA\xC6\xF4 \r\n", on},
+        {"quoted", "[kavro]\n\xD7\xD4\xB6\xAF\xD3\xC5\xBB\xAF=\"\xBF\xAA\xC6\xF4\"\n", on},
+        {"UTF-8 with its mark",
+         "\xEF\xBB\xBF[Kavro]\r\n\xE8\x87\xAA\xE5\x8A\xA8\xE4\xBC\x98\xE5\x8C\x96="
+         "\xE5\xBC\x80\xE5\x90\xAF\r\n",
+         on},
+        {"UTF-16 with its mark",
+         "\xFF\xFE" + Utf16Bytes(L"[Kavro]\n\u81ea\u52a8\u4f18\u5316=\u5f00\u542f\n"), on},
+        {"another section", "[Other]\r\n\xD7\xD4\xB6\xAF\xD3\xC5\xBB\xAF=\xBF\xAA\xC6\xF4\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteBytes(ini, c.bytes));
+        EXPECT_EQ(s.IniRead(ini, "Kavro", autoKey), c.expected);
+    }
+
+    // A UTF-16 file stays UTF-16 when a value changes.
+    ASSERT_TRUE(WriteBytes(ini, cases[3].bytes));
+    ASSERT_TRUE(s.IniWriteSection(ini, "Kavro", {{"x", "7"}}));
+    EXPECT_EQ(FileBytes(ini), cases[3].bytes + Utf16Bytes(L"x=7\r\n"));
+    EXPECT_EQ(s.IniRead(ini, "Kavro", autoKey), on);
+}
+
+TEST_F(TempDir, AnIniValueTheFileCannotHoldIsRefusedAndTheFileStaysWhole) {
+    const std::string ini = dir + "\\Config.ini";
+    const std::string before = "[Kavro]\r\nx=1\r\n";
+    ASSERT_TRUE(WriteBytes(ini, before));
+    std::string unstorable = win::Narrow(L"Zo\u00eb\u2713.exe");
+    if (win::ToCodePage(unstorable, win::kGbkCodePage)) unstorable = "a\xBF";  // not even text
+    EXPECT_FALSE(tk::System().IniWriteSection(ini, "Kavro", {{"x", "2"}, {"y", unstorable}}));
+    EXPECT_FALSE(tk::System().IniWrite(ini, "Kavro", unstorable, "2"));
+    EXPECT_EQ(FileBytes(ini), before);
 }
 
 TEST_F(TempDir, IniValuesAreCutAtTheLimit) {

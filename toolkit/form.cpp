@@ -14,13 +14,14 @@
 
 #include "toolkit/services.h"
 #include "win/com.h"
+#include "win/text.h"
 
 namespace tk {
 namespace {
 
-constexpr char kFormClass[] = "VantorelForm";
-constexpr char kLabelClass[] = "VantorelLabel";
-constexpr char kPictureClass[] = "VantorelPictureButton";
+constexpr wchar_t kFormClass[] = L"VantorelForm";
+constexpr wchar_t kLabelClass[] = L"VantorelLabel";
+constexpr wchar_t kPictureClass[] = L"VantorelPictureButton";
 constexpr int kFirstControlId = 1000;
 constexpr UINT_PTR kFirstTimerId = 0x5400;  // ids below belong to others
 constexpr UINT_PTR kBalloonTimerId = 0x53FF;
@@ -28,6 +29,25 @@ constexpr UINT kTrayId = 1;
 
 // Forms live on the user-interface thread; so does this count.
 ControlWrites g_writes;
+
+constexpr size_t kTrayTipCharacters = 62;
+
+std::wstring WindowTextUtf16(HWND hwnd) {
+    const int n = GetWindowTextLengthW(hwnd);
+    std::wstring text(size_t(n) + 1, L'\0');
+    text.resize(size_t(GetWindowTextW(hwnd, text.data(), n + 1)));
+    return text;
+}
+
+// Copies at most `size` - 1 UTF-16 units of `text` into `out`, never half of
+// a surrogate pair.
+void CopyCut(const std::string& text, wchar_t* out, size_t size) {
+    const std::wstring wide = win::Wide(text);
+    size_t n = std::min(wide.size(), size - 1);
+    if (n < wide.size() && n > 0 && IS_HIGH_SURROGATE(wide[n - 1])) --n;
+    wide.copy(out, n);
+    out[n] = L'\0';
+}
 
 template <class F>
 void Guarded(F&& f) noexcept {
@@ -45,11 +65,11 @@ constexpr int kDefaultHeight = 12;
 
 win::Font MakeFont(const FontSpec& f) {
     const bool byDefault = f.face.empty();
-    return win::Font(CreateFontA(
+    return win::Font(CreateFontW(
         -(byDefault ? kDefaultHeight : f.height), 0, 0, 0, byDefault ? FW_NORMAL : f.weight, FALSE,
         FALSE, FALSE, byDefault ? GB2312_CHARSET : f.charset, OUT_DEFAULT_PRECIS,
         CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-        byDefault ? kDefaultFace : f.face.c_str()));
+        win::WideText(byDefault ? kDefaultFace : f.face)));
 }
 
 RECT ChildRect(HWND child) {
@@ -61,7 +81,7 @@ RECT ChildRect(HWND child) {
 
 // The window class and styles a control of each kind is created with.
 struct ControlWindow {
-    const char* cls;
+    const wchar_t* cls;
     DWORD style;
     DWORD exStyle;
 };
@@ -74,9 +94,9 @@ ControlWindow ControlWindowOf(const ControlSpec& def) {
         case Kind::PictureButton:
             return {kPictureClass, kChild, WS_EX_TRANSPARENT};
         case Kind::PushButton:
-            return {"BUTTON", kChild | BS_PUSHBUTTON | WS_TABSTOP, 0};
+            return {L"BUTTON", kChild | BS_PUSHBUTTON | WS_TABSTOP, 0};
         case Kind::CheckBox:
-            return {"BUTTON", kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 0};
+            return {L"BUTTON", kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 0};
         case Kind::Edit: {
             const DWORD align = def.align == Align::Centre  ? ES_CENTER
                                 : def.align == Align::Right ? ES_RIGHT
@@ -84,7 +104,7 @@ ControlWindow ControlWindowOf(const ControlSpec& def) {
             // A border of the window's own, outside the client area: an edit
             // given WS_BORDER alone draws its border inside its client area
             // instead, where no frame painter reaches it.
-            return {"Edit",
+            return {L"Edit",
                     kChild | ES_AUTOHSCROLL | WS_TABSTOP | align |
                         (def.numberOnly ? DWORD(ES_NUMBER) : 0) |
                         (def.multiLine
@@ -93,7 +113,7 @@ ControlWindow ControlWindowOf(const ControlSpec& def) {
                     WS_EX_CLIENTEDGE};
         }
         case Kind::Progress:
-            return {PROGRESS_CLASSA, kChild | PBS_SMOOTH, 0};
+            return {PROGRESS_CLASSW, kChild | PBS_SMOOTH, 0};
     }
     return {nullptr, kChild, 0};
 }
@@ -206,8 +226,8 @@ void Form::ControlState::Paint(HDC dc) const {
 }
 
 void Form::ControlState::PaintText(HDC dc) const {
-    char text[1024] = {};
-    GetWindowTextA(hwnd, text, sizeof text);
+    wchar_t text[1024] = {};
+    GetWindowTextW(hwnd, text, int(std::size(text)));
     RECT r;
     GetClientRect(hwnd, &r);
     SetBkMode(dc, TRANSPARENT);
@@ -215,7 +235,7 @@ void Form::ControlState::PaintText(HDC dc) const {
     const win::SelectedObject keep(dc, font ? font.get() : GetStockObject(DEFAULT_GUI_FONT));
     UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
     fmt |= def.align == Align::Centre ? DT_CENTER : def.align == Align::Right ? DT_RIGHT : DT_LEFT;
-    DrawTextA(dc, text, -1, &r, fmt);
+    DrawTextW(dc, text, -1, &r, fmt);
 }
 
 void Form::ControlState::PaintPicture(HDC dc) const {
@@ -258,21 +278,21 @@ LRESULT Form::ControlState::Release(LPARAM lp) {
 // costs no repaint of the label and the skin beneath.
 LRESULT Form::ControlState::SetText(WPARAM wp, LPARAM lp) {
     if (lp) {
-        const char* text = reinterpret_cast<const char*>(lp);
-        const int n = GetWindowTextLengthA(hwnd);
-        if (n == int(std::strlen(text))) {
-            std::string current(size_t(n) + 1, '\0');
-            current.resize(size_t(GetWindowTextA(hwnd, current.data(), n + 1)));
+        const wchar_t* text = reinterpret_cast<const wchar_t*>(lp);
+        const int n = GetWindowTextLengthW(hwnd);
+        if (n == lstrlenW(text)) {
+            std::wstring current(size_t(n) + 1, L'\0');
+            current.resize(size_t(GetWindowTextW(hwnd, current.data(), n + 1)));
             if (current == text) return TRUE;
         }
     }
-    const LRESULT r = DefWindowProcA(hwnd, WM_SETTEXT, wp, lp);
+    const LRESULT r = DefWindowProcW(hwnd, WM_SETTEXT, wp, lp);
     form->RepaintLabel(*this);
     return r;
 }
 
 LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* c = reinterpret_cast<Form::ControlState*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    auto* c = reinterpret_cast<Form::ControlState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     switch (msg) {
         case WM_ERASEBKGND:
             return 1;  // only the foreground: what lies beneath shows through
@@ -304,7 +324,7 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (c) return c->SetText(wp, lp);
             break;
     }
-    return DefWindowProcA(hwnd, msg, wp, lp);
+    return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 // A control under a transparent label gets the label drawn again over each of
@@ -349,24 +369,24 @@ void RegisterClasses(WNDPROC formProc) {
     INITCOMMONCONTROLSEX icc{sizeof icc,
                              ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&icc);
-    HINSTANCE inst = GetModuleHandleA(nullptr);
-    WNDCLASSEXA wc{};
+    HINSTANCE inst = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.hInstance = inst;
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.lpfnWndProc = formProc;
     wc.style = CS_DBLCLKS;
-    wc.hIcon = LoadIconA(inst, MAKEINTRESOURCEA(0x81));
+    wc.hIcon = LoadIconW(inst, MAKEINTRESOURCEW(0x81));
     if (!wc.hIcon) wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
     wc.lpszClassName = kFormClass;
-    RegisterClassExA(&wc);
+    RegisterClassExW(&wc);
     wc.hIcon = nullptr;
     wc.lpfnWndProc = LabelProc;
     wc.style = 0;
     wc.lpszClassName = kLabelClass;
-    RegisterClassExA(&wc);
+    RegisterClassExW(&wc);
     wc.lpszClassName = kPictureClass;
-    RegisterClassExA(&wc);
+    RegisterClassExW(&wc);
 }
 
 }  // namespace
@@ -396,8 +416,8 @@ bool Form::Create(HWND owner, bool show) {
         x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
         y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
     }
-    HWND hwnd = CreateWindowExA(ex, kFormClass, spec_.caption.c_str(), style, x, y, w, h, owner,
-                                nullptr, GetModuleHandleA(nullptr), this);
+    HWND hwnd = CreateWindowExW(ex, kFormClass, win::WideText(spec_.caption), style, x, y, w, h,
+                                owner, nullptr, GetModuleHandleW(nullptr), this);
     if (!hwnd) return false;
     // A second start without administrator rights may ask an elevated first
     // one to come forward.
@@ -408,9 +428,9 @@ bool Form::Create(HWND owner, bool show) {
         menu_ = win::Menu(CreatePopupMenu());
         for (const auto& item : spec_.menu) {
             if (item.id == 0)
-                AppendMenuA(menu_.get(), MF_SEPARATOR, 0, nullptr);
+                AppendMenuW(menu_.get(), MF_SEPARATOR, 0, nullptr);
             else
-                AppendMenuA(menu_.get(), MF_STRING, item.id, item.text.c_str());
+                AppendMenuW(menu_.get(), MF_STRING, item.id, win::WideText(item.text));
         }
     }
     Guarded([&] { OnCreated(); });
@@ -437,17 +457,17 @@ std::unique_ptr<Form::ControlState> Form::CreateControl(const ControlSpec& def, 
     c->font = MakeFont(def.font);
     if (def.kind == Kind::PictureButton) c->picture = DecodePicture(def.picture);
     const ControlWindow w = ControlWindowOf(def);
-    c->hwnd = CreateWindowExA(w.exStyle, w.cls, def.text.c_str(), w.style, def.x, def.y, def.w,
-                              def.h, hwnd_, reinterpret_cast<HMENU>(INT_PTR(c->id)),
-                              GetModuleHandleA(nullptr), nullptr);
+    c->hwnd = CreateWindowExW(w.exStyle, w.cls, win::WideText(def.text), w.style, def.x, def.y,
+                              def.w, def.h, hwnd_, reinterpret_cast<HMENU>(INT_PTR(c->id)),
+                              GetModuleHandleW(nullptr), nullptr);
     if (!c->hwnd) return nullptr;
     if (c->IsLabel() || c->IsPictureButton())
-        SetWindowLongPtrA(c->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(c.get()));
+        SetWindowLongPtrW(c->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(c.get()));
     HFONT font = c->font ? c->font.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    SendMessageA(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageW(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (def.kind == Kind::Progress) {
-        SendMessageA(c->hwnd, PBM_SETRANGE32, 0, def.rangeMax);
-        SendMessageA(c->hwnd, PBM_SETPOS, 0, 0);
+        SendMessageW(c->hwnd, PBM_SETRANGE32, 0, def.rangeMax);
+        SendMessageW(c->hwnd, PBM_SETPOS, 0, 0);
     }
     if (def.kind == Kind::Edit && def.background != CLR_NONE)
         editBrush_ = win::Brush(CreateSolidBrush(def.background));
@@ -478,7 +498,7 @@ void Form::LoadModal(Form& owner) {
     if (ownerHwnd) EnableWindow(ownerHwnd, FALSE);
     MSG msg;
     while (hwnd_) {
-        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0) {
             PostQuitMessage(int(msg.wParam));  // the outer loop must see it too
             break;
@@ -486,7 +506,7 @@ void Form::LoadModal(Form& owner) {
         if (got < 0) break;
         if (PreTranslate(msg)) continue;
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
     Destroy();
     if (ownerHwnd) SetActiveWindow(ownerHwnd);
@@ -521,14 +541,12 @@ Form::ControlState* Form::FindById(int id) const {
 }
 
 void Form::SetCaption(const std::string& text) {
-    if (hwnd_) SetWindowTextA(hwnd_, text.c_str());
+    if (hwnd_) SetWindowTextW(hwnd_, win::WideText(text));
 }
 
 std::string Form::Caption() const {
     if (!hwnd_) return {};
-    char buf[1024] = {};
-    GetWindowTextA(hwnd_, buf, sizeof buf);
-    return buf;
+    return win::Narrow(WindowTextUtf16(hwnd_));
 }
 
 void Form::SetVisible(bool visible) {
@@ -558,17 +576,18 @@ int Form::PositionState() const {
 void Form::SetText(const std::string& control, const std::string& text) {
     if (ControlState* c = Find(control)) {
         ++g_writes.texts;
-        SetWindowTextA(c->hwnd, text.c_str());
+        SetWindowTextW(c->hwnd, win::WideText(text));
     }
 }
 
 std::string Form::Text(const std::string& control) const {
     const ControlState* c = Find(control);
-    if (!c) return {};
-    const int n = GetWindowTextLengthA(c->hwnd);
-    std::string s(size_t(n) + 1, '\0');
-    s.resize(size_t(GetWindowTextA(c->hwnd, s.data(), n + 1)));
-    return s;
+    return c ? win::Narrow(WindowTextUtf16(c->hwnd)) : std::string();
+}
+
+std::wstring Form::TextUtf16(const std::string& control) const {
+    const ControlState* c = Find(control);
+    return c ? WindowTextUtf16(c->hwnd) : std::wstring();
 }
 
 void Form::SetTextColour(const std::string& control, COLORREF colour) {
@@ -602,25 +621,25 @@ bool Form::Disabled(const std::string& control) const {
 void Form::SetChecked(const std::string& control, bool checked) {
     if (ControlState* c = Find(control)) {
         ++g_writes.states;
-        SendMessageA(c->hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+        SendMessageW(c->hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
     }
 }
 
 bool Form::Checked(const std::string& control) const {
     const ControlState* c = Find(control);
-    return c && SendMessageA(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    return c && SendMessageW(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void Form::SetPosition(const std::string& control, int position) {
     if (ControlState* c = Find(control)) {
         ++g_writes.positions;
-        SendMessageA(c->hwnd, PBM_SETPOS, std::clamp(position, 0, 32767), 0);
+        SendMessageW(c->hwnd, PBM_SETPOS, std::clamp(position, 0, 32767), 0);
     }
 }
 
 int Form::Position(const std::string& control) const {
     const ControlState* c = Find(control);
-    return c ? int(SendMessageA(c->hwnd, PBM_GETPOS, 0, 0)) : 0;
+    return c ? int(SendMessageW(c->hwnd, PBM_GETPOS, 0, 0)) : 0;
 }
 
 void Form::SetTimerPeriod(const std::string& timer, int milliseconds) {
@@ -660,32 +679,32 @@ void Form::PopupMenu() {
     SetForegroundWindow(hwnd_);
     TrackPopupMenu(menu_.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, pt.x + 3, pt.y + 3,
                    0, hwnd_, nullptr);
-    PostMessageA(hwnd_, WM_NULL, 0, 0);  // lets the menu close when focus moves away
+    PostMessageW(hwnd_, WM_NULL, 0, 0);  // lets the menu close when focus moves away
 }
 
 void Form::ShowBalloon(POINT screen, const std::string& text, BalloonHide hide) {
     if (!hwnd_) return;
     if (!balloon_) {
-        balloon_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+        balloon_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                    WS_POPUP | TTS_BALLOON | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0,
-                                   0, hwnd_, nullptr, GetModuleHandleA(nullptr), nullptr);
+                                   0, hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!balloon_) return;
-        SendMessageA(balloon_, TTM_SETMAXTIPWIDTH, 0, 400);
+        SendMessageW(balloon_, TTM_SETMAXTIPWIDTH, 0, 400);
         // A click on the balloon puts it away.
         SetWindowSubclass(balloon_, BalloonSubclass, 1, reinterpret_cast<DWORD_PTR>(this));
     }
-    TTTOOLINFOA ti{};
-    ti.cbSize = TTTOOLINFOA_V1_SIZE;
+    TTTOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V1_SIZE;
     ti.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_IDISHWND;
     ti.hwnd = hwnd_;
     ti.uId = reinterpret_cast<UINT_PTR>(hwnd_);
-    std::string copy = text;
+    std::wstring copy = win::Wide(text);
     ti.lpszText = copy.data();
-    SendMessageA(balloon_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
-    SendMessageA(balloon_, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
-    SendMessageA(balloon_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
-    SendMessageA(balloon_, TTM_TRACKPOSITION, 0, MAKELPARAM(screen.x, screen.y));
-    SendMessageA(balloon_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+    SendMessageW(balloon_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
+    SendMessageW(balloon_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    SendMessageW(balloon_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    SendMessageW(balloon_, TTM_TRACKPOSITION, 0, MAKELPARAM(screen.x, screen.y));
+    SendMessageW(balloon_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
     if (hide == BalloonHide::Automatic)
         SetTimer(hwnd_, kBalloonTimerId, kBalloonMilliseconds, nullptr);
     else
@@ -696,11 +715,11 @@ bool Form::BalloonVisible() const { return balloon_ && IsWindowVisible(balloon_)
 
 void Form::HideBalloon() {
     if (!balloon_) return;
-    TTTOOLINFOA ti{};
-    ti.cbSize = TTTOOLINFOA_V1_SIZE;
+    TTTOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V1_SIZE;
     ti.hwnd = hwnd_;
     ti.uId = reinterpret_cast<UINT_PTR>(hwnd_);
-    SendMessageA(balloon_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
+    SendMessageW(balloon_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
     KillTimer(hwnd_, kBalloonTimerId);
 }
 
@@ -739,56 +758,36 @@ void Form::SetTrayTip(const std::string& tip) {
 }
 
 bool Form::NotifyTray(DWORD message, HICON icon) {
-    NOTIFYICONDATAA nid{};
-    nid.cbSize = NOTIFYICONDATAA_V2_SIZE;
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = NOTIFYICONDATAW_V2_SIZE;
     nid.hWnd = hwnd_;
     nid.uID = kTrayId;
     if (message != NIM_DELETE) {
         nid.uFlags = NIF_MESSAGE | NIF_TIP | (icon ? NIF_ICON : 0);
         nid.uCallbackMessage = kTrayMessage;
         nid.hIcon = icon;
-        // At most 62 characters, never half of a double-byte one.
-        size_t n = 0;
-        while (n < trayTip_.size() && n < 62) n += IsDBCSLeadByte(BYTE(trayTip_[n])) ? 2 : 1;
-        if (n > 62) n -= 2;
-        memcpy(nid.szTip, trayTip_.data(), std::min(n, trayTip_.size()));
+        CopyCut(trayTip_, nid.szTip, kTrayTipCharacters + 1);
     }
     return System().NotifyIcon(message, nid);
 }
 
-namespace {
-// Copies at most `size` - 1 bytes of `text` into `out`, never half of a
-// double-byte character.
-void CopyCut(const std::string& text, char* out, size_t size) {
-    size_t n = 0;
-    while (n < text.size()) {
-        const size_t step = IsDBCSLeadByte(BYTE(text[n])) ? 2 : 1;
-        if (n + step > size - 1) break;
-        n += step;
-    }
-    n = std::min(n, text.size());
-    memcpy(out, text.data(), n);
-    out[n] = '\0';
-}
-}  // namespace
-
 bool Form::ShowTrayBalloon(const std::string& title, const std::string& text) {
     if (!hwnd_ || !trayAdded_) return false;
-    NOTIFYICONDATAA nid{};
-    nid.cbSize = NOTIFYICONDATAA_V2_SIZE;
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = NOTIFYICONDATAW_V2_SIZE;
     nid.hWnd = hwnd_;
     nid.uID = kTrayId;
     nid.uFlags = NIF_INFO;
     nid.dwInfoFlags = NIIF_INFO;
-    CopyCut(text, nid.szInfo, sizeof nid.szInfo);
-    CopyCut(title, nid.szInfoTitle, sizeof nid.szInfoTitle);
+    CopyCut(text, nid.szInfo, std::size(nid.szInfo));
+    CopyCut(title, nid.szInfoTitle, std::size(nid.szInfoTitle));
     return System().NotifyIcon(NIM_MODIFY, nid);
 }
 
 ControlWrites CountedControlWrites() { return g_writes; }
 
 bool PostToForm(HWND form, WPARAM code, LPARAM value) {
-    return form && PostMessageA(form, kPostedMessage, code, value) != FALSE;
+    return form && PostMessageW(form, kPostedMessage, code, value) != FALSE;
 }
 
 void Form::PaintBackground(HDC dc, const RECT& client) {
@@ -811,13 +810,13 @@ win::Brush Form::BackgroundBrush() {
 
 LRESULT CALLBACK Form::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
         auto* form = static_cast<Form*>(cs->lpCreateParams);
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
         form->hwnd_ = hwnd;
     }
-    auto* form = reinterpret_cast<Form*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (!form) return DefWindowProcA(hwnd, msg, wp, lp);
+    auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!form) return DefWindowProcW(hwnd, msg, wp, lp);
     LRESULT result = 0;
     Guarded([&] { result = form->Handle(msg, wp, lp); });
     return result;
@@ -878,7 +877,7 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
-LRESULT Form::Chain(UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(hwnd_, msg, wp, lp); }
+LRESULT Form::Chain(UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hwnd_, msg, wp, lp); }
 
 LRESULT Form::OnPaint() {
     const win::PaintDc paint(hwnd_);
@@ -899,7 +898,7 @@ LRESULT Form::OnNcHitTest(WPARAM wp, LPARAM lp) {
     // another procedure has taken the window over, the client mouse messages
     // are that procedure's to see: it drags the window itself.
     const bool ownProcedure =
-        GetWindowLongPtrA(hwnd_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&Form::Proc);
+        GetWindowLongPtrW(hwnd_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&Form::Proc);
     const LRESULT hit = Chain(WM_NCHITTEST, wp, lp);
     return !spec_.ownBorder && ownProcedure && hit == HTCLIENT ? HTCAPTION : hit;
 }
@@ -1021,7 +1020,7 @@ LRESULT Form::OnDestroy(WPARAM wp, LPARAM lp) {
 // The last message of the window: the form lets go of it and its controls.
 LRESULT Form::OnNcDestroy(WPARAM wp, LPARAM lp) {
     const LRESULT r = Chain(WM_NCDESTROY, wp, lp);
-    SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     hwnd_ = nullptr;
     activated_ = false;
     for (auto& c : controls_) c->hwnd = nullptr;
@@ -1035,7 +1034,7 @@ LRESULT Form::OnNcDestroy(WPARAM wp, LPARAM lp) {
 Form* Form::startupForm = nullptr;
 
 SingleInstance::SingleInstance(const std::string& name)
-    : mutex_(CreateMutexA(nullptr, FALSE, ("Local\\" + name).c_str())) {
+    : mutex_(CreateMutexW(nullptr, FALSE, win::WideText("Local\\" + name))) {
     const DWORD error = GetLastError();
     // Access denied: the mutex is there, made by the same user elevated.
     first_ = error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED;
@@ -1046,7 +1045,7 @@ bool BringFirstForward(const std::string& caption, DWORD limitMilliseconds) {
     // The first start may still be making its window.
     HWND first = nullptr;
     for (DWORD waited = 0;; waited += 50) {
-        first = FindWindowA(kFormClass, caption.c_str());
+        first = FindWindowW(kFormClass, win::WideText(caption));
         if (first || waited >= limitMilliseconds) break;
         Sleep(50);
     }
@@ -1055,11 +1054,11 @@ bool BringFirstForward(const std::string& caption, DWORD limitMilliseconds) {
     GetWindowThreadProcessId(first, &pid);
     // This start came from the user, so it may hand the foreground on.
     AllowSetForegroundWindow(pid);
-    return PostMessageA(first, bringForward, 0, 0) != FALSE;
+    return PostMessageW(first, bringForward, 0, 0) != FALSE;
 }
 
 bool TakeOverFromFirst(const std::string& caption, WPARAM code, DWORD limitMilliseconds) {
-    HWND first = FindWindowA(kFormClass, caption.c_str());
+    HWND first = FindWindowW(kFormClass, win::WideText(caption));
     if (!first) return false;
     DWORD pid = 0;
     GetWindowThreadProcessId(first, &pid);
@@ -1069,20 +1068,20 @@ bool TakeOverFromFirst(const std::string& caption, WPARAM code, DWORD limitMilli
 }
 
 Form* Form::FromWindow(HWND hwnd) {
-    char cls[64] = {};
-    if (!hwnd || !GetClassNameA(hwnd, cls, sizeof cls) || strcmp(cls, kFormClass) != 0)
+    wchar_t cls[64] = {};
+    if (!hwnd || !GetClassNameW(hwnd, cls, int(std::size(cls))) || lstrcmpW(cls, kFormClass) != 0)
         return nullptr;
-    return reinterpret_cast<Form*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    return reinterpret_cast<Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
 bool Form::PreTranslate(MSG& msg) {
     Form* f = FromWindow(GetAncestor(msg.hwnd, GA_ROOT));
     if (!f) return false;
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && f->spec_.escCloses) {
-        PostMessageA(f->hwnd_, WM_CLOSE, 0, 0);
+        PostMessageW(f->hwnd_, WM_CLOSE, 0, 0);
         return true;
     }
-    return IsDialogMessageA(f->hwnd_, &msg) != FALSE;  // Tab moves between controls
+    return IsDialogMessageW(f->hwnd_, &msg) != FALSE;  // Tab moves between controls
 }
 
 int Run(Form& startup) {
@@ -1091,14 +1090,14 @@ int Run(Form& startup) {
     MSG msg;
     int code = 0;
     while (true) {
-        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got <= 0) {
             code = got == 0 ? int(msg.wParam) : 1;
             break;
         }
         if (Form::PreTranslate(msg)) continue;
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
     Form::startupForm = nullptr;
     return code;

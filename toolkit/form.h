@@ -148,6 +148,8 @@ class Form {
     // Control properties.
     void SetText(const std::string& control, const std::string& text);
     std::string Text(const std::string& control) const;
+    // The text as typed, with what the program's own texts may not hold.
+    std::wstring TextUtf16(const std::string& control) const;
     void SetTextColour(const std::string& control, COLORREF colour);
     COLORREF TextColour(const std::string& control) const;
     void SetDisabled(const std::string& control, bool disabled);

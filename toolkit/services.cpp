@@ -5,6 +5,8 @@
 #include <shobjidl.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "win/com.h"
 #include "win/handles.h"
 #include "win/registry.h"
+#include "win/text.h"
 
 namespace tk {
 namespace {
@@ -44,24 +47,16 @@ bool SplitValuePath(const std::string& path, std::string& key, std::string& valu
     return true;
 }
 
-std::wstring Widen(const std::string& s) {
-    if (s.empty()) return {};
-    const int n = MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()), nullptr, 0);
-    std::wstring w(n, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()), w.data(), n);
-    return w;
-}
-
-std::string ShortcutFile(const std::string& name) {
-    std::string file = name;
-    const auto slash = file.find_last_of("\\/");
-    if (file.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos)
-        file += ".lnk";
+std::wstring ShortcutFile(const std::string& name) {
+    std::wstring file = win::Wide(name);
+    const auto slash = file.find_last_of(L"\\/");
+    if (file.find(L'.', slash == std::wstring::npos ? 0 : slash + 1) == std::wstring::npos)
+        file += L".lnk";
     // Users look for a program's shortcut on their desktop.
-    if (slash == std::string::npos && file.find(':') == std::string::npos) {
-        char desktop[MAX_PATH] = {};
-        if (SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop) == S_OK)
-            file = std::string(desktop) + "\\" + file;
+    if (slash == std::wstring::npos && file.find(L':') == std::wstring::npos) {
+        wchar_t desktop[MAX_PATH] = {};
+        if (SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop) == S_OK)
+            file = std::wstring(desktop) + L"\\" + file;
     }
     return file;
 }
@@ -75,138 +70,270 @@ Services* g_current = nullptr;
 
 }  // namespace
 
-std::string Services::IniRead(const std::string& file, const std::string& section,
-                              const std::string& key) {
-    std::vector<char> buf(kIniLimit + 1, '\0');
-    GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buf.data(), kIniLimit, file.c_str());
-    return buf.data();
-}
-
-bool Services::IniWrite(const std::string& file, const std::string& section, const std::string& key,
-                        const std::string& value) {
-    return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) !=
-           FALSE;
-}
-
 namespace {
 
-std::string Trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
+// How a Config.ini is stored: its code page and whether its text is in 16-bit
+// units. A file without a byte-order mark is GBK whatever the system's code
+// page, as the versions that wrote it through the profile functions on
+// Chinese systems left it.
+struct IniEncoding {
+    UINT codePage = win::kGbkCodePage;
+    bool utf16 = false;
+    size_t markSize = 0;
+};
+
+IniEncoding EncodingOf(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE")) return {1200, true, 2};
+    if (bytes.starts_with("\xEF\xBB\xBF")) return {CP_UTF8, false, 3};
+    return {};
+}
+
+template <class Ch>
+using Text = std::basic_string<Ch>;
+
+template <class Ch>
+Text<Ch> Trimmed(const Text<Ch>& s) {
+    const Ch blanks[] = {Ch(' '), Ch('\t'), Ch('\r'), Ch('\n'), Ch(0)};
+    const auto first = s.find_first_not_of(blanks);
+    if (first == Text<Ch>::npos) return {};
+    const auto last = s.find_last_not_of(blanks);
     return s.substr(first, last - first + 1);
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-    return lstrcmpiA(a.c_str(), b.c_str()) == 0;
+std::wstring AsWide(const std::wstring& s, UINT) { return s; }
+std::wstring AsWide(const std::string& s, UINT codePage) { return win::Decode(s, codePage); }
+
+// Section and key names compare without regard to case, as the profile
+// functions compare them.
+template <class Ch>
+bool SameName(const Text<Ch>& a, const Text<Ch>& b, UINT codePage) {
+    const std::wstring wa = AsWide(a, codePage), wb = AsWide(b, codePage);
+    return CompareStringOrdinal(wa.c_str(), int(wa.size()), wb.c_str(), int(wb.size()), TRUE) ==
+           CSTR_EQUAL;
 }
 
 // "[name]" -> name; empty when the line is no section header.
-std::optional<std::string> SectionOf(const std::string& line) {
-    const std::string t = Trimmed(line);
-    if (t.empty() || t[0] != '[') return std::nullopt;
-    const auto close = t.find(']');
-    return Trimmed(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+template <class Ch>
+std::optional<Text<Ch>> SectionOf(const Text<Ch>& line) {
+    const Text<Ch> t = Trimmed(line);
+    if (t.empty() || t[0] != Ch('[')) return std::nullopt;
+    const auto close = t.find(Ch(']'));
+    return Trimmed(t.substr(1, close == Text<Ch>::npos ? Text<Ch>::npos : close - 1));
 }
 
-std::optional<std::string> KeyOf(const std::string& line) {
-    const std::string t = Trimmed(line);
-    if (t.empty() || t[0] == ';') return std::nullopt;
-    const auto eq = t.find('=');
-    if (eq == std::string::npos) return std::nullopt;
-    return Trimmed(t.substr(0, eq));
+template <class Ch>
+std::optional<std::pair<Text<Ch>, Text<Ch>>> KeyValueOf(const Text<Ch>& line) {
+    const Text<Ch> t = Trimmed(line);
+    if (t.empty() || t[0] == Ch(';')) return std::nullopt;
+    const auto eq = t.find(Ch('='));
+    if (eq == Text<Ch>::npos) return std::nullopt;
+    return std::pair(Trimmed(t.substr(0, eq)), Trimmed(t.substr(eq + 1)));
 }
 
-// The file's text with the section's keys set; every other line as it was.
-std::string WithSection(const std::string& text, const std::string& section,
-                        const std::vector<std::pair<std::string, std::string>>& values) {
-    std::vector<std::string> lines;  // each with its own line end
+template <class Ch>
+std::vector<Text<Ch>> LinesOf(const Text<Ch>& text) {
+    std::vector<Text<Ch>> lines;  // each with its own line end
     for (size_t at = 0; at < text.size();) {
-        const auto end = text.find('\n', at);
-        const size_t next = end == std::string::npos ? text.size() : end + 1;
+        const auto end = text.find(Ch('\n'), at);
+        const size_t next = end == Text<Ch>::npos ? text.size() : end + 1;
         lines.push_back(text.substr(at, next - at));
         at = next;
     }
+    return lines;
+}
+
+template <class Ch>
+Text<Ch> Lit(const char* ascii) {
+    return Text<Ch>(ascii, ascii + strlen(ascii));
+}
+
+// The first section of that name, its first key of that name.
+template <class Ch>
+std::optional<Text<Ch>> ValueIn(const Text<Ch>& text, const Text<Ch>& section, const Text<Ch>& key,
+                                UINT codePage) {
+    bool inSection = false, seen = false;
+    for (const Text<Ch>& line : LinesOf(text)) {
+        if (auto name = SectionOf(line)) {
+            if (seen) break;
+            inSection = SameName(*name, section, codePage);
+            seen = inSection;
+            continue;
+        }
+        if (!inSection) continue;
+        auto kv = KeyValueOf(line);
+        if (!kv || !SameName(kv->first, key, codePage)) continue;
+        Text<Ch> value = kv->second;
+        if (value.size() >= 2 && value.front() == Ch('"') && value.back() == Ch('"'))
+            value = value.substr(1, value.size() - 2);
+        return value;
+    }
+    return std::nullopt;
+}
+
+// The file's text with the section's keys set; every other line as it was.
+template <class Ch>
+Text<Ch> WithSection(const Text<Ch>& text, const Text<Ch>& section,
+                     const std::vector<std::pair<Text<Ch>, Text<Ch>>>& values, UINT codePage) {
+    const Text<Ch> crlf = Lit<Ch>("\r\n"), eq = Lit<Ch>("=");
+    std::vector<Text<Ch>> lines = LinesOf(text);
     size_t begin = lines.size();
     for (size_t i = 0; i < lines.size(); ++i)
-        if (auto name = SectionOf(lines[i]); name && SameName(*name, section)) {
+        if (auto name = SectionOf(lines[i]); name && SameName(*name, section, codePage)) {
             begin = i;
             break;
         }
     if (begin == lines.size()) {
-        std::string out = text;
-        if (!out.empty() && out.back() != '\n') out += "\r\n";
-        out += "[" + section + "]\r\n";
-        for (const auto& [key, value] : values) out += key + "=" + value + "\r\n";
+        Text<Ch> out = text;
+        if (!out.empty() && out.back() != Ch('\n')) out += crlf;
+        out += Lit<Ch>("[") + section + Lit<Ch>("]") + crlf;
+        for (const auto& [key, value] : values) out += key + eq + value + crlf;
         return out;
     }
     size_t end = begin + 1;
     while (end < lines.size() && !SectionOf(lines[end])) ++end;
     size_t insertAt = end;  // after the section's last line that is not blank
     while (insertAt > begin + 1 && Trimmed(lines[insertAt - 1]).empty()) --insertAt;
-    std::vector<std::string> added;
+    std::vector<Text<Ch>> added;
     for (const auto& [key, value] : values) {
         bool replaced = false;
         for (size_t i = begin + 1; i < end && !replaced; ++i) {
-            auto k = KeyOf(lines[i]);
-            if (!k || !SameName(*k, key)) continue;
-            const bool crlf = lines[i].size() >= 2 && lines[i].ends_with("\r\n");
-            const bool lf = !crlf && lines[i].ends_with("\n");
-            lines[i] = key + "=" + value + (crlf ? "\r\n" : lf ? "\n" : "");
+            auto kv = KeyValueOf(lines[i]);
+            if (!kv || !SameName(kv->first, key, codePage)) continue;
+            const bool endsCrlf = lines[i].ends_with(crlf);
+            const bool endsLf = !endsCrlf && lines[i].ends_with(Ch('\n'));
+            lines[i] = key + eq + value + (endsCrlf ? crlf : endsLf ? Lit<Ch>("\n") : Text<Ch>());
             replaced = true;
         }
-        if (!replaced) added.push_back(key + "=" + value + "\r\n");
+        if (!replaced) added.push_back(key + eq + value + crlf);
     }
-    if (!added.empty() && insertAt > 0 && !lines[insertAt - 1].ends_with("\n"))
-        lines[insertAt - 1] += "\r\n";
+    if (!added.empty() && insertAt > 0 && !lines[insertAt - 1].ends_with(Ch('\n')))
+        lines[insertAt - 1] += crlf;
     lines.insert(lines.begin() + std::ptrdiff_t(insertAt), added.begin(), added.end());
-    std::string out;
+    Text<Ch> out;
     for (const auto& l : lines) out += l;
     return out;
 }
 
-bool StartsWithBom(const std::string& text) {
-    return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
-           text.starts_with("\xEF\xBB\xBF");
+std::wstring Utf16Of(std::string_view bytes) {
+    std::wstring out(bytes.size() / 2, L'\0');
+    memcpy(out.data(), bytes.data(), out.size() * sizeof(wchar_t));
+    return out;
+}
+
+std::string BytesOf(const std::wstring& text) {
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+}
+
+// Program text in the file's code page; nullopt when it cannot hold it.
+std::optional<std::string> Stored(const std::string& text, UINT codePage) {
+    return win::ToCodePage(text, codePage);
+}
+
+// The whole file; nullopt when it cannot be read. A missing file is empty.
+std::optional<std::string> ReadWhole(const std::wstring& file, DWORD access) {
+    win::Handle f(CreateFileW(file.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) return std::nullopt;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(f.get(), &size) || size.QuadPart > 64 * 1024 * 1024) return std::nullopt;
+    std::string bytes(size_t(size.QuadPart), '\0');
+    DWORD got = 0;
+    if (!bytes.empty() && (!ReadFile(f.get(), bytes.data(), DWORD(bytes.size()), &got, nullptr) ||
+                           got != bytes.size()))
+        return std::nullopt;
+    return bytes;
+}
+
+// The value cut to what the profile functions handed back (kIniLimit - 1
+// characters of the file's encoding), never inside a character.
+std::string CutToLimit(const std::wstring& value) {
+    std::wstring cut = value.substr(0, kIniLimit - 1);
+    if (!cut.empty() && cut.back() >= 0xD800 && cut.back() <= 0xDBFF) cut.pop_back();
+    return win::Narrow(cut);
+}
+
+std::string CutToLimit(const std::string& bytes, UINT codePage) {
+    std::string cut = bytes.substr(0, kIniLimit - 1);
+    // A character cut in two at the limit is dropped whole.
+    for (int i = 0; i < 3 && cut.size() < bytes.size() && !win::DecodeStrict(cut, codePage); ++i)
+        cut.pop_back();
+    return win::Narrow(win::Decode(cut, codePage));
 }
 
 }  // namespace
 
+std::string Services::IniRead(const std::string& file, const std::string& section,
+                              const std::string& key) {
+    const std::wstring path = win::Wide(file);
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
+    const std::optional<std::string> bytes = ReadWhole(path, GENERIC_READ);
+    if (!bytes) return {};
+    const IniEncoding encoding = EncodingOf(*bytes);
+    const std::string_view body = std::string_view(*bytes).substr(encoding.markSize);
+    if (encoding.utf16) {
+        const auto value =
+            ValueIn(Utf16Of(body), win::Wide(section), win::Wide(key), encoding.codePage);
+        return value ? CutToLimit(*value) : std::string();
+    }
+    const auto storedSection = Stored(section, encoding.codePage);
+    const auto storedKey = Stored(key, encoding.codePage);
+    if (!storedSection || !storedKey) return {};
+    const auto value = ValueIn(std::string(body), *storedSection, *storedKey, encoding.codePage);
+    return value ? CutToLimit(*value, encoding.codePage) : std::string();
+}
+
+bool Services::IniWrite(const std::string& file, const std::string& section, const std::string& key,
+                        const std::string& value) {
+    return IniWriteSection(file, section, {{key, value}});
+}
+
 bool Services::IniWriteSection(const std::string& file, const std::string& section,
                                const std::vector<std::pair<std::string, std::string>>& values) {
-    std::string text;
-    const DWORD attributes = GetFileAttributesA(file.c_str());
+    const std::wstring path = win::Wide(file);
+    std::string bytes;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return false;
         // Opened for writing as well: a file another program holds is left alone.
-        win::Handle f(CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!f) return false;
-        LARGE_INTEGER size{};
-        if (!GetFileSizeEx(f.get(), &size) || size.QuadPart > 64 * 1024 * 1024) return false;
-        text.resize(size_t(size.QuadPart));
-        DWORD got = 0;
-        if (!text.empty() && (!ReadFile(f.get(), text.data(), DWORD(text.size()), &got, nullptr) ||
-                              got != text.size()))
-            return false;
+        auto read = ReadWhole(path, GENERIC_READ | GENERIC_WRITE);
+        if (!read) return false;
+        bytes = *std::move(read);
     } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
         return false;
     }
-    // A Unicode file is the profile functions' to write: they keep its encoding.
-    if (StartsWithBom(text)) {
-        bool all = true;
-        for (const auto& [key, value] : values) all = IniWrite(file, section, key, value) && all;
-        return all;
+
+    const IniEncoding encoding = EncodingOf(bytes);
+    const std::string mark = bytes.substr(0, encoding.markSize);
+    std::string updated;
+    if (encoding.utf16) {
+        std::vector<std::pair<std::wstring, std::wstring>> wide;
+        for (const auto& [key, value] : values) wide.emplace_back(win::Wide(key), win::Wide(value));
+        updated = mark + BytesOf(WithSection(Utf16Of(std::string_view(bytes).substr(2)),
+                                             win::Wide(section), wide, encoding.codePage));
+    } else {
+        // Nothing is stored in a lossy form: a text the file's code page
+        // cannot hold leaves the whole file as it was.
+        std::vector<std::pair<std::string, std::string>> stored;
+        const auto storedSection = Stored(section, encoding.codePage);
+        if (!storedSection) return false;
+        for (const auto& [key, value] : values) {
+            auto k = Stored(key, encoding.codePage);
+            auto v = Stored(value, encoding.codePage);
+            if (!k || !v) return false;
+            stored.emplace_back(*std::move(k), *std::move(v));
+        }
+        updated = mark + WithSection(bytes.substr(encoding.markSize), *storedSection, stored,
+                                     encoding.codePage);
     }
 
-    const std::string updated = WithSection(text, section, values);
-    const auto slash = file.find_last_of("\\/");
-    const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash);
-    char temp[MAX_PATH] = {};
-    if (!GetTempFileNameA(folder.c_str(), "ini", 0, temp)) return false;
+    const auto slash = path.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? L"." : path.substr(0, slash);
+    wchar_t temp[MAX_PATH] = {};
+    if (!GetTempFileNameW(folder.c_str(), L"ini", 0, temp)) return false;
     bool written = false;
     {
-        win::Handle out(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        win::Handle out(CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
         DWORD put = 0;
         written = out &&
@@ -214,20 +341,21 @@ bool Services::IniWriteSection(const std::string& file, const std::string& secti
                   put == updated.size() && FlushFileBuffers(out.get());
     }
     if (written &&
-        MoveFileExA(temp, file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        MoveFileExW(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
-    DeleteFileA(temp);
+    DeleteFileW(temp);
     return false;
 }
 
 bool Services::IniReadable(const std::string& file) {
-    const DWORD a = GetFileAttributesA(file.c_str());
+    const std::wstring path = win::Wide(file);
+    const DWORD a = GetFileAttributesW(path.c_str());
     if (a == INVALID_FILE_ATTRIBUTES) {
         const DWORD e = GetLastError();
         return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
     }
     if (a & FILE_ATTRIBUTE_DIRECTORY) return false;
-    win::Handle f(CreateFileA(file.c_str(), GENERIC_READ,
+    win::Handle f(CreateFileW(path.c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     return bool(f);
@@ -237,69 +365,71 @@ bool Services::RegistryValueExists(int root, const std::string& path) {
     std::string key, value;
     HKEY base = RootKey(root);
     if (!base || !SplitValuePath(path, key, value)) return false;
-    const win::RegKey k = win::OpenRegKey(base, key.c_str(), KEY_QUERY_VALUE);
-    return k && RegQueryValueExA(k.get(), value.c_str(), nullptr, nullptr, nullptr, nullptr) ==
-                    ERROR_SUCCESS;
+    const win::RegKey k = win::OpenRegKey(base, win::WideText(key), KEY_QUERY_VALUE);
+    return k && RegQueryValueExW(k.get(), win::WideText(value), nullptr, nullptr, nullptr,
+                                 nullptr) == ERROR_SUCCESS;
 }
 
 bool Services::RegistryWrite(int root, const std::string& path, const std::string& value) {
     std::string key, name;
     HKEY base = RootKey(root);
     if (!base || !SplitValuePath(path, key, name)) return false;
-    const win::RegKey k = win::CreateRegKey(base, key.c_str(), KEY_SET_VALUE);
-    return k && RegSetValueExA(k.get(), name.c_str(), 0, REG_SZ,
-                               reinterpret_cast<const BYTE*>(value.c_str()),
-                               DWORD(value.size() + 1)) == ERROR_SUCCESS;
+    const win::RegKey k = win::CreateRegKey(base, win::WideText(key), KEY_SET_VALUE);
+    const std::wstring data = win::Wide(value);
+    return k && RegSetValueExW(k.get(), win::WideText(name), 0, REG_SZ,
+                               reinterpret_cast<const BYTE*>(data.c_str()),
+                               DWORD((data.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
 bool Services::RegistryDelete(int root, const std::string& path) {
     std::string key, name;
     HKEY base = RootKey(root);
     if (!base || !SplitValuePath(path, key, name)) return false;
-    const win::RegKey k = win::OpenRegKey(base, key.c_str(), KEY_SET_VALUE);
-    return k && RegDeleteValueA(k.get(), name.c_str()) == ERROR_SUCCESS;
+    const win::RegKey k = win::OpenRegKey(base, win::WideText(key), KEY_SET_VALUE);
+    return k && RegDeleteValueW(k.get(), win::WideText(name)) == ERROR_SUCCESS;
 }
 
 std::string Services::ShortcutTarget(const std::string& name) {
-    const std::string file = ShortcutFile(name);
-    if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
+    const std::wstring file = ShortcutFile(name);
+    if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
     win::ComScope com;
-    win::ComPtr<IShellLinkA> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+    win::ComPtr<IShellLinkW> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 link.put_void())))
         return {};
     win::ComPtr<IPersistFile> persist;
     if (FAILED(link->QueryInterface(IID_IPersistFile, persist.put_void()))) return {};
-    if (FAILED(persist->Load(Widen(file).c_str(), STGM_READ))) return {};
-    char target[MAX_PATH] = {};
+    if (FAILED(persist->Load(file.c_str(), STGM_READ))) return {};
+    wchar_t target[MAX_PATH] = {};
     if (FAILED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH))) return {};
-    return target;
+    return win::Narrow(target);
 }
 
 bool Services::ShortcutCreate(const std::string& name, const std::string& target) {
-    const std::string file = ShortcutFile(name);
+    const std::wstring file = ShortcutFile(name);
     win::ComScope com;
-    win::ComPtr<IShellLinkA> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+    win::ComPtr<IShellLinkW> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 link.put_void())))
         return false;
-    if (FAILED(link->SetPath(target.c_str()))) return false;
+    if (FAILED(link->SetPath(win::WideText(target)))) return false;
     win::ComPtr<IPersistFile> persist;
     if (FAILED(link->QueryInterface(IID_IPersistFile, persist.put_void()))) return false;
-    return SUCCEEDED(persist->Save(Widen(file).c_str(), TRUE));
+    return SUCCEEDED(persist->Save(file.c_str(), TRUE));
 }
 
 bool Services::RunHidden(const std::string& application, const std::string& commandLine,
                          bool wait) {
-    STARTUPINFOA si{};
+    STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESHOWWINDOW;
     si.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION pi{};
-    std::vector<char> cmd(commandLine.begin(), commandLine.end());
-    cmd.push_back('\0');
-    if (!CreateProcessA(application.empty() ? nullptr : application.c_str(), cmd.data(), nullptr,
-                        nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    // CreateProcessW may write into the command line.
+    std::wstring cmd = win::Wide(commandLine);
+    const std::wstring app = win::Wide(application);
+    if (!CreateProcessW(application.empty() ? nullptr : app.c_str(), cmd.data(), nullptr, nullptr,
+                        FALSE, 0, nullptr, nullptr, &si, &pi))
         return false;
     win::Handle process(pi.hProcess), thread(pi.hThread);
     if (wait) WaitForSingleObject(process.get(), INFINITE);
@@ -309,7 +439,7 @@ bool Services::RunHidden(const std::string& application, const std::string& comm
 std::string Services::Environment(const std::string& name) {
     // Through the wide call: the ANSI one may count characters, not bytes, so
     // a value with Chinese characters would come back cut short.
-    const std::wstring wideName = Widen(name);
+    const std::wstring wideName = win::Wide(name);
     std::wstring value(64, L'\0');
     for (;;) {
         const DWORD n =
@@ -321,26 +451,22 @@ std::string Services::Environment(const std::string& name) {
         }
         value.resize(n);
     }
-    const int bytes = WideCharToMultiByte(CP_ACP, 0, value.data(), int(value.size()), nullptr, 0,
-                                          nullptr, nullptr);
-    std::string out(bytes, '\0');
-    WideCharToMultiByte(CP_ACP, 0, value.data(), int(value.size()), out.data(), bytes, nullptr,
-                        nullptr);
-    return out;
+    return win::Narrow(value);
 }
 
 bool Services::FileExists(const std::string& path) {
-    const DWORD a = GetFileAttributesA(path.c_str());
+    const DWORD a = GetFileAttributesW(win::WideText(path));
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool Services::DirectoryExists(const std::string& path) {
-    const DWORD a = GetFileAttributesA(path.c_str());
+    const DWORD a = GetFileAttributesW(win::WideText(path));
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool Services::WriteFileBytes(const std::string& path, std::span<const unsigned char> bytes) {
-    win::Handle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    const std::wstring wide = win::Wide(path);
+    win::Handle file(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     DWORD written = 0;
@@ -349,17 +475,17 @@ bool Services::WriteFileBytes(const std::string& path, std::span<const unsigned 
         return true;
     // No half-written file stays behind for a reader to take as whole.
     file.reset();
-    DeleteFileA(path.c_str());
+    DeleteFileW(wide.c_str());
     return false;
 }
 
 bool Services::OpenWebAddress(const std::string& url) {
-    return reinterpret_cast<INT_PTR>(
-               ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+    return reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", win::WideText(url), nullptr,
+                                                   nullptr, SW_SHOWNORMAL)) > 32;
 }
 
-bool Services::NotifyIcon(DWORD message, NOTIFYICONDATAA& data) {
-    return Shell_NotifyIconA(message, &data) != FALSE;
+bool Services::NotifyIcon(DWORD message, NOTIFYICONDATAW& data) {
+    return Shell_NotifyIconW(message, &data) != FALSE;
 }
 
 bool Services::IsElevated() {
@@ -373,14 +499,15 @@ bool Services::IsElevated() {
 }
 
 bool Services::RunElevated(const std::string& file, const std::string& parameters) {
-    SHELLEXECUTEINFOA info{};
+    const std::wstring wideFile = win::Wide(file), wideParameters = win::Wide(parameters);
+    SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_FLAG_NO_UI;
-    info.lpVerb = "runas";
-    info.lpFile = file.c_str();
-    info.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
+    info.lpVerb = L"runas";
+    info.lpFile = wideFile.c_str();
+    info.lpParameters = parameters.empty() ? nullptr : wideParameters.c_str();
     info.nShow = SW_SHOWNORMAL;
-    return ShellExecuteExA(&info) != FALSE;
+    return ShellExecuteExW(&info) != FALSE;
 }
 
 Services& System() { return g_current ? *g_current : RealServices(); }
@@ -391,25 +518,32 @@ Services* SetSystem(Services* s) {
     return previous;
 }
 
-std::string RunDirectory() {
-    std::string path(MAX_PATH, '\0');
+namespace {
+
+std::wstring ModulePath() {
+    std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD n = GetModuleFileNameA(nullptr, path.data(), DWORD(path.size()));
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
         if (n < path.size()) {
             path.resize(n);
-            break;
+            return path;
         }
         path.resize(path.size() * 2);
     }
-    const auto cut = path.find_last_of('\\');
-    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+}  // namespace
+
+std::string RunDirectory() {
+    const std::wstring path = ModulePath();
+    const auto cut = path.find_last_of(L'\\');
+    return cut == std::wstring::npos ? std::string() : win::Narrow(path.substr(0, cut));
 }
 
 std::string ExecutableFileName() {
-    char path[MAX_PATH * 4] = {};
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    const char* slash = strrchr(path, '\\');
-    return slash ? slash + 1 : path;
+    const std::wstring path = ModulePath();
+    const auto cut = path.find_last_of(L'\\');
+    return win::Narrow(cut == std::wstring::npos ? path : path.substr(cut + 1));
 }
 
 long long TextToInteger(const std::string& text) {

@@ -67,7 +67,7 @@ class Services {
     virtual bool OpenWebAddress(const std::string& url);
 
     // Shell_NotifyIcon, so that tests can count the notification-area icons.
-    virtual bool NotifyIcon(DWORD message, NOTIFYICONDATAA& data);
+    virtual bool NotifyIcon(DWORD message, NOTIFYICONDATAW& data);
 
     // Whether this process holds administrator rights (an elevated token).
     virtual bool IsElevated();

@@ -17,13 +17,27 @@ struct RegKeyTraits {
 using RegKey = UniqueHandle<HKEY, RegKeyTraits>;
 
 // An existing key `path` under `root`; empty when it cannot be opened.
+inline RegKey OpenRegKey(HKEY root, const wchar_t* path, REGSAM access) noexcept {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path, 0, access, &key) != ERROR_SUCCESS) return RegKey();
+    return RegKey(key);
+}
+
+// The key `path` under `root`, created with its parents when missing.
+inline RegKey CreateRegKey(HKEY root, const wchar_t* path, REGSAM access) noexcept {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(root, path, 0, nullptr, 0, access, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return RegKey();
+    return RegKey(key);
+}
+
+// The same for an ASCII path.
 inline RegKey OpenRegKey(HKEY root, const char* path, REGSAM access) noexcept {
     HKEY key = nullptr;
     if (RegOpenKeyExA(root, path, 0, access, &key) != ERROR_SUCCESS) return RegKey();
     return RegKey(key);
 }
 
-// The key `path` under `root`, created with its parents when missing.
 inline RegKey CreateRegKey(HKEY root, const char* path, REGSAM access) noexcept {
     HKEY key = nullptr;
     if (RegCreateKeyExA(root, path, 0, nullptr, 0, access, nullptr, &key, nullptr) != ERROR_SUCCESS)

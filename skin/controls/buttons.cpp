@@ -9,6 +9,7 @@
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
 #include "skin/picture_cache.h"
+#include "win/text.h"
 
 namespace skin {
 namespace {
@@ -234,7 +235,7 @@ void PaintBox(const ButtonRecord& r, UINT state, HDC target = nullptr,
     if (!IsWindowEnabled(r.window)) state |= kStateDisabled;
     RECT rect{};
     GetClientRect(r.window, &rect);
-    const bool checked = SendMessageA(r.window, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    const bool checked = SendMessageW(r.window, BM_GETCHECK, 0, 0) == BST_CHECKED;
     win::WindowDc own;
     if (!target) {
         own = win::WindowDc(r.window);
@@ -430,7 +431,8 @@ bool AfterButtonMessage(ControlCall<ButtonRecord>& call, UINT msg, WPARAM wp, LP
     ButtonRecord& r = call.record;
     if (msg == WM_SETFOCUS) r.focused = true;
     if (msg == WM_KILLFOCUS) r.focused = false;
-    if (msg == WM_SETTEXT) r.text = lp ? reinterpret_cast<const char*>(lp) : "";
+    // The control is a Unicode window: its texts arrive as UTF-16.
+    if (msg == WM_SETTEXT) r.text = lp ? win::Narrow(reinterpret_cast<const wchar_t*>(lp)) : "";
     if (msg == WM_LBUTTONUP) call.owner.HoverIndex = 0;
     if (!IsBox(r.kind) || !RedrawsItself(msg, wp)) return false;
     result = call.ChainThen(msg, wp, lp, [&] { PaintBox(r, 0); });
@@ -443,7 +445,7 @@ bool HandleButtonMessage(ControlCall<ButtonRecord>& call, UINT msg, WPARAM wp, L
     if (IsBox(r.kind) && TogglesBox(msg, wp)) {
         call.ChainThen(msg, wp, lp,
                        [&] { PaintBox(r, r.kind == ButtonKind::Radio ? kStatePressed : 0); });
-        result = DefWindowProcA(call.window, msg, wp, lp);
+        result = DefWindowProcW(call.window, msg, wp, lp);
         return true;
     }
     switch (msg) {

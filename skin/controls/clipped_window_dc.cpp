@@ -12,7 +12,7 @@ ClippedWindowDC::ClippedWindowDC(HWND window, HDC given) : given_(given) {
     if (!dc || !window) return;
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (!IsWindowVisible(child)) continue;
-        if (GetWindowLongPtrA(child, GWL_EXSTYLE) & WS_EX_TRANSPARENT) continue;
+        if (GetWindowLongPtrW(child, GWL_EXSTYLE) & WS_EX_TRANSPARENT) continue;
         RECT r{};
         GetWindowRect(child, &r);
         MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);

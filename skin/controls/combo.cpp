@@ -66,7 +66,7 @@ void PaintDropButton(gfx::GfxGraphics& g, int W, int H, int bw, bool hot) {
 
 void Paint(const ComboRecord& r, bool hot, bool focused) {
     HWND combo = r.window;
-    const LONG_PTR style = GetWindowLongPtrA(combo, GWL_STYLE);
+    const LONG_PTR style = GetWindowLongPtrW(combo, GWL_STYLE);
     const bool dropDownList = IsDropDownList(style);
     const SIZE size = WindowSize(combo);
     const int W = size.cx, H = size.cy;

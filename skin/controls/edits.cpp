@@ -33,7 +33,7 @@ EditGeometry Measure(HWND edit, bool fixedScrollSizes) {
     e.height = window.cy;
     e.clientW = e.inner = cr.right;
     e.clientH = e.innerH = cr.bottom;
-    const LONG_PTR style = GetWindowLongPtrA(edit, GWL_STYLE);
+    const LONG_PTR style = GetWindowLongPtrW(edit, GWL_STYLE);
     if (style & WS_VSCROLL)
         e.inner += fixedScrollSizes ? kFixedScrollSize : ScrollBarExtent(edit, OBJID_VSCROLL, true);
     if (style & WS_HSCROLL)
@@ -52,7 +52,7 @@ RECT ClientAtFrameOffsets(HWND edit) {
 // The union of the edit's scroll-bar rectangles (screen coordinates), the
 // vertical one reaching down over the corner when both exist.
 win::Region ScrollBarRegion(HWND edit) {
-    const LONG_PTR style = GetWindowLongPtrA(edit, GWL_STYLE);
+    const LONG_PTR style = GetWindowLongPtrW(edit, GWL_STYLE);
     SCROLLBARINFO v{}, h{};
     v.cbSize = h.cbSize = sizeof(SCROLLBARINFO);
     const bool hasV = (style & WS_VSCROLL) && GetScrollBarInfo(edit, OBJID_VSCROLL, &v);
@@ -114,7 +114,7 @@ LRESULT OnNcPaint(EditRecord& r, LPARAM lp) {
         return 0;
     }
     win::Region bars = ScrollBarRegion(r.window);
-    return DefWindowProcA(r.window, WM_NCPAINT, reinterpret_cast<WPARAM>(bars.get()), lp);
+    return DefWindowProcW(r.window, WM_NCPAINT, reinterpret_cast<WPARAM>(bars.get()), lp);
 }
 
 void OnMouseMove(ControlCall<EditRecord>& call) {

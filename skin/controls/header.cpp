@@ -9,6 +9,7 @@
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
 #include "win/handles.h"
+#include "win/text.h"
 
 namespace skin {
 namespace {
@@ -32,16 +33,16 @@ struct HeaderItem {
 
 HeaderItem ReadItem(HWND header, int i) {
     HeaderItem item;
-    SendMessageA(header, HDM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&item.rect));
-    char buffer[kTitleBuffer] = {};
-    HDITEMA hd{};
+    SendMessageW(header, HDM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&item.rect));
+    wchar_t buffer[kTitleBuffer] = {};
+    HDITEMW hd{};
     hd.mask = HDI_WIDTH | HDI_TEXT | HDI_FORMAT | HDI_LPARAM | HDI_BITMAP | HDI_IMAGE;
     hd.pszText = buffer;
-    hd.cchTextMax = sizeof buffer;
-    if (SendMessageA(header, HDM_GETITEMA, WPARAM(i), reinterpret_cast<LPARAM>(&hd))) {
-        if (hd.pszText && hd.pszText != LPSTR_TEXTCALLBACKA) {
-            buffer[sizeof buffer - 1] = '\0';
-            item.text = hd.pszText == buffer ? std::string(buffer) : std::string(hd.pszText);
+    hd.cchTextMax = int(std::size(buffer));
+    if (SendMessageW(header, HDM_GETITEMW, WPARAM(i), reinterpret_cast<LPARAM>(&hd))) {
+        if (hd.pszText && hd.pszText != LPSTR_TEXTCALLBACKW) {
+            buffer[std::size(buffer) - 1] = L'\0';
+            item.text = win::Narrow(hd.pszText);
         }
         item.format = hd.fmt;
         item.image = hd.iImage;
@@ -137,8 +138,8 @@ void PaintItem(const ListViewRecord& r, int i, int count, int margin, HDC target
 }
 
 void Paint(const ListViewRecord& r, HDC dc) {
-    const int n = int(SendMessageA(r.window, HDM_GETITEMCOUNT, 0, 0));
-    const int margin = int(SendMessageA(r.window, HDM_GETBITMAPMARGIN, 0, 0));
+    const int n = int(SendMessageW(r.window, HDM_GETITEMCOUNT, 0, 0));
+    const int margin = int(SendMessageW(r.window, HDM_GETBITMAPMARGIN, 0, 0));
     win::WindowDc own;
     if (!dc) {
         own = win::WindowDc(r.window);
@@ -150,10 +151,10 @@ void Paint(const ListViewRecord& r, HDC dc) {
 
 int ItemAt(const ListViewRecord& r, LPARAM position) {
     const double x = double(PointOf(position).x);
-    const int n = int(SendMessageA(r.window, HDM_GETITEMCOUNT, 0, 0));
+    const int n = int(SendMessageW(r.window, HDM_GETITEMCOUNT, 0, 0));
     for (int i = 1; i <= n; ++i) {
         RECT R{};
-        SendMessageA(r.window, HDM_GETITEMRECT, WPARAM(i - 1), reinterpret_cast<LPARAM>(&R));
+        SendMessageW(r.window, HDM_GETITEMRECT, WPARAM(i - 1), reinterpret_cast<LPARAM>(&R));
         if (x >= double(R.left + kBand) - 1e-7 && x <= double(R.right - kBand) + 1e-7) return i;
     }
     return 0;
@@ -229,14 +230,14 @@ void SkinListViewHeaders(int slot, HWND parent) {
         if (!header || rec->ListViews.IndexOf(header)) return;
         const int index = rec->ListViews.Register(header);
         ListViewRecord& r = *rec->ListViews.At(index);
-        r.buttonStyle = (GetWindowLongPtrA(header, GWL_STYLE) & HDS_BUTTONS) != 0;
+        r.buttonStyle = (GetWindowLongPtrW(header, GWL_STYLE) & HDS_BUTTONS) != 0;
         if (ofListView) {
             const ControlFont font = ReadControlFont(header);
             r.fontFamily = font.family;
             r.fontStyle = font.style;
             r.fontSize = font.size;
         }
-        r.imageList = reinterpret_cast<HIMAGELIST>(SendMessageA(header, HDM_GETIMAGELIST, 0, 0));
+        r.imageList = reinterpret_cast<HIMAGELIST>(SendMessageW(header, HDM_GETIMAGELIST, 0, 0));
         TakeControl(header, slot, index, r, HeaderProc);
     };
     ForEachChild(parent, WC_HEADERA, [&](HWND header) { take(header, false); });

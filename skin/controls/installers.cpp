@@ -17,7 +17,7 @@
 namespace skin {
 namespace {
 
-LONG_PTR ButtonType(HWND button) { return GetWindowLongPtrA(button, GWL_STYLE) & BS_TYPEMASK; }
+LONG_PTR ButtonType(HWND button) { return GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK; }
 
 // Push buttons the skin takes over and makes owner-drawn.
 bool IsPushButton(LONG_PTR type) {
@@ -37,13 +37,13 @@ void RegisterEdit(WindowSkinRecord& rec, int slot, HWND edit) {
 
 // The selected item's text becomes the combo's window text.
 void ShowSelectedText(HWND combo) {
-    const LRESULT selected = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+    const LRESULT selected = SendMessageW(combo, CB_GETCURSEL, 0, 0);
     if (selected < 0) return;
-    const LRESULT length = SendMessageA(combo, CB_GETLBTEXTLEN, WPARAM(selected), 0);
+    const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(selected), 0);
     if (length < 0) return;
-    std::string text(size_t(length) + 1, '\0');
-    SendMessageA(combo, CB_GETLBTEXT, WPARAM(selected), reinterpret_cast<LPARAM>(text.data()));
-    SendMessageA(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    std::wstring text(size_t(length) + 1, L'\0');
+    SendMessageW(combo, CB_GETLBTEXT, WPARAM(selected), reinterpret_cast<LPARAM>(text.data()));
+    SendMessageW(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 TickPlacement TicksOf(LONG_PTR style) {
@@ -65,8 +65,8 @@ void SkinPushButtons(int slot, HWND parent) {
         r.text = ControlText(button);
         r.kind = ButtonKind::Push;
         // From now on the parent paints it through WM_DRAWITEM.
-        const LONG_PTR style = GetWindowLongPtrA(button, GWL_STYLE);
-        SetWindowLongPtrA(button, GWL_STYLE, style | BS_OWNERDRAW);
+        const LONG_PTR style = GetWindowLongPtrW(button, GWL_STYLE);
+        SetWindowLongPtrW(button, GWL_STYLE, style | BS_OWNERDRAW);
         ReadButtonFont(r);
         TakeControl(button, slot, index, r, ButtonProc);
         InvalidateRect(button, nullptr, TRUE);
@@ -83,7 +83,7 @@ void SkinCheckAndRadioButtons(int slot, HWND parent) {
         const int index = rec->Buttons.Register(button);
         ButtonRecord& r = *rec->Buttons.At(index);
         r.text = ControlText(button);
-        r.checked = SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        r.checked = SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
         r.parent = parent;
         r.kind = checkBox ? ButtonKind::CheckBox : ButtonKind::Radio;
         const ControlFont font = ReadControlFont(button);
@@ -121,7 +121,7 @@ void SkinTrackbars(int slot, HWND parent) {
     if (!rec) return;
     ForEachChild(parent, TRACKBAR_CLASSA, [&](HWND track) {
         if (rec->Trackbars.IndexOf(track)) return;
-        const LONG_PTR style = GetWindowLongPtrA(track, GWL_STYLE);
+        const LONG_PTR style = GetWindowLongPtrW(track, GWL_STYLE);
         const int index = rec->Trackbars.Register(track);
         TrackbarRecord& r = *rec->Trackbars.At(index);
         r.vertical = (style & TBS_VERT) != 0;
@@ -138,7 +138,7 @@ void SkinProgressBars(int slot, HWND parent) {
         if (rec->ProgressBars.IndexOf(bar)) return;
         const int index = rec->ProgressBars.Register(bar);
         ProgressRecord& r = *rec->ProgressBars.At(index);
-        r.vertical = (GetWindowLongPtrA(bar, GWL_STYLE) & PBS_VERTICAL) != 0;
+        r.vertical = (GetWindowLongPtrW(bar, GWL_STYLE) & PBS_VERTICAL) != 0;
         TakeControl(bar, slot, index, r, ProgressProc);
     });
 }

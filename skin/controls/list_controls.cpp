@@ -34,7 +34,7 @@ ListGeometry Measure(HWND control) {
     m.height = size.cy;
     m.client = ClientInWindow(control);
     m.inner = m.client;
-    const LONG_PTR style = GetWindowLongPtrA(control, GWL_STYLE);
+    const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
     if (style & WS_VSCROLL) m.inner.right += ScrollBarExtent(control, OBJID_VSCROLL, true);
     if (style & WS_HSCROLL) m.inner.bottom += ScrollBarExtent(control, OBJID_HSCROLL, false);
     return m;
@@ -186,7 +186,7 @@ bool OnPaint(ControlCall<ListRecord>& call, WPARAM wp, LPARAM lp, LRESULT& resul
     }
     if (!call.StillLive()) return true;
     if (!ClassIs(hwnd, WC_TREEVIEWA)) InvalidateVisibleChildren(hwnd);
-    result = DefWindowProcA(hwnd, WM_PAINT, wp, lp);
+    result = DefWindowProcW(hwnd, WM_PAINT, wp, lp);
     return true;
 }
 
@@ -214,7 +214,7 @@ LRESULT OnNcPaint(const ListRecord& r, LPARAM lp) {
     // Without scroll bars the skinned frame is the whole non-client area.
     if (!HasScrollBar(r.window)) return 0;
     win::Region bars = ScrollBarRegion(r.window);
-    return DefWindowProcA(r.window, WM_NCPAINT, reinterpret_cast<WPARAM>(bars.get()), lp);
+    return DefWindowProcW(r.window, WM_NCPAINT, reinterpret_cast<WPARAM>(bars.get()), lp);
 }
 
 bool IsArrowKey(WPARAM key) {
@@ -287,13 +287,13 @@ void SkinListControls(int slot, HWND parent) {
         const int index = rec->ListControls.Register(control);
         if (SeeThrough()) {
             if (ClassIs(control, WC_LISTVIEWA))
-                SendMessageA(control, LVM_SETTEXTBKCOLOR, 0, LPARAM(CLR_NONE));
+                SendMessageW(control, LVM_SETTEXTBKCOLOR, 0, LPARAM(CLR_NONE));
             else if (ClassIs(control, WC_TREEVIEWA))
-                SendMessageA(control, TVM_SETBKCOLOR, 0, LPARAM(kKey));
+                SendMessageW(control, TVM_SETBKCOLOR, 0, LPARAM(kKey));
         }
         TakeControl(control, slot, index, *rec->ListControls.At(index), ListControlProc);
     };
-    auto style = [](HWND c) { return GetWindowLongPtrA(c, GWL_STYLE); };
+    auto style = [](HWND c) { return GetWindowLongPtrW(c, GWL_STYLE); };
     ForEachChild(parent, "ListBox", take);
     // Owner-drawn drop-down lists, and list views that sort, are left alone.
     ForEachChild(parent, "ComboBox", [&](HWND combo) {

@@ -36,7 +36,7 @@ void RefreshTransparentSiblings(HWND control, const std::vector<HWND>& siblings)
     if (!GetWindowRect(control, &mine)) return;
     for (HWND s : siblings) {
         if (!IsWindow(s) || !IsWindowVisible(s) ||
-            !(GetWindowLongPtrA(s, GWL_EXSTYLE) & WS_EX_TRANSPARENT))
+            !(GetWindowLongPtrW(s, GWL_EXSTYLE) & WS_EX_TRANSPARENT))
             continue;
         RECT theirs{}, part{};
         if (!GetWindowRect(s, &theirs) || !IntersectRect(&part, &theirs, &mine)) continue;
@@ -173,8 +173,8 @@ void CopyOut(const ProgressRecord& r, HDC picture, SIZE size, HDC target,
 
 // The bar's own answer, past the skin's procedure, which has nothing to add.
 LRESULT AskBar(const ProgressRecord& r, UINT msg, LPARAM lp) {
-    return r.previousProc ? CallWindowProcA(r.previousProc, r.window, msg, 0, lp)
-                          : SendMessageA(r.window, msg, 0, lp);
+    return r.previousProc ? CallWindowProcW(r.previousProc, r.window, msg, 0, lp)
+                          : SendMessageW(r.window, msg, 0, lp);
 }
 
 void Paint(const ProgressRecord& r, HDC target, PaintFrom from) {

@@ -2,6 +2,7 @@
 
 #include "gfx/font.h"
 #include "win/handles.h"
+#include "win/text.h"
 
 namespace skin {
 
@@ -12,8 +13,8 @@ WindowSkinRecord* InstallingInto(int slot, HWND parent) {
 
 LRESULT CallPrevious(HWND control, UINT msg, WPARAM wp, LPARAM lp) {
     auto previous = reinterpret_cast<WNDPROC>(PropValue(control, kPropPreviousProc));
-    if (!previous) return DefWindowProcA(control, msg, wp, lp);
-    return CallWindowProcA(previous, control, msg, wp, lp);
+    if (!previous) return DefWindowProcW(control, msg, wp, lp);
+    return CallWindowProcW(previous, control, msg, wp, lp);
 }
 
 LRESULT KeepBackground(WPARAM dc) {
@@ -29,7 +30,7 @@ LRESULT TransparentTextColour(HWND control, WPARAM wp) {
 
 WNDPROC Subclass(HWND control, WNDPROC procedure) {
     return reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
+        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
 }
 
 void TagControl(HWND control, int slot, int index, WNDPROC previous) {
@@ -66,7 +67,7 @@ void HoverSettled(WindowSkinRecord& owner, ControlHoverKind kind) {
 
 ControlFont ReadControlFont(HWND control) {
     ControlFont result;
-    auto font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+    auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
     result.own = font != nullptr;
     win::WindowDc dc(control);
     if (!dc) return result;
@@ -91,7 +92,7 @@ bool ClassIs(HWND window, const char* name) {
 }
 
 bool HasScrollBar(HWND control) {
-    return (GetWindowLongPtrA(control, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) != 0;
+    return (GetWindowLongPtrW(control, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) != 0;
 }
 
 int ScrollBarExtent(HWND control, LONG object, bool vertical) {
@@ -103,12 +104,12 @@ int ScrollBarExtent(HWND control, LONG object, bool vertical) {
 }
 
 std::string ControlText(HWND control) {
-    const int n = GetWindowTextLengthA(control);
+    const int n = GetWindowTextLengthW(control);
     if (n <= 0) return {};
-    std::string text(size_t(n) + 1, '\0');
-    const int got = GetWindowTextA(control, text.data(), n + 1);
+    std::wstring text(size_t(n) + 1, L'\0');
+    const int got = GetWindowTextW(control, text.data(), n + 1);
     text.resize(size_t(got > 0 ? got : 0));
-    return text;
+    return win::Narrow(text);
 }
 
 COLORREF TextColourOf(HWND control) { return COLORREF(PropValue(control, kPropTextColour)); }

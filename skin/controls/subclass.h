@@ -110,14 +110,14 @@ LRESULT DispatchControl(ControlList<T> WindowSkinRecord::*list, ControlHandler<T
 }
 
 // WM_PAINT of a control the skin paints whole: `paint` between BeginPaint
-// and EndPaint, then DefWindowProcA's answer.
+// and EndPaint, then DefWindowProcW's answer.
 template <class F>
 LRESULT PaintInsidePaintDc(HWND control, WPARAM wp, LPARAM lp, F paint) {
     {
         win::PaintDc dc(control);
         if (dc) paint();
     }
-    return DefWindowProcA(control, WM_PAINT, wp, lp);
+    return DefWindowProcW(control, WM_PAINT, wp, lp);
 }
 // WM_ERASEBKGND of such a control: nothing is erased, the painter covers all.
 LRESULT KeepBackground(WPARAM dc);
@@ -158,7 +158,7 @@ bool HasScrollBar(HWND control);
 // Width of the vertical (OBJID_VSCROLL) or height of the horizontal bar, 0
 // when the system has none to report.
 int ScrollBarExtent(HWND control, LONG object, bool vertical);
-// The window text (GetWindowTextLengthA + 1 characters).
+// The window text (read as UTF-16, in the program's text).
 std::string ControlText(HWND control);
 
 // The record of the window an installer takes children of; null while the

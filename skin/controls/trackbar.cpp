@@ -26,13 +26,13 @@ struct TrackbarLayout {
 TrackbarLayout ReadLayout(const TrackbarRecord& r) {
     HWND track = r.window;
     TrackbarLayout s;
-    SendMessageA(track, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&s.channel));
-    SendMessageA(track, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&s.thumb));
-    s.min = int(SendMessageA(track, TBM_GETRANGEMIN, 0, 0));
-    s.max = int(SendMessageA(track, TBM_GETRANGEMAX, 0, 0));
+    SendMessageW(track, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&s.channel));
+    SendMessageW(track, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&s.thumb));
+    s.min = int(SendMessageW(track, TBM_GETRANGEMIN, 0, 0));
+    s.max = int(SendMessageW(track, TBM_GETRANGEMAX, 0, 0));
     if (r.selectionRange) {
-        s.selStart = int(SendMessageA(track, TBM_GETSELSTART, 0, 0));
-        s.selEnd = int(SendMessageA(track, TBM_GETSELEND, 0, 0));
+        s.selStart = int(SendMessageW(track, TBM_GETSELSTART, 0, 0));
+        s.selEnd = int(SendMessageW(track, TBM_GETSELEND, 0, 0));
     }
     // The channel of a vertical trackbar is reported lying down.
     RECT& ch = s.channel;

@@ -91,7 +91,7 @@ bool HandleUpDownMessage(ControlCall<UpDownRecord>& call, UINT msg, WPARAM wp, L
             return false;
         case WM_PAINT:
             PaintFromRecord(r);
-            result = DefWindowProcA(call.window, msg, wp, lp);
+            result = DefWindowProcW(call.window, msg, wp, lp);
             return true;
         case WM_ERASEBKGND:
             result = KeepBackground(wp);
@@ -138,7 +138,7 @@ void SkinUpDowns(int slot, HWND parent) {
         if (rec->UpDowns.IndexOf(c)) return;
         const int index = rec->UpDowns.Register(c);
         UpDownRecord& r = *rec->UpDowns.At(index);
-        r.horizontal = (GetWindowLongPtrA(c, GWL_STYLE) & UDS_HORZ) != 0;
+        r.horizontal = (GetWindowLongPtrW(c, GWL_STYLE) & UDS_HORZ) != 0;
         TakeControl(c, slot, index, r, UpDownProc);
     });
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "toolkit/services.h"
+#include "win/text.h"
 
 namespace testing_support {
 
@@ -41,7 +42,7 @@ class FakeSystem : public tk::Services {
         opened.push_back(url);
         return true;
     }
-    bool NotifyIcon(DWORD message, NOTIFYICONDATAA& data) override {
+    bool NotifyIcon(DWORD message, NOTIFYICONDATAW& data) override {
         iconCalls.push_back(message);
         const auto key = std::make_pair(data.hWnd, data.uID);
         switch (message) {
@@ -54,9 +55,10 @@ class FakeSystem : public tk::Services {
             case NIM_DELETE:
                 return icons.erase(key) == 1;
         }
-        if (data.uFlags & NIF_TIP) lastTip = data.szTip;
+        // Kept as the program's text, as the program handed it over.
+        if (data.uFlags & NIF_TIP) lastTip = win::Narrow(data.szTip);
         if (data.uFlags & NIF_ICON) lastIcon = data.hIcon;
-        if (data.uFlags & NIF_INFO) lastBalloon = data.szInfo;
+        if (data.uFlags & NIF_INFO) lastBalloon = win::Narrow(data.szInfo);
         return true;
     }
 

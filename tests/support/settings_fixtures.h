@@ -8,6 +8,7 @@
 
 #include "app/message_box.h"
 #include "tests/support/test_support.h"
+#include "win/text.h"
 
 namespace testing_support {
 
@@ -16,6 +17,7 @@ struct ShownBox {
     std::string text, caption;
     UINT style;
     WORD language;
+    std::wstring wideText;  // exactly as the box would show it
 };
 
 // While it lives, the program's message boxes land in `shown` and are
@@ -36,10 +38,11 @@ class RecordedBoxes {
     int answer = IDOK;
 
   private:
-    static int Record(HWND owner, const char* text, const char* caption, UINT style,
+    static int Record(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style,
                       WORD language) {
         if (!current_) return IDOK;
-        current_->shown.push_back({owner, text, caption, style, language});
+        current_->shown.push_back(
+            {owner, win::Narrow(text), win::Narrow(caption), style, language, text});
         return current_->answer;
     }
     inline static RecordedBoxes* current_ = nullptr;

@@ -1,0 +1,252 @@
+// The real program on a system whose code page is not Chinese (1252, as on
+// every Western Windows), started from a folder with a Chinese name: what it
+// shows, read back with the W calls, is exactly its Chinese, and its files
+// land in that folder. Everything here goes through the W calls, so that
+// nothing in the test depends on the code page it checks.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::wstring FromUtf8(const char* text) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    std::wstring out(size_t(n > 0 ? n - 1 : 0), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), n);
+    return out;
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
+std::wstring TextOf(HWND hwnd) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
+        return {};
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                        SMTO_ABORTIFHUNG, 5000, &got);
+    text.resize(got);
+    return text;
+}
+
+std::wstring ClassOf(HWND hwnd) {
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, int(std::size(name)));
+    return name;
+}
+
+// Visible top-level windows of the process.
+std::vector<HWND> WindowsOf(DWORD pid) {
+    struct Search {
+        DWORD pid;
+        std::vector<HWND> found;
+    } search{pid, {}};
+    EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == s->pid && IsWindowVisible(w)) s->found.push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WindowWithCaption(DWORD pid, const std::wstring& caption) {
+    for (HWND w : WindowsOf(pid))
+        if (TextOf(w) == caption) return w;
+    return nullptr;
+}
+
+std::vector<HWND> Children(HWND parent) {
+    std::vector<HWND> found;
+    EnumChildWindows(
+        parent,
+        [](HWND w, LPARAM lp) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(lp)->push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+HWND ChildWithText(HWND parent, const std::wstring& text) {
+    for (HWND c : Children(parent))
+        if (TextOf(c) == text) return c;
+    return nullptr;
+}
+
+// Latin-1 letters in a Chinese text are GBK bytes read in code page 1252.
+bool LooksMisread(const std::wstring& text) {
+    for (wchar_t c : text)
+        if (c >= 0x80 && c <= 0xFF) return true;
+    return false;
+}
+
+void ExpectCleanTexts(HWND window) {
+    EXPECT_FALSE(LooksMisread(TextOf(window))) << "caption";
+    for (HWND c : Children(window)) {
+        const std::wstring text = TextOf(c);
+        EXPECT_FALSE(LooksMisread(text)) << "a control of class " << ClassOf(c).size();
+    }
+}
+
+std::string Bytes(const std::wstring& file) {
+    const HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    std::string bytes(GetFileSize(h, nullptr), '\0');
+    DWORD got = 0;
+    ReadFile(h, bytes.data(), DWORD(bytes.size()), &got, nullptr);
+    CloseHandle(h);
+    bytes.resize(got);
+    return bytes;
+}
+
+bool Exists(const std::wstring& file) {
+    return GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void RemoveFolder(const std::wstring& folder) {
+    WIN32_FIND_DATAW fd;
+    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &fd);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = fd.cFileName;
+            if (name == L"." || name == L"..") continue;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveFolder(folder + L"\\" + name);
+            else
+                DeleteFileW((folder + L"\\" + name).c_str());
+        } while (FindNextFileW(find, &fd));
+        FindClose(find);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+// This process's environment with windir pointing into the test's folder, so
+// that the flush utility the program writes stays there.
+std::wstring EnvironmentWithWindir(const std::wstring& windir) {
+    std::wstring block;
+    wchar_t* all = GetEnvironmentStringsW();
+    for (const wchar_t* v = all; *v; v += wcslen(v) + 1) {
+        if (_wcsnicmp(v, L"windir=", 7) == 0) continue;
+        block += v;
+        block += L'\0';
+    }
+    FreeEnvironmentStringsW(all);
+    block += L"windir=" + windir;
+    block += L'\0';
+    return block;
+}
+
+class ProgramOnAWesternSystem : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(GetACP(), 1252u) << "this test runs where the code page is 1252";
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        folder_ = std::wstring(temp) + L"\u6d4b\u8bd5" + std::to_wstring(GetCurrentProcessId());
+        RemoveFolder(folder_);
+        ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW((folder_ + L"\\win").c_str(), nullptr));
+        exe_ = folder_ + L"\\Vantorel.exe";
+        ASSERT_TRUE(CopyFileW(FromUtf8(VANTOREL_EXE).c_str(), exe_.c_str(), FALSE));
+    }
+    void TearDown() override {
+        if (pi_.hProcess) {
+            if (main_) PostMessageW(main_, WM_CLOSE, 0, 0);
+            if (WaitForSingleObject(pi_.hProcess, 20000) != WAIT_OBJECT_0)
+                TerminateProcess(pi_.hProcess, 1);
+            CloseHandle(pi_.hProcess);
+            CloseHandle(pi_.hThread);
+        }
+        RemoveFolder(folder_);
+    }
+    bool Start() {
+        std::wstring environment = EnvironmentWithWindir(folder_ + L"\\win");
+        std::wstring command = L"\"" + exe_ + L"\"";
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        if (!CreateProcessW(exe_.c_str(), command.data(), nullptr, nullptr, FALSE,
+                            CREATE_UNICODE_ENVIRONMENT, environment.data(), folder_.c_str(), &si,
+                            &pi_))
+            return false;
+        return WaitFor(
+            [&] {
+                for (HWND w : WindowsOf(pi_.dwProcessId))
+                    if (ClassOf(w) == L"VantorelForm" && ChildWithText(w, kRelease)) main_ = w;
+                return main_ != nullptr;
+            },
+            30s);
+    }
+
+    const std::wstring kRelease = L"\u4e00\u952e\u91ca\u653e";  // 一键释放
+    std::wstring folder_, exe_;
+    PROCESS_INFORMATION pi_{};
+    HWND main_ = nullptr;
+};
+
+TEST_F(ProgramOnAWesternSystem, ShowsItsChineseAndWritesItsFilesBesideItself) {
+    ASSERT_TRUE(Start()) << "the main window appears with its release button";
+    ExpectCleanTexts(main_);
+    EXPECT_TRUE(ChildWithText(main_, L"\u91ca\u653e\u8bbe\u7f6e")) << "释放设置";
+    EXPECT_TRUE(ChildWithText(main_, L"\u91ca\u653e\u8bb0\u5f55")) << "释放记录";
+
+    // A release writes History.csv beside the program.
+    PostMessageW(ChildWithText(main_, kRelease), BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return Exists(folder_ + L"\\History.csv"); }, 30s));
+
+    // The settings window, its texts, and a save into Config.ini beside it.
+    HWND gear = ChildWithText(main_, L"\u91ca\u653e\u8bbe\u7f6e");
+    ASSERT_TRUE(gear);
+    PostMessageW(gear, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 8));
+    PostMessageW(gear, WM_LBUTTONUP, 0, MAKELPARAM(8, 8));
+    HWND settings = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return (settings = WindowWithCaption(pi_.dwProcessId, L"\u91ca\u653e\u8bbe\u7f6e"));
+        },
+        20s));
+    ExpectCleanTexts(settings);
+    EXPECT_TRUE(ChildWithText(settings, L"\u81ea\u52a8\u4f18\u5316")) << "自动优化";
+    EXPECT_TRUE(ChildWithText(settings, L"\u5f00\u673a\u81ea\u542f\u52a8")) << "开机自启动";
+    HWND save = ChildWithText(settings, L"\u4fdd\u5b58\u8bbe\u7f6e");  // 保存设置
+    ASSERT_TRUE(save);
+    PostMessageW(save, BM_CLICK, 0, 0);
+    HWND box = nullptr;
+    ASSERT_TRUE(
+        WaitFor([&] { return (box = WindowWithCaption(pi_.dwProcessId, L"\u63d0\u793a")); }, 20s))
+        << "提示";
+    bool saidSaved = false;
+    for (HWND c : Children(box))
+        saidSaved = saidSaved || TextOf(c) == L"\u8bbe\u7f6e\u4fdd\u5b58\u6210\u529f!  ";
+    EXPECT_TRUE(saidSaved) << "设置保存成功!  ";
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    const std::string config = Bytes(folder_ + L"\\Config.ini");
+    EXPECT_EQ(config.rfind("[Kavro]\r\n", 0), 0u) << config;
+    // 开机启动=关闭 as GBK, whatever the system's code page.
+    EXPECT_NE(config.find("\xBF\xAA\xBB\xFA\xC6\xF4\xB6\xAF=\xB9\xD8\xB1\xD5"), std::string::npos)
+        << config;
+}
+
+}  // namespace
