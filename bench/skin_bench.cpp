@@ -103,6 +103,7 @@ void MeasureReleaseChart(HWND window) {
         BitBlt(dc.get(), 0, 0, W, H, chart.Buffer(), 0, 0, SRCCOPY);
     });
     const long drawn = chart.Redraws() - before;
+    const long drawnInFull = chart.FullDrawings() - fullAtStart;
     // Samples the chart has not drawn, each time: the cost of one full drawing.
     const app::SampleRing copy = samples;
     bool flip = false;
@@ -118,7 +119,7 @@ void MeasureReleaseChart(HWND window) {
         BitBlt(dc.get(), 0, 0, W, H, chart.Buffer(), 0, 0, SRCCOPY);
     });
     std::printf("release chart second: %8.3f ms   (drawn in %ld of %d seconds, %ld in full)\n",
-                second * 1e3, drawn, kSeconds + 5, chart.FullDrawings() - fullAtStart);
+                second * 1e3, drawn, kSeconds + 5, drawnInFull);
     std::printf("chart full drawing:   %8.3f ms   (%ld full of 55)\n", full * 1e3,
                 chart.FullDrawings() - fullBefore);
     std::printf("BitBlt of the chart:  %8.3f ms\n", blit * 1e3);
