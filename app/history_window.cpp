@@ -217,8 +217,10 @@ void HistoryWindow::Redraw() {
     GetClientRect(chart_, &client);
     const LoadSample* newest = log_.samples().Newest();
     const int64_t now = newest ? newest->when : LocalSecondsNow();
+    const long drawn = picture_->Redraws();
     picture_->Draw(client.right, client.bottom, log_.samples(), log_.history().Entries(), now);
-    InvalidateRect(chart_, nullptr, FALSE);
+    // A second that changed no pixel costs no paint either.
+    if (picture_->Redraws() != drawn) InvalidateRect(chart_, nullptr, FALSE);
 }
 
 void HistoryWindow::Refill() {

@@ -77,13 +77,16 @@ void Text(gfx::GfxGraphics& g, const char* text, const gfx::GfxFont& font,
     g.DrawString(text, font, brush, box, &format);
 }
 
-// The samples between `from` and `now` as polylines, one point at most per
-// pixel column and value, broken where samples are missing.
+// The samples up to `now` as polylines, one point at most per pixel column
+// and value, broken where samples are missing; only from column `fromX` on.
 std::vector<std::vector<gp::PointF>> Lines(const SampleRing& samples, const RECT& plot, int64_t now,
-                                           bool commit) {
+                                           bool commit, int fromX) {
     std::vector<std::vector<gp::PointF>> lines;
+    // Samples are in time order: start at the first one of column fromX.
+    size_t first = samples.Count();
+    while (first > 0 && ChartColumnX(plot, samples.At(first - 1).when, now) >= fromX) --first;
     int64_t previous = INT64_MIN;
-    for (size_t i = 0; i < samples.Count(); ++i) {
+    for (size_t i = first; i < samples.Count(); ++i) {
         const LoadSample s = samples.At(i);
         const int value = commit ? s.commit : s.load;
         // By column, not by second: a sample leaves the picture with its column.
@@ -107,6 +110,44 @@ std::vector<std::vector<gp::PointF>> Lines(const SampleRing& samples, const RECT
         line.push_back(p);
     }
     return lines;
+}
+
+// How far from its points a line's pixels reach: half the widest pen, a
+// miter join at its limit (10 half widths) and the anti-aliasing, rounded up.
+// A stripe is drawn from the lines that start this far to its left, and moved
+// pixels this far from a change are drawn again.
+constexpr int kReach = 16;
+
+using Polylines = std::vector<std::vector<gp::PointF>>;
+
+constexpr uint64_t kKeyStart = 14695981039346656037ull;
+uint64_t Mix(uint64_t key, const void* data, size_t bytes) {
+    for (size_t i = 0; i < bytes; ++i)
+        key = (key ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+    return key;
+}
+
+uint64_t KeyOf(std::initializer_list<const Polylines*> sets) {
+    uint64_t key = kKeyStart;
+    for (const Polylines* set : sets) {
+        for (const auto& line : *set) {
+            const size_t n = line.size();
+            key = Mix(Mix(key, &n, sizeof n), line.data(), n * sizeof(gp::PointF));
+        }
+        key = Mix(key, "|", 1);
+    }
+    return key;
+}
+
+// Where the scale of the bars is shown, when there are bars.
+constexpr int kLabelW = 150, kLabelH = 16;
+RECT LabelRect(const RECT& plot) {
+    return {plot.right - kLabelW - 2, plot.top + 2, plot.right - 2, plot.top + 2 + kLabelH};
+}
+
+// The columns of the vertical grid lines, as DrawAxes draws them.
+int QuarterX(const RECT& plot, int quarter) {
+    return int(XOf(plot, int64_t(quarter) * kChartSeconds / 4, kChartSeconds));
 }
 
 }  // namespace
@@ -147,7 +188,7 @@ void LoadChart::DrawAxes(HDC dc, int width, int height) {
     static const char* const kTimes[] = {"60 分钟前", "45 分钟前", "30 分钟前", "15 分钟前",
                                          "现在"};
     for (int quarter = 0; quarter <= 4; ++quarter) {
-        const int x = int(XOf(plot, int64_t(quarter) * kChartSeconds / 4, kChartSeconds));
+        const int x = QuarterX(plot, quarter);
         g.DrawLineI(grid, x, plot.top, x, plot.bottom - 1);
         const gp::StringAlignment align = quarter == 0   ? gp::StringAlignmentNear
                                           : quarter == 4 ? gp::StringAlignmentFar
@@ -183,8 +224,6 @@ void LoadChart::Draw(int width, int height, const SampleRing& samples,
     if (width <= 0 || height <= 0) return;
     const RECT plot = ChartPlotArea(width, height);
 
-    // What the second shows, in pixels: drawn only when it differs from what
-    // the buffer holds.
     double most = 0;
     for (const HistoryEntry& e : releases)
         if (InView(plot, e.when, now)) most = std::max(most, e.freedMegabytes);
@@ -201,27 +240,52 @@ void LoadChart::Draw(int width, int height, const SampleRing& samples,
                                 x - kMarkerWidth / 2 + kMarkerWidth, plot.bottom},
                            int(i)});
     }
-    const auto load = Lines(samples, plot, now, false);
-    const auto commit = Lines(samples, plot, now, true);
-    uint64_t key = 14695981039346656037ull;
-    auto mix = [&key](const void* data, size_t bytes) {
-        for (size_t i = 0; i < bytes; ++i)
-            key = (key ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
-    };
-    mix(&width, sizeof width);
-    mix(&height, sizeof height);
-    mix(&scale, sizeof scale);
-    for (const Marker& m : markers) mix(&m, sizeof m);
-    for (const auto* set : {&load, &commit}) {
-        for (const auto& line : *set) {
-            const size_t n = line.size();
-            mix(&n, sizeof n);
-            mix(line.data(), n * sizeof(gp::PointF));
+
+    // What the buffer would show now, told apart from what it shows by the
+    // inputs and the newest columns' lines alone: a second costs no walk over
+    // the hour.
+    Shown next;
+    next.samples = &samples;
+    if (const LoadSample* newest = samples.Newest()) next.newest = *newest;
+    for (const HistoryEntry& e : releases) {
+        const int64_t when = e.when;
+        const double freed = e.freedMegabytes;
+        next.releasesKey = Mix(Mix(next.releasesKey, &when, sizeof when), &freed, sizeof freed);
+    }
+    next.column = ColumnOf(plot, now);
+    const int tailFrom = plot.right - 1 - 2 * kReach;
+    const Polylines tailLoad = Lines(samples, plot, now, false, tailFrom);
+    const Polylines tailCommit = Lines(samples, plot, now, true, tailFrom);
+    next.tailKey = KeyOf({&tailLoad, &tailCommit});
+
+    // The same samples grown by newer ones, the same releases and scale, and
+    // time gone forward by less than a quarter of the plot: the picture moves.
+    const int64_t moved = next.column - shown_.column;
+    bool grown =
+        shown_.samples == &samples && samples.Count() > 0 && next.newest.when >= shown_.newest.when;
+    if (grown) {
+        // The newest sample shown is still there, as it was.
+        grown = false;
+        for (size_t back = 1; back <= std::min<size_t>(samples.Count(), 64); ++back) {
+            const LoadSample s = samples.At(samples.Count() - back);
+            if (s.when < shown_.newest.when) break;
+            if (s.when == shown_.newest.when) {
+                grown = s.load == shown_.newest.load && s.commit == shown_.newest.commit;
+                break;
+            }
         }
     }
+    const bool sameReleases = shown_.releasesKey == next.releasesKey;
+    const bool canMove = buffer_ && drawn_ && width == width_ && height == height_ && grown &&
+                         sameReleases && scale == markerScale_ &&
+                         markers.empty() == markers_.empty() && moved >= 0 &&
+                         moved < (plot.right - plot.left) / 4;
     markers_ = std::move(markers);
     markerScale_ = scale;
-    if (buffer_ && drawn_ && key == drawnKey_ && width == width_ && height == height_) return;
+    if (canMove && moved == 0 && next.tailKey == shown_.tailKey) {
+        shown_ = next;
+        return;
+    }
 
     if (!buffer_ || width != width_ || height != height_) {
         BITMAPINFO info{};
@@ -241,12 +305,49 @@ void LoadChart::Draw(int width, int height, const SampleRing& samples,
         height_ = height;
     }
     ++redraws_;
+    shown_ = next;
+    drawn_ = true;
+    if (!canMove) {
+        ++fullDrawings_;
+        DrawArea({0, 0, width, height}, samples, now);
+        return;
+    }
+
+    // Everything inside the plot moves left by the columns time moved; what
+    // does not move with it (grid, scale) or changed (both ends) is drawn.
+    const int shift = int(moved);
+    const int inside = plot.left + 1;
+    if (shift > 0)
+        BitBlt(buffer_.get(), inside, plot.top, plot.right - inside - shift, plotHeight,
+               buffer_.get(), inside + shift, plot.top, SRCCOPY);
+    std::vector<RECT> stripes = {
+        {plot.right - 1 - shift - kReach, plot.top, plot.right, plot.bottom}};
+    if (shift > 0) {
+        stripes.push_back({inside, plot.top, inside + kReach, plot.bottom});
+        for (int quarter = 1; quarter < 4; ++quarter) {
+            const int x = QuarterX(plot, quarter);
+            stripes.push_back({x - shift, plot.top, x + 1, plot.bottom});
+        }
+        if (!markers_.empty()) {
+            RECT label = LabelRect(plot);
+            label.left -= shift;
+            stripes.push_back(label);
+        }
+    }
+    for (const RECT& stripe : stripes) DrawArea(stripe, samples, now);
+}
+
+void LoadChart::DrawArea(const RECT& area, const SampleRing& samples, int64_t now) {
+    const RECT plot = ChartPlotArea(width_, height_);
+    const int areaW = area.right - area.left, areaH = area.bottom - area.top;
     // The axes and grid depend on the size alone.
-    HDC axes = axes_.Get(width, height, 0, [this](HDC dc, int w, int h) { DrawAxes(dc, w, h); });
-    if (axes) BitBlt(buffer_.get(), 0, 0, width, height, axes, 0, 0, SRCCOPY);
+    HDC axes = axes_.Get(width_, height_, 0, [this](HDC dc, int w, int h) { DrawAxes(dc, w, h); });
+    if (axes)
+        BitBlt(buffer_.get(), area.left, area.top, areaW, areaH, axes, area.left, area.top,
+               SRCCOPY);
     // The bars' scale, redrawn only when it changes.
-    constexpr int kLabelW = 150, kLabelH = 16;
     if (!markers_.empty()) {
+        const double scale = markerScale_;
         const uint64_t labelKey = uint64_t(scale);
         HDC label = scaleLabel_.Get(kLabelW, kLabelH, labelKey, [scale](HDC dc, int w, int h) {
             gfx::GfxGraphics lg;
@@ -261,21 +362,32 @@ void LoadChart::Draw(int width, int height, const SampleRing& samples,
             snprintf(text, sizeof text, "柱满高 %.0f MB", scale);
             Text(lg, text, font, brush, {0, 0, float(w - 2), float(h)}, gp::StringAlignmentFar);
         });
-        if (label)
-            BitBlt(buffer_.get(), plot.right - kLabelW - 2, plot.top + 2, kLabelW, kLabelH, label,
-                   0, 0, SRCCOPY);
+        const RECT where = LabelRect(plot);
+        RECT part{};
+        if (label && IntersectRect(&part, &where, &area))
+            BitBlt(buffer_.get(), part.left, part.top, part.right - part.left,
+                   part.bottom - part.top, label, part.left - where.left, part.top - where.top,
+                   SRCCOPY);
     }
 
+    RECT clip{};
+    const RECT inside{plot.left + 1, plot.top, plot.right, plot.bottom};
+    if (!IntersectRect(&clip, &inside, &area)) return;
     gfx::GfxGraphics g;
     if (!g.CreateFromHDC(buffer_.get())) return;
-    g.SetClipRectI(plot.left + 1, plot.top, plot.right - plot.left - 1, plot.bottom - plot.top);
+    g.SetClipRectI(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
     // Releases behind the lines.
     gfx::GfxSolidBrush marker;
     marker.CreateSolidFill(Argb(kChartMarkerColour, 220));
-    for (const Marker& m : markers_)
+    for (const Marker& m : markers_) {
+        if (m.rect.right <= clip.left || m.rect.left >= clip.right) continue;
         g.FillRectangleI(marker, m.rect.left, m.rect.top, kMarkerWidth, m.rect.bottom - m.rect.top);
+    }
     g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
-    for (const auto* set : {&commit, &load}) {
+    const int fromX = clip.left - kReach;
+    const Polylines load = Lines(samples, plot, now, false, fromX);
+    const Polylines commit = Lines(samples, plot, now, true, fromX);
+    for (const Polylines* set : {&commit, &load}) {
         const bool isCommit = set == &commit;
         const gp::ARGB colour = Argb(isCommit ? kChartCommitColour : kChartLoadColour);
         gfx::GfxPen pen;
@@ -283,14 +395,14 @@ void LoadChart::Draw(int width, int height, const SampleRing& samples,
         gfx::GfxSolidBrush dot;
         dot.CreateSolidFill(colour);
         for (const auto& line : *set) {
+            // A line that ends well before the area leaves no pixel in it.
+            if (line.back().X < float(clip.left - kReach)) continue;
             if (line.size() >= 2)
                 g.DrawLines(pen, line);
             else
                 g.FillRectangle(dot, line[0].X - 1, line[0].Y - 1, 2, 2);
         }
     }
-    drawnKey_ = key;
-    drawn_ = true;
 }
 
 int LoadChart::MarkerAt(POINT point) const {

@@ -29,7 +29,10 @@ int ChartColumnX(const RECT& plot, int64_t when, int64_t now);
 class LoadChart {
   public:
     // Brings the back buffer to the chart at `now` (at the right edge); a
-    // second that changes no pixel draws nothing.
+    // second that changes no pixel draws nothing. While the same samples only
+    // grow and the releases stay, the picture moves by whole columns and only
+    // what moved differently (the newest columns, the left edge, the grid and
+    // the scale) is drawn again.
     void Draw(int width, int height, const SampleRing& samples,
               const std::deque<HistoryEntry>& releases, int64_t now);
 
@@ -46,9 +49,23 @@ class LoadChart {
     // Drawings made into the back buffer: tests and the benchmark see which
     // seconds drew.
     long Redraws() const { return redraws_; }
+    // Of those, the ones that drew the whole picture; the others moved it by
+    // whole columns and drew only the stripes that changed.
+    long FullDrawings() const { return fullDrawings_; }
 
   private:
     void DrawAxes(HDC dc, int width, int height);
+    // The picture at `now` within `area` alone: axes, scale, bars and lines.
+    void DrawArea(const RECT& area, const SampleRing& samples, int64_t now);
+
+    // What the buffer shows, so that a later second can tell what moved.
+    struct Shown {
+        const SampleRing* samples = nullptr;
+        LoadSample newest{};
+        uint64_t releasesKey = 0;
+        int64_t column = 0;
+        uint64_t tailKey = 0;
+    };
 
     KeptPicture axes_;
     KeptPicture scaleLabel_;
@@ -60,9 +77,10 @@ class LoadChart {
     };
     std::vector<Marker> markers_;
     double markerScale_ = 0;
-    uint64_t drawnKey_ = 0;
+    Shown shown_;
     bool drawn_ = false;
     long redraws_ = 0;
+    long fullDrawings_ = 0;
 };
 
 }  // namespace app

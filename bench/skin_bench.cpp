@@ -93,6 +93,7 @@ void MeasureReleaseChart(HWND window) {
     app::LoadChart chart;
     chart.Draw(W, H, samples, releases, now);
     const long before = chart.Redraws();
+    const long fullAtStart = chart.FullDrawings();
     constexpr int kSeconds = 600;
     const double second = PerCall(kSeconds, [&] {
         ++now;
@@ -102,11 +103,14 @@ void MeasureReleaseChart(HWND window) {
         BitBlt(dc.get(), 0, 0, W, H, chart.Buffer(), 0, 0, SRCCOPY);
     });
     const long drawn = chart.Redraws() - before;
-    // A picture that moved by a column each time: the cost of one full drawing.
+    const long drawnInFull = chart.FullDrawings() - fullAtStart;
+    // Samples the chart has not drawn, each time: the cost of one full drawing.
+    const app::SampleRing copy = samples;
     bool flip = false;
+    const long fullBefore = chart.FullDrawings();
     const double full = PerCall(50, [&] {
         flip = !flip;
-        chart.Draw(W, H, samples, releases, flip ? now : now - 7);
+        chart.Draw(W, H, flip ? copy : samples, releases, now);
         win::WindowDc dc(window);
         BitBlt(dc.get(), 0, 0, W, H, chart.Buffer(), 0, 0, SRCCOPY);
     });
@@ -114,9 +118,10 @@ void MeasureReleaseChart(HWND window) {
         win::WindowDc dc(window);
         BitBlt(dc.get(), 0, 0, W, H, chart.Buffer(), 0, 0, SRCCOPY);
     });
-    std::printf("release chart second: %8.3f ms   (drawn in %ld of %d seconds)\n", second * 1e3,
-                drawn, kSeconds + 5);
-    std::printf("chart full drawing:   %8.3f ms\n", full * 1e3);
+    std::printf("release chart second: %8.3f ms   (drawn in %ld of %d seconds, %ld in full)\n",
+                second * 1e3, drawn, kSeconds + 5, drawnInFull);
+    std::printf("chart full drawing:   %8.3f ms   (%ld full of 55)\n", full * 1e3,
+                chart.FullDrawings() - fullBefore);
     std::printf("BitBlt of the chart:  %8.3f ms\n", blit * 1e3);
     std::printf("ratio full/BitBlt:    %8.1f x\n", full / blit);
     std::printf("ratio chart/BitBlt:   %8.1f x   (goal <= 3 x)\n", second / blit);

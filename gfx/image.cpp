@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <atomic>
 
 namespace gfx {
 
@@ -219,9 +220,16 @@ bool GfxImageBase::DisposeImage() {
     return ok;
 }
 
+namespace {
+std::atomic<long> bytesDecoded{0};
+}  // namespace
+
+long BytesDecoded() { return bytesDecoded.load(); }
+
 template <class F>
 bool GfxImageBase::DecodeBytes(std::span<const unsigned char> bytes, F decode) {
     DisposeImage();
+    ++bytesDecoded;
     IStream* stream = stream_.OpenBytes(bytes);
     gp::GpImage* out = nullptr;
     bool ok = Record(decode(stream, &out));
@@ -326,6 +334,11 @@ bool GfxImage::LoadFromBytes(std::span<const unsigned char> bytes, bool useICM) 
     return DecodeBytes(bytes, [useICM](IStream* s, gp::GpImage** out) {
         return useICM ? GdipLoadImageFromStreamICM(s, out) : GdipLoadImageFromStream(s, out);
     });
+}
+
+gp::ARGB GfxImage::GetPixel(int x, int y) {
+    if (!Native() || GetImageType() != gp::ImageTypeBitmap) return 0;
+    return Get<gp::ARGB>(GdipBitmapGetPixel, static_cast<gp::GpBitmap*>(Native()), x, y);
 }
 
 // --------------------------------------------------------------- bitmaps

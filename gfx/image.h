@@ -144,7 +144,14 @@ class GfxImage : public GfxImageBase {
     bool LoadFromFileW(const wchar_t* path, bool useICM = false);
     // PNG, JPEG or any format GDI+ decodes; the caller's bytes may be released at once.
     bool LoadFromBytes(std::span<const unsigned char> bytes, bool useICM = false);
+    // A pixel of a picture decoded as a bitmap (PNG, JPEG, BMP...); 0 for a
+    // metafile or outside the picture.
+    gp::ARGB GetPixel(int x, int y);
 };
+
+// Pictures decoded from bytes since the program started: tests see whether a
+// picture was decoded again.
+long BytesDecoded();
 
 class GfxBitmap : public GfxImageBase {
   public:

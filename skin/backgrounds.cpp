@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "gfx/gfx.h"
@@ -32,10 +33,26 @@ class SampleGenerator {
     std::uint32_t state_ = 0x9E3779B9u;
 };
 
-bool DecodesWithPixels(std::span<const unsigned char> bytes) {
-    gfx::GfxImage image;
-    return !bytes.empty() && image.LoadFromBytes(bytes) && image.GetImageWidth() > 0 &&
-           image.GetImageHeight() > 0;
+bool HasPixels(const gfx::GfxImage* image) {
+    return image && image->GetImageWidth() > 0 && image->GetImageHeight() > 0;
+}
+
+std::optional<COLORREF> AverageOf(gfx::GfxImage& picture) {
+    const int w = int(picture.GetImageWidth());
+    const int h = int(picture.GetImageHeight());
+    if (w <= 0 || h <= 0) return std::nullopt;
+    constexpr int kSamples = 2000;
+    SampleGenerator random;
+    std::uint32_t red = 0, green = 0, blue = 0;
+    for (int i = 0; i < kSamples; ++i) {
+        const int x = random.Below(w);
+        const int y = random.Below(h);
+        const Gdiplus::ARGB c = picture.GetPixel(x, y);  // 0 (black) when unreadable
+        red += (c >> 16) & 0xFF;
+        green += (c >> 8) & 0xFF;
+        blue += c & 0xFF;
+    }
+    return RGB(red / kSamples, green / kSamples, blue / kSamples) | 0xFF000000u;
 }
 
 Bytes ReencodeAsPng(std::span<const unsigned char> bytes) {
@@ -47,14 +64,16 @@ Bytes ReencodeAsPng(std::span<const unsigned char> bytes) {
 // The stored form of a background picture for `mode`: edges faded for modes 0
 // and 1, otherwise the picture itself (re-encoded when it came from a file).
 // Nothing when the picture does not decode, has no pixels or cannot be encoded.
-std::optional<Bytes> PrepareBackground(std::span<const unsigned char> bytes, BackgroundLayout mode,
+// `decoded` is the picture already decoded from `bytes`.
+std::optional<Bytes> PrepareBackground(std::span<const unsigned char> bytes,
+                                       const gfx::GfxImage* decoded, BackgroundLayout mode,
                                        COLORREF colour, bool reencode) {
     Bytes result;
     if (mode == BackgroundLayout::TopLeftFaded || mode == BackgroundLayout::TopRightFaded) {
         result = FadeImageEdges(
             bytes, colour,
             mode == BackgroundLayout::TopLeftFaded ? FadeSide::Right : FadeSide::Left);
-    } else if (DecodesWithPixels(bytes)) {
+    } else if (HasPixels(decoded)) {
         result = reencode ? ReencodeAsPng(bytes) : Bytes(bytes.begin(), bytes.end());
     }
     if (result.empty()) return std::nullopt;
@@ -79,24 +98,9 @@ Bytes ReadWholeFile(const std::string& path) {
 }  // namespace
 
 std::optional<COLORREF> AverageColour(std::span<const unsigned char> bytes) {
-    if (bytes.empty()) return std::nullopt;
-    gfx::GfxBitmap picture;
-    if (!picture.CreateFromBytes(bytes)) return std::nullopt;
-    const int w = int(picture.GetImageWidth());
-    const int h = int(picture.GetImageHeight());
-    if (w <= 0 || h <= 0) return std::nullopt;
-    constexpr int kSamples = 2000;
-    SampleGenerator random;
-    std::uint32_t red = 0, green = 0, blue = 0;
-    for (int i = 0; i < kSamples; ++i) {
-        const int x = random.Below(w);
-        const int y = random.Below(h);
-        const Gdiplus::ARGB c = picture.GetPixel(x, y);  // 0 (black) when unreadable
-        red += (c >> 16) & 0xFF;
-        green += (c >> 8) & 0xFF;
-        blue += c & 0xFF;
-    }
-    return RGB(red / kSamples, green / kSamples, blue / kSamples) | 0xFF000000u;
+    gfx::GfxImage picture;
+    if (bytes.empty() || !picture.LoadFromBytes(bytes)) return std::nullopt;
+    return AverageOf(picture);
 }
 
 Bytes FadeImageEdges(std::span<const unsigned char> bytes, COLORREF colour, FadeSide side) {
@@ -139,8 +143,10 @@ bool SkinnedFrame::SetOwnBackground(std::span<const unsigned char> bytes, Backgr
     // Kept: windows skinned again with the same picture share it.
     const auto prepared = PreparedFor(bytes, int(mode), [&] {
         PreparedPicture p;
-        p.colour = AverageColour(bytes);
-        if (p.colour) p.bytes = PrepareBackground(bytes, mode, *p.colour, false);
+        gfx::GfxImage decoded;
+        if (bytes.empty() || !decoded.LoadFromBytes(bytes)) return p;
+        p.colour = AverageOf(decoded);
+        if (p.colour) p.bytes = PrepareBackground(bytes, &decoded, mode, *p.colour, false);
         return p;
     });
     if (!prepared->colour || !prepared->bytes) return false;
@@ -166,10 +172,23 @@ void SkinEngine::SetBackground(std::optional<std::string> fileName,
         Bytes fromFile;
         if (hasFile) fromFile = ReadWholeFile(*fileName);
         std::span<const unsigned char> picture = hasFile ? fromFile : bytes;
-        const std::optional<COLORREF> colour = baseColour ? baseColour : AverageColour(picture);
+        // A file's picture is stored re-encoded, so its decoding is not shared.
+        gfx::GfxImage fileDecoded;
+        std::shared_ptr<gfx::GfxImage> shared;
+        gfx::GfxImage* decoded = nullptr;
+        if (hasFile) {
+            if (!picture.empty() && fileDecoded.LoadFromBytes(picture)) decoded = &fileDecoded;
+        } else {
+            // Through the cache: the colour, the check and the first paint
+            // share one decoding.
+            shared = DecodedPicture(picture);
+            decoded = shared.get();
+        }
+        std::optional<COLORREF> colour = baseColour;
+        if (!colour && decoded) colour = AverageOf(*decoded);
         const auto newMode = BackgroundLayout(mode.value_or(int(BackgroundLayout::Tiled)));
         std::optional<Bytes> prepared;
-        if (colour) prepared = PrepareBackground(picture, newMode, *colour, hasFile);
+        if (colour) prepared = PrepareBackground(picture, decoded, newMode, *colour, hasFile);
         // A picture that cannot be used changes nothing but the accent.
         if (!prepared) return;
         g.BaseColour = *colour;

@@ -60,6 +60,12 @@ std::shared_ptr<gfx::GfxImage> DecodedPicture(std::span<const unsigned char> byt
     return image;
 }
 
+std::size_t DecodedPictureCount() {
+    Cache& c = TheCache();
+    std::lock_guard guard(c.lock);
+    return c.entries.size();
+}
+
 std::uint64_t PictureKey(std::span<const unsigned char> bytes) {
     LayerKey key;
     key.Add(std::uint64_t(reinterpret_cast<std::uintptr_t>(bytes.data())));

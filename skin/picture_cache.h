@@ -19,6 +19,8 @@ namespace skin {
 // The caller may keep the image while it draws: a picture pushed out of the
 // cache lives on until its last holder lets go.
 std::shared_ptr<gfx::GfxImage> DecodedPicture(std::span<const unsigned char> bytes);
+// How many decoded pictures are kept now.
+std::size_t DecodedPictureCount();
 
 // A cheap key for a picture's bytes (where they are, how many, and samples
 // spread over them), so that a kept layer sees a new picture without hashing

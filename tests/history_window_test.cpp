@@ -6,7 +6,10 @@
 // commctrl.h needs windows.h first
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
+#include <vector>
 #include <map>
 
 #include "app/history_window.h"
@@ -182,6 +185,93 @@ TEST_F(Chart, ASecondThatChangesNoPixelDrawsNothing) {
     EXPECT_EQ(chart.Redraws(), drawn + 2);
     const int x = app::ChartColumnX(plot, kNow, kNow + 1);
     EXPECT_FALSE(RowsOf(chart.Buffer(), x, app::kChartMarkerColour, plot.top, plot.bottom).empty());
+}
+
+// The whole picture, row by row, top first.
+std::vector<uint32_t> PixelsOf(HDC dc, int w, int h) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    GetDIBits(dc, static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP)), 0, UINT(h), pixels.data(),
+              &info, DIB_RGB_COLORS);
+    return pixels;
+}
+
+// A chart kept up to date second by second (moved by columns, drawn in
+// stripes) shows what a chart drawn afresh at the same moment shows, and
+// keeps no GDI object per update. A wandering load, a commit share the
+// system cannot always tell, a stretch without samples, a small release that
+// leaves at the left edge and a larger one that stays (the scale shown).
+TEST_F(Chart, KeptUpToDateByColumnsItShowsWhatAFreshDrawingShows) {
+    // Anti-aliased edges may differ by rounding where a stripe meets moved pixels.
+    constexpr int kAntiAliasTolerance = 0;
+    const struct {
+        const char* what;
+        int secondsPerUpdate, updates;
+    } cases[] = {
+        {"a second at a time", 1, 240},
+        {"a column or two at a time", 7, 40},
+        {"several columns at a time", 45, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        unsigned seed = 99;
+        int load = 50;
+        auto sample = [&](int64_t t) {
+            seed = seed * 1103515245u + 12345u;
+            const unsigned r = (seed >> 16) % 7;
+            load = std::clamp(load + (r == 0 ? -4 : r == 1 ? 3 : r == 2 ? 1 : 0), 5, 98);
+            const int commit = (t / 97) % 5 == 0 ? -1 : 100 - load / 2;
+            return LoadSample{t, load, commit};
+        };
+        app::SampleRing ring;
+        int64_t now = kNow;
+        for (int64_t t = now - 3599; t <= now; ++t)
+            if (t < now - 1500 || t > now - 1460) ring.Add(sample(t));
+        const std::deque<HistoryEntry> releases = {Release(kNow - 3590, 3),
+                                                   Release(kNow - 1200, 250)};
+        const long gdiBefore = win::gdi_count::Live();
+        {
+            app::LoadChart kept;
+            kept.Draw(kW, kH, ring, releases, now);
+            const long gdiDrawn = win::gdi_count::Live();
+            for (int update = 0; update < c.updates; ++update) {
+                for (int s = 0; s < c.secondsPerUpdate; ++s) ring.Add(sample(++now));
+                kept.Draw(kW, kH, ring, releases, now);
+            }
+            EXPECT_EQ(kept.FullDrawings(), 1) << "moved by columns, not drawn afresh";
+            EXPECT_GT(kept.Redraws(), c.updates / 4);
+            EXPECT_EQ(win::gdi_count::Live(), gdiDrawn) << "an update kept a GDI object";
+
+            app::LoadChart fresh;
+            fresh.Draw(kW, kH, ring, releases, now);
+            const std::vector<uint32_t> want = PixelsOf(fresh.Buffer(), kW, kH);
+            const std::vector<uint32_t> got = PixelsOf(kept.Buffer(), kW, kH);
+            ASSERT_EQ(got.size(), want.size());
+            int differ = 0, worst = 0, firstX = -1, firstY = -1;
+            for (size_t i = 0; i < want.size(); ++i) {
+                if (got[i] == want[i]) continue;
+                int most = 0;
+                for (int shift : {0, 8, 16})
+                    most = std::max(most, std::abs(int((got[i] >> shift) & 0xFF) -
+                                                   int((want[i] >> shift) & 0xFF)));
+                if (most > kAntiAliasTolerance && differ++ == 0) {
+                    firstX = int(i % kW);
+                    firstY = int(i / kW);
+                }
+                worst = std::max(worst, most);
+            }
+            EXPECT_EQ(differ, 0) << "worst channel difference " << worst << ", first at " << firstX
+                                 << "," << firstY;
+            EXPECT_EQ(kept.MarkerScale(), fresh.MarkerScale());
+        }
+        EXPECT_EQ(win::gdi_count::Live(), gdiBefore) << "the charts' buffers went with them";
+    }
 }
 
 // A history on a disk in memory.

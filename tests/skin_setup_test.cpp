@@ -20,6 +20,7 @@
 #include "gfx/gfx.h"
 #include "skin/controls/kept_layer.h"
 #include "skin/controls/primitives.h"
+#include "skin/picture_cache.h"
 #include "skin/skin_engine.h"
 #include "skin/skinned_frame.h"
 #include "tests/support/fake_system.h"
@@ -189,6 +190,24 @@ TEST_F(SkinnedApp, TheMainBackgroundIsThePictureStretched) {
             << p.x << "," << p.y << ": " << std::hex << BufferPixel(main.Hwnd(), p.x, p.y)
             << " for " << expected;
     }
+}
+
+// The start decodes each picture once: the background's colour, its check and
+// the first paint share one decoding.
+TEST_F(SkinnedApp, TheStartDecodesEveryPictureOnceTheBackgroundAmongThem) {
+    main.Destroy();
+    skin::ClearPictureCache();
+    const long before = gfx::BytesDecoded();
+    app::MainWindow again;
+    ASSERT_TRUE(again.Create());
+    UpdateWindow(again.Hwnd());
+    Pump(100ms);
+    const long decoded = gfx::BytesDecoded() - before;
+    EXPECT_GT(decoded, 0);
+    EXPECT_EQ(std::size_t(decoded), skin::DecodedPictureCount()) << "a picture decoded again";
+    ASSERT_TRUE(skin::DecodedPicture(skin::Globals().BackgroundImage));
+    EXPECT_EQ(gfx::BytesDecoded() - before, decoded) << "the background was not among them";
+    again.Destroy();
 }
 
 TEST_F(SkinnedApp, TheSettingsPictureLiesTopRightWithItsEdgesFaded) {
