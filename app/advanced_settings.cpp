@@ -44,19 +44,26 @@ std::string advanced_names::AreaBox(MemoryArea area) {
     return std::string("选择框_") + AreaName(area);
 }
 
+// The names of a list, one a line or separated by "|", trimmed, empty ones left out.
+std::vector<std::wstring> ListedNames(const std::wstring& list) {
+    std::vector<std::wstring> names;
+    size_t start = 0;
+    for (size_t i = 0; i <= list.size(); ++i) {
+        if (i < list.size() && list[i] != L'\r' && list[i] != L'\n' &&
+            list[i] != wchar_t(kExcludedSeparator))
+            continue;
+        std::wstring name = TrimWide(list.substr(start, i - start));
+        start = i + 1;
+        if (!name.empty()) names.push_back(std::move(name));
+    }
+    return names;
+}
+
 std::vector<std::string> SplitProgramNames(const std::string& text) {
     // Split as UTF-16: a byte of a multi-byte character may look like "|".
-    const std::wstring wide = win::Wide(text);
     std::vector<std::string> names;
     std::vector<std::wstring> seen;
-    size_t start = 0;
-    for (size_t i = 0; i <= wide.size(); ++i) {
-        if (i < wide.size() && wide[i] != L'\r' && wide[i] != L'\n' &&
-            wide[i] != wchar_t(kExcludedSeparator))
-            continue;
-        const std::wstring name = TrimWide(wide.substr(start, i - start));
-        start = i + 1;
-        if (name.empty()) continue;
+    for (const std::wstring& name : ListedNames(win::Wide(text))) {
         bool repeated = false;
         for (const auto& n : seen)
             repeated = repeated || CompareStringOrdinal(n.c_str(), int(n.size()), name.c_str(),
@@ -69,15 +76,8 @@ std::vector<std::string> SplitProgramNames(const std::string& text) {
 }
 
 std::optional<std::wstring> NameConfigCannotHold(const std::wstring& listText) {
-    size_t start = 0;
-    for (size_t i = 0; i <= listText.size(); ++i) {
-        if (i < listText.size() && listText[i] != L'\r' && listText[i] != L'\n' &&
-            listText[i] != wchar_t(kExcludedSeparator))
-            continue;
-        const std::wstring name = TrimWide(listText.substr(start, i - start));
-        start = i + 1;
+    for (const std::wstring& name : ListedNames(listText))
         if (!win::Encode(name, win::kGbkCodePage)) return name;
-    }
     return std::nullopt;
 }
 
