@@ -1,0 +1,61 @@
+#include "app/language.h"
+
+#include <atomic>
+
+#include "win/text.h"
+
+namespace app {
+namespace {
+std::atomic<Language> current{Language::Chinese};
+}
+
+Language LanguageOf(LANGID uiLanguage) {
+    return PRIMARYLANGID(uiLanguage) == LANG_CHINESE ? Language::Chinese : Language::English;
+}
+
+Language SystemLanguage() { return LanguageOf(GetUserDefaultUILanguage()); }
+
+Language Resolve(LanguageChoice choice) {
+    switch (choice) {
+    case LanguageChoice::Chinese:
+        return Language::Chinese;
+    case LanguageChoice::English:
+        return Language::English;
+    case LanguageChoice::System:
+        break;
+    }
+    return SystemLanguage();
+}
+
+Language UiLanguage() { return current.load(); }
+void SetUiLanguage(Language language) { current.store(language); }
+
+std::wstring_view Pick(const Text& text, Language language) {
+    return language == Language::English ? text.en : text.zh;
+}
+
+std::wstring SayWide(const Text& text) { return std::wstring(Pick(text, UiLanguage())); }
+std::string Say(const Text& text) { return win::Narrow(SayWide(text)); }
+
+std::wstring FormatWide(const Text& text, std::initializer_list<std::wstring_view> values) {
+    const std::wstring_view pattern = Pick(text, UiLanguage());
+    std::wstring out;
+    out.reserve(pattern.size() + 16);
+    auto value = values.begin();
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == L'{' && i + 1 < pattern.size() && pattern[i + 1] == L'}' &&
+            value != values.end()) {
+            out += *value++;
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+std::string Format(const Text& text, std::initializer_list<std::wstring_view> values) {
+    return win::Narrow(FormatWide(text, values));
+}
+
+}  // namespace app

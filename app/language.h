@@ -1,0 +1,42 @@
+#pragma once
+// The language the program speaks. Every text the user sees lives in a table
+// of its window as a pair of wide literals, so what is shown never depends on
+// the compiler's or the system's code page.
+#include <windows.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+enum class Language { Chinese, English };
+
+struct Text {
+    const wchar_t* zh;
+    const wchar_t* en;
+};
+
+// What Config.ini's "界面语言" asks for.
+enum class LanguageChoice { System, Chinese, English };
+
+// Chinese for a Chinese UI language (any region), English for every other.
+Language LanguageOf(LANGID uiLanguage);
+Language SystemLanguage();
+Language Resolve(LanguageChoice choice);
+
+// The language of every window opened from now on; the program sets it at
+// start and when the user chooses another.
+Language UiLanguage();
+void SetUiLanguage(Language language);
+
+std::wstring_view Pick(const Text& text, Language language);
+// In the current language, as UTF-16 and as the program's narrow text.
+std::wstring SayWide(const Text& text);
+std::string Say(const Text& text);
+
+// Replaces "{}" placeholders in order.
+std::wstring FormatWide(const Text& text, std::initializer_list<std::wstring_view> values);
+std::string Format(const Text& text, std::initializer_list<std::wstring_view> values);
+
+}  // namespace app
