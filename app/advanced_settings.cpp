@@ -26,6 +26,24 @@ constexpr int kGap = 12;
 // Two lines said without administrator rights, above the button.
 constexpr int kLimitedHeight = 44;
 
+// The window's texts.
+constexpr Text kCaption{L"高级设置", L"Advanced settings"};
+constexpr Text kAreasText{L"释放时清理的内存区域:", L"A release clears these memory areas:"};
+constexpr Text kExcludedText{L"不释放以下程序 (每行一个程序名, 如 game.exe):",
+                             L"Leave these programs alone (one name a line, e.g. game.exe):"};
+constexpr Text kLimitedText{L"未以管理员身份运行: 进程工作集以外的区域不能清理,",
+                            L"Not running as administrator: only working sets are cleared,"};
+constexpr Text kLimitedMoreText{L"其他用户和系统的进程也不能释放。",
+                                L"and processes of other users and the system are left alone."};
+constexpr Text kSaveText{L"保存设置", L"Save"};
+constexpr Text kUnstorableText{L"程序名 \"{}\" 含有配置文件无法保存的字符, 设置未保存。",
+                               L"The program name \"{}\" has characters the settings file "
+                               L"cannot hold. The settings are not saved."};
+constexpr Text kLanguageText{L"界面语言:", L"Language:"};
+constexpr Text kSystemText{L"跟随系统", L"System"};
+constexpr Text kChineseText{L"中文", L"Chinese"};
+constexpr Text kEnglishText{L"English", L"English"};
+
 std::wstring TrimWide(const std::wstring& s) {
     const auto first = s.find_first_not_of(L" \t");
     if (first == std::wstring::npos) return {};
@@ -82,7 +100,7 @@ std::optional<std::wstring> NameConfigCannotHold(const std::wstring& listText) {
 }
 
 std::wstring UnstorableNameText(const std::wstring& name) {
-    return win::Wide("程序名 \"") + name + win::Wide("\" 含有配置文件无法保存的字符, 设置未保存。");
+    return FormatWide(kUnstorableText, {name});
 }
 
 ReleaseChoices LoadReleaseChoices(const std::string& configPath) {
@@ -118,12 +136,12 @@ tk::FormSpec AdvancedWindowForm() {
     f.inTaskbar = true;
     f.escCloses = true;
     f.centred = true;
-    tk::ControlSpec areas{kAreasLabel, tk::Kind::Label, 32, 36, 320, 20, "释放时清理的内存区域:"};
+    tk::ControlSpec areas{kAreasLabel, tk::Kind::Label, 32, 36, 320, 20, Say(kAreasText)};
     f.controls.push_back(areas);
     int y = kAreasTop;
     for (MemoryArea area : kMemoryAreas) {
         f.controls.push_back(
-            {AreaBox(area), tk::Kind::CheckBox, 48, y, 200, kAreaHeight, AreaName(area)});
+            {AreaBox(area), tk::Kind::CheckBox, 48, y, 200, kAreaHeight, AreaLabel(area)});
         y += kAreaPitch;
     }
     y += kGap / 3;
@@ -133,7 +151,7 @@ tk::FormSpec AdvancedWindowForm() {
                           y,
                           340,
                           kLabelHeight,
-                          "不释放以下程序 (每行一个程序名, 如 game.exe):"};
+                          Say(kExcludedText)};
     f.controls.push_back(label);
     y += kAreaPitch;
     tk::ControlSpec list{kExcluded, tk::Kind::Edit, 48, y, 300, kListHeight, ""};
@@ -146,15 +164,29 @@ tk::FormSpec AdvancedWindowForm() {
     // above the button, which moves down with the window's lower edge.
     if (!tk::System().IsElevated()) {
         f.controls.push_back({kLimited, tk::Kind::Label, 32, y + 8, 340, kLabelHeight,
-                              "未以管理员身份运行: 进程工作集以外的区域不能清理,"});
+                              Say(kLimitedText)});
         f.controls.push_back({kLimitedMore, tk::Kind::Label, 32, y + 8 + kLabelHeight, 340,
-                              kLabelHeight, "其他用户和系统的进程也不能释放。"});
+                              kLabelHeight, Say(kLimitedMoreText)});
         y += kLimitedHeight;
     }
     y += kGap;
-    f.controls.push_back({kSave, tk::Kind::PushButton, 149, y, 96, kButtonHeight, "保存设置"});
+    f.controls.push_back({kSave, tk::Kind::PushButton, 149, y, 96, kButtonHeight, Say(kSaveText)});
     f.h = std::max(f.h, y + kButtonHeight + kGap);
     AddTriggerControls(f);
+    // Below the right-hand column: the language every window speaks.
+    constexpr int kLanguageLeft = 380, kLanguageTop = 230;
+    tk::ControlSpec language{kLanguageLabel, tk::Kind::Label,    kLanguageLeft, kLanguageTop, 300,
+                             kLabelHeight,   Say(kLanguageText)};
+    f.controls.push_back(language);
+    const int radioTop = kLanguageTop + kAreaPitch, box = kLanguageLeft + 16;
+    tk::ControlSpec system{kLanguageSystemRadio, tk::Kind::Radio, box,          radioTop, 96,
+                           kAreaHeight,     Say(kSystemText)};
+    system.groupStart = true;
+    f.controls.push_back(system);
+    f.controls.push_back(
+        {kLanguageChineseRadio, tk::Kind::Radio, box + 100, radioTop, 80, kAreaHeight, Say(kChineseText)});
+    f.controls.push_back(
+        {kLanguageEnglishRadio, tk::Kind::Radio, box + 184, radioTop, 80, kAreaHeight, Say(kEnglishText)});
     return f;
 }
 
@@ -163,7 +195,7 @@ AdvancedWindow::AdvancedWindow(MainWindow& main, std::string configPath)
 
 void AdvancedWindow::OnCreated() {
     SkinAdvancedWindow(Hwnd());
-    SetCaption("高级设置");
+    SetCaption(Say(kCaption));
     SendMessageW(Control(kExcluded), EM_SETLIMITTEXT, kExcludedLimit, 0);
     LoadChoices();
 }
@@ -173,6 +205,16 @@ void AdvancedWindow::LoadChoices() {
     for (MemoryArea area : kMemoryAreas) SetChecked(AreaBox(area), choices.Chosen(area));
     SetText(kExcluded, JoinNames(choices.excluded, "\r\n"));
     LoadTriggers();
+    const LanguageChoice language = LoadLanguageChoice(configPath_);
+    SetChecked(kLanguageSystemRadio, language == LanguageChoice::System);
+    SetChecked(kLanguageChineseRadio, language == LanguageChoice::Chinese);
+    SetChecked(kLanguageEnglishRadio, language == LanguageChoice::English);
+}
+
+LanguageChoice AdvancedWindow::ShownLanguage() const {
+    if (Checked(kLanguageChineseRadio)) return LanguageChoice::Chinese;
+    if (Checked(kLanguageEnglishRadio)) return LanguageChoice::English;
+    return LanguageChoice::System;
 }
 
 ReleaseChoices AdvancedWindow::Shown() const {
@@ -185,24 +227,31 @@ ReleaseChoices AdvancedWindow::Shown() const {
 bool AdvancedWindow::SaveChoices() {
     if (!HotkeyUsable()) return false;
     if (const auto name = NameConfigCannotHold(TextUtf16(kExcluded))) {
-        ShowMessageBox(Hwnd(), UnstorableNameText(*name), MB_OK | MB_ICONWARNING, kSavedCaption);
+        ShowMessageBox(Hwnd(), UnstorableNameText(*name), MB_OK | MB_ICONWARNING, Say(kSavedCaption));
         return false;
     }
     const ReleaseChoices choices = Shown();
     const TriggerSettings triggers = ShownTriggers();
     const bool triggersSaved = SaveTriggerSettings(configPath_, triggers);
-    if (!SaveReleaseChoices(configPath_, choices) || !triggersSaved) {
+    const LanguageChoice language = ShownLanguage();
+    const bool languageSaved = tk::System().IniWriteSection(
+        configPath_, kAdvancedSection, {{kKeyLanguage, StoredName(language)}});
+    if (!SaveReleaseChoices(configPath_, choices) || !triggersSaved || !languageSaved) {
         std::vector<std::string> keys;
         for (MemoryArea area : kMemoryAreas) keys.push_back(AreaName(area));
         keys.push_back(kKeyExcluded);
         for (const char* key : kTriggerKeys) keys.push_back(key);
+        keys.push_back(kKeyLanguage);
         ShowMessageBox(Hwnd(), SaveFailureText(configPath_, keys, {}), MB_OK | MB_ICONWARNING,
-                       kSavedCaption);
+                       Say(kSavedCaption));
         return false;
     }
     main_.SetReleaseChoices(choices);
+    // The main window and its tray menu speak the new language at once;
+    // this window, like every other, the next time it opens.
+    if (Resolve(language) != UiLanguage()) main_.SpeakLanguage(Resolve(language));
     if (!HandOverTriggers(triggers)) return false;
-    ShowMessageBox(Hwnd(), kSavedText, MB_OK | MB_ICONINFORMATION, kSavedCaption);
+    ShowMessageBox(Hwnd(), Say(kSavedText), MB_OK | MB_ICONINFORMATION, Say(kSavedCaption));
     Destroy();
     return true;
 }

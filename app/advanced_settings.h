@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/language.h"
 #include "app/release.h"
 #include "app/triggers.h"
 #include "toolkit/form.h"
@@ -40,6 +41,10 @@ inline const std::string kCoolDownLabel = "标签_冷却";
 inline const std::string kCoolDown = "编辑框_冷却";
 inline const std::string kCoolDownAfter = "标签_冷却分钟";
 inline const std::string kTrayLoad = "选择框_托盘图标";
+inline const std::string kLanguageLabel = "标签_界面语言";
+inline const std::string kLanguageSystemRadio = "单选框_跟随系统";
+inline const std::string kLanguageChineseRadio = "单选框_中文";
+inline const std::string kLanguageEnglishRadio = "单选框_English";
 inline const std::string kHotkeyOn = "选择框_快捷键";
 inline const std::string kHotkey = "编辑框_快捷键";
 inline const std::string kHotkeyHint = "标签_快捷键";
@@ -85,6 +90,7 @@ class AdvancedWindow : public tk::Form {
 
   private:
     void LoadTriggers();
+    LanguageChoice ShownLanguage() const;
     // False, with the user told why, when the hotkey asked for is no
     // combination.
     bool HotkeyUsable();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/advanced_settings.h"
+#include "app/language.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/settings_window.h"
@@ -37,6 +38,24 @@ int Within(const std::string& text, int low, int high, int fallback) {
     return int(std::clamp<long long>(tk::TextToInteger(text), low, high));
 }
 
+// The column's texts.
+constexpr Text kTriggersText{L"内存紧张时自动释放:", L"Release automatically when memory is short:"};
+constexpr Text kLoadOnText{L"内存占用率超过", L"Memory load above"};
+constexpr Text kCommitOnText{L"提交内存超过", L"Committed above"};
+constexpr Text kPercentAfterText{L"% 时自动释放", L"%"};
+constexpr Text kCoolDownText{L"两次自动释放至少隔", L"At least this long between:"};
+constexpr Text kMinutesText{L"分钟", L"minutes"};
+constexpr Text kHotkeyOnText{L"快捷键释放", L"Hotkey"};
+constexpr Text kHotkeyHintText{L"Ctrl、Alt、Shift、Win 加字母、数字或 F1-F24",
+                               L"Ctrl, Alt, Shift or Win with a letter, digit or F1-F24"};
+constexpr Text kTrayLoadText{L"托盘图标显示内存占用率", L"Show the memory load in the tray icon"};
+constexpr Text kHotkeyUnknownText{
+    L"快捷键“{}”无法识别, 设置没有保存。\r\n请写成 Ctrl+Alt+M 这样的组合: Ctrl、Alt、"
+    L"Shift、Win 中的一个或几个, 加一个字母、数字或 F1-F24。",
+    L"The hotkey \"{}\" is not a combination Vantorel knows, so the settings are not "
+    L"saved.\r\nWrite it like Ctrl+Alt+M: one or more of Ctrl, Alt, Shift and Win, with a "
+    L"letter, a digit or F1-F24."};
+
 }  // namespace
 
 void AddTriggerControls(tk::FormSpec& f) {
@@ -44,26 +63,31 @@ void AddTriggerControls(tk::FormSpec& f) {
     for (tk::ControlSpec& c : f.controls)
         if (c.name == kSave) c.x = (kWidth - c.w) / 2;
     const int x = kColumn, box = kColumn + 16;
-    f.controls.push_back(LabelSpec(kTriggersLabel, x, 36, 300, "内存紧张时自动释放:"));
-    f.controls.push_back({kLoadOn, tk::Kind::CheckBox, box, 58, 124, 20, "内存占用率超过"});
-    f.controls.push_back(Number(kLoadPercent, box + 126, 58, 32));
-    f.controls.push_back(LabelSpec(kLoadAfter, box + 162, 60, 120, "% 时自动释放"));
-    f.controls.push_back({kCommitOn, tk::Kind::CheckBox, box, 84, 124, 20, "提交内存超过"});
-    f.controls.push_back(Number(kCommitPercent, box + 126, 84, 32));
-    f.controls.push_back(LabelSpec(kCommitAfter, box + 162, 86, 120, "% 时自动释放"));
-    f.controls.push_back(LabelSpec(kCoolDownLabel, box, 112, 132, "两次自动释放至少隔"));
-    f.controls.push_back(Number(kCoolDown, box + 134, 110, 36));
-    f.controls.push_back(LabelSpec(kCoolDownAfter, box + 174, 112, 60, "分钟"));
-    f.controls.push_back({kHotkeyOn, tk::Kind::CheckBox, box, 140, 100, 20, "快捷键释放"});
+    // English names are longer than the Chinese: the boxes widen and the
+    // numbers move right with them.
+    const int wide = UiLanguage() == Language::English ? 20 : 0;
+    f.controls.push_back(LabelSpec(kTriggersLabel, x, 36, 300, Say(kTriggersText)));
+    f.controls.push_back({kLoadOn, tk::Kind::CheckBox, box, 58, 124 + wide, 20, Say(kLoadOnText)});
+    f.controls.push_back(Number(kLoadPercent, box + 126 + wide, 58, 32));
+    f.controls.push_back(LabelSpec(kLoadAfter, box + 162 + wide, 60, 120, Say(kPercentAfterText)));
+    f.controls.push_back(
+        {kCommitOn, tk::Kind::CheckBox, box, 84, 124 + wide, 20, Say(kCommitOnText)});
+    f.controls.push_back(Number(kCommitPercent, box + 126 + wide, 84, 32));
+    f.controls.push_back(
+        LabelSpec(kCommitAfter, box + 162 + wide, 86, 120, Say(kPercentAfterText)));
+    f.controls.push_back(LabelSpec(kCoolDownLabel, box, 112, 132 + 2 * wide, Say(kCoolDownText)));
+    f.controls.push_back(Number(kCoolDown, box + 134 + 2 * wide, 110, 36));
+    f.controls.push_back(
+        LabelSpec(kCoolDownAfter, box + 174 + 2 * wide, 112, 60, Say(kMinutesText)));
+    f.controls.push_back({kHotkeyOn, tk::Kind::CheckBox, box, 140, 100, 20, Say(kHotkeyOnText)});
     tk::ControlSpec hotkey{kHotkey, tk::Kind::Edit, box + 104, 140, 140, 20, ""};
     hotkey.colour = 0x000000;
     hotkey.background = 0xFFFFFF;
     hotkey.align = tk::Align::Centre;
     f.controls.push_back(hotkey);
+    f.controls.push_back(LabelSpec(kHotkeyHint, box + 16, 164, 300, Say(kHotkeyHintText)));
     f.controls.push_back(
-        LabelSpec(kHotkeyHint, box + 16, 164, 280, "Ctrl、Alt、Shift、Win 加字母、数字或 F1-F24"));
-    f.controls.push_back(
-        {kTrayLoad, tk::Kind::CheckBox, box, 196, 180, 20, "托盘图标显示内存占用率"});
+        {kTrayLoad, tk::Kind::CheckBox, box, 196, 180 + 3 * wide, 20, Say(kTrayLoadText)});
 }
 
 void AdvancedWindow::LoadTriggers() {
@@ -96,11 +120,8 @@ TriggerSettings AdvancedWindow::ShownTriggers() const {
 
 bool AdvancedWindow::HotkeyUsable() {
     if (!Checked(kHotkeyOn) || ParseHotkey(Text(kHotkey))) return true;
-    ShowMessageBox(Hwnd(),
-                   "快捷键“" + Text(kHotkey) +
-                       "”无法识别, 设置没有保存。\r\n请写成 Ctrl+Alt+M 这样的组合: Ctrl、Alt、"
-                       "Shift、Win 中的一个或几个, 加一个字母、数字或 F1-F24。",
-                   MB_OK | MB_ICONWARNING, kSavedCaption);
+    ShowMessageBox(Hwnd(), Format(kHotkeyUnknownText, {TextUtf16(kHotkey)}),
+                   MB_OK | MB_ICONWARNING, Say(kSavedCaption));
     return false;
 }
 
@@ -110,7 +131,7 @@ bool AdvancedWindow::HandOverTriggers(TriggerSettings triggers) {
     SaveTriggerSettings(configPath_, triggers);
     SetChecked(kHotkeyOn, false);
     ShowMessageBox(Hwnd(), HotkeyRefusedText(triggers.hotkey, main_.HotkeyError(), false),
-                   MB_OK | MB_ICONWARNING, kSavedCaption);
+                   MB_OK | MB_ICONWARNING, Say(kSavedCaption));
     return false;
 }
 

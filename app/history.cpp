@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <type_traits>
 #include <string_view>
 #include <utility>
 
+#include "app/language.h"
 #include "app/memory.h"
 #include "win/handles.h"
 #include "win/text.h"
@@ -336,8 +338,18 @@ std::string TimeText(int64_t when) {
     return text;
 }
 
+std::string TriggerLabel(ReleaseTrigger trigger) {
+    static const Text kLabels[] = {
+        {L"按钮", L"Button"},         {L"托盘菜单", L"Tray menu"},  {L"定时", L"Timer"},
+        {L"负载阈值", L"Memory load"}, {L"提交阈值", L"Committed"}, {L"热键", L"Hotkey"},
+    };
+    const size_t i = size_t(trigger);
+    return i < std::size(kLabels) ? Say(kLabels[i]) : TriggerName(trigger);
+}
+
 std::string ReclaimedText(const HistoryEntry& entry) {
-    return entry.reclaimedMegabytes ? FreedText(*entry.reclaimedMegabytes) + " MB" : "未知";
+    static const Text kUnknown{L"未知", L"unknown"};
+    return entry.reclaimedMegabytes ? FreedText(*entry.reclaimedMegabytes) + " MB" : Say(kUnknown);
 }
 
 std::string AreasText(const HistoryEntry& entry) {
@@ -346,10 +358,10 @@ std::string AreasText(const HistoryEntry& entry) {
         const auto& a = entry.areas[size_t(area)];
         if (!a) continue;
         if (!text.empty()) text += ", ";
-        text += AreaName(area);
+        text += AreaLabel(area);
         text += ' ';
         text += a->outcome == AreaOutcome::Done ? FreedText(a->megabytes) + " MB"
-                                                : std::string(SkipReason(a->outcome));
+                                                : SkipReasonLabel(a->outcome);
     }
     return text;
 }

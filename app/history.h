@@ -62,6 +62,8 @@ HistoryEntry EntryOf(const ReleaseReport& report, int64_t when);
 
 // "按钮", "托盘菜单", ... as the list and the file name them.
 const char* TriggerName(ReleaseTrigger trigger);
+// What started the release, as the user reads it.
+std::string TriggerLabel(ReleaseTrigger trigger);
 // Local time now, in the entries' unit.
 int64_t LocalSecondsNow();
 // "2026-03-01 08:05:09"

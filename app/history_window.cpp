@@ -19,17 +19,34 @@ namespace {
 using namespace history_names;
 
 constexpr int kWidth = 660, kHeight = 540;
+constexpr char kFace[] = "微软雅黑";
 constexpr RECT kChartArea{16, 40, 644, 280};
 constexpr RECT kListArea{16, 310, 644, 524};
 
 struct Column {
-    const char* title;
+    Text title;
     int width;
 };
 constexpr Column kColumns[] = {
-    {"时间", 136},       {"触发", 76},         {"释放 MB", 72},
-    {"60 秒内回收", 84}, {"负载 前 → 后", 96}, {"区域", 160},
+    {{L"时间", L"Time"}, 136},
+    {{L"触发", L"Started by"}, 76},
+    {{L"释放 MB", L"Freed MB"}, 72},
+    {{L"60 秒内回收", L"Taken back within 60 s"}, 84},
+    {{L"负载 前 → 后", L"Load before → after"}, 96},
+    {{L"区域", L"Areas"}, 160},
 };
+constexpr Text kInMemoryText{
+    L"释放记录无法写入程序所在的文件夹, 只保存在内存中, 退出程序后不再保留.",
+    L"The history cannot be written to the program's folder: it is kept in memory until "
+    L"Vantorel exits."};
+constexpr Text kMovedAsideText{
+    L"原有的释放记录已损坏, 另存为 History.csv.bad, 已重新开始记录.",
+    L"The history file was damaged: it was kept as History.csv.bad and a new one started."};
+constexpr Text kMarkerText{
+    L"{}  {}\r\n释放 {} MB, 60 秒内回收 {}, 负载 {}\r\n{}\r\n修剪 {} 个进程, 排除 {} 个, "
+    L"无法访问 {} 个, 用时 {} ms",
+    L"{}  {}\r\nFreed {} MB, taken back within 60 s: {}, load {}\r\n{}\r\nTrimmed {} "
+    L"processes, excluded {}, inaccessible {}, took {} ms"};
 
 void RegisterChartClass() {
     static const bool registered = [] {
@@ -75,7 +92,7 @@ tk::FormSpec HistoryWindowForm() {
     f.escCloses = true;
     f.centred = true;
     tk::ControlSpec note{kNote, tk::Kind::Label, 16, 286, 628, 20, ""};
-    note.font = {"微软雅黑", 13};
+    note.font = {kFace, 13};
     note.colour = RGB(0xB0, 0x30, 0x20);
     f.controls.push_back(note);
     f.timers = {kRefreshTimer};
@@ -170,11 +187,13 @@ void HistoryWindow::OnCreated() {
         LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_BORDER | WS_TABSTOP,
         0, kListArea, kListId);
     SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-    listFont_.reset(CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, 0, 0,
-                                0, 0, win::WideText("微软雅黑")));
+    const bool oneFace = !tk::TextFace().empty();
+    listFont_.reset(CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                oneFace ? DEFAULT_CHARSET : GB2312_CHARSET, 0, 0, 0, 0,
+                                win::WideText(oneFace ? tk::TextFace() : kFace)));
     SendMessageW(list_, WM_SETFONT, WPARAM(listFont_.get()), FALSE);
     for (size_t i = 0; i < std::size(kColumns); ++i) {
-        std::wstring title = win::Wide(kColumns[i].title);
+        std::wstring title = SayWide(kColumns[i].title);
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
         column.pszText = title.data();
@@ -183,13 +202,13 @@ void HistoryWindow::OnCreated() {
         SendMessageW(list_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
     }
     SkinHistoryWindow(Hwnd());
-    SetCaption(kHistoryCaption);
+    SetCaption(Say(kHistoryCaption));
     tip_ = std::make_unique<SkinTip>(chart_);
     const History& history = log_.history();
     if (history.InMemoryOnly())
-        SetText(kNote, "释放记录无法写入程序所在的文件夹, 只保存在内存中, 退出程序后不再保留.");
+        SetText(kNote, Say(kInMemoryText));
     else if (history.MovedAside())
-        SetText(kNote, "原有的释放记录已损坏, 另存为 History.csv.bad, 已重新开始记录.");
+        SetText(kNote, Say(kMovedAsideText));
     Refill();
     Redraw();
     SetTimerPeriod(kRefreshTimer, 1000);
@@ -237,7 +256,7 @@ void HistoryWindow::Refill() {
         item.iItem = row;
         item.pszText = wideTime.data();
         SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        SetCell(list_, row, 1, TriggerName(it->trigger));
+        SetCell(list_, row, 1, TriggerLabel(it->trigger));
         SetCell(list_, row, 2, FreedText(it->freedMegabytes));
         SetCell(list_, row, 3, ReclaimedText(*it));
         SetCell(list_, row, 4, LoadsText(*it));
@@ -248,13 +267,12 @@ void HistoryWindow::Refill() {
 }
 
 std::string HistoryWindow::MarkerText(const HistoryEntry& e) {
-    std::string text = TimeText(e.when) + "  " + TriggerName(e.trigger) + "\r\n释放 " +
-                       FreedText(e.freedMegabytes) + " MB, 60 秒内回收 " + ReclaimedText(e) +
-                       ", 负载 " + LoadsText(e) + "\r\n" + AreasText(e) + "\r\n修剪 " +
-                       std::to_string(e.trimmed) + " 个进程, 排除 " + std::to_string(e.excluded) +
-                       " 个, 无法访问 " + std::to_string(e.inaccessible) + " 个, 用时 " +
-                       std::to_string(e.durationMs) + " ms";
-    return text;
+    auto w = [](const std::string& s) { return win::Wide(s); };
+    auto n = [](long long v) { return std::to_wstring(v); };
+    return Format(kMarkerText,
+                  {w(TimeText(e.when)), w(TriggerLabel(e.trigger)), w(FreedText(e.freedMegabytes)),
+                   w(ReclaimedText(e)), w(LoadsText(e)), w(AreasText(e)), n(e.trimmed),
+                   n(e.excluded), n(e.inaccessible), n(e.durationMs)});
 }
 
 void HistoryWindow::OnChartMouseMove(POINT point) {

@@ -9,13 +9,14 @@
 #include <string>
 
 #include "app/history.h"
+#include "app/language.h"
 #include "app/load_chart.h"
 #include "app/load_samples.h"
 #include "toolkit/form.h"
 
 namespace app {
 
-inline constexpr char kHistoryCaption[] = "释放记录";
+inline constexpr Text kHistoryCaption{L"释放记录", L"Release history"};
 
 namespace history_names {
 inline const std::string kNote = "标签_说明";

@@ -2,11 +2,46 @@
 
 #include <atomic>
 
+#include "app/advanced_settings.h"
+#include "app/skin_setup.h"
+#include "toolkit/form.h"
+#include "toolkit/services.h"
 #include "win/text.h"
 
 namespace app {
 namespace {
 std::atomic<Language> current{Language::Chinese};
+}
+
+LanguageChoice ParseLanguageChoice(const std::string& stored) {
+    if (stored == kLanguageChinese) return LanguageChoice::Chinese;
+    if (stored == kLanguageEnglish) return LanguageChoice::English;
+    return LanguageChoice::System;
+}
+
+const char* StoredName(LanguageChoice choice) {
+    switch (choice) {
+    case LanguageChoice::Chinese:
+        return kLanguageChinese;
+    case LanguageChoice::English:
+        return kLanguageEnglish;
+    case LanguageChoice::System:
+        break;
+    }
+    return kLanguageSystem;
+}
+
+LanguageChoice LoadLanguageChoice(const std::string& configPath) {
+    return ParseLanguageChoice(tk::System().IniRead(configPath, kAdvancedSection, kKeyLanguage));
+}
+
+std::string MessageFace() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) &&
+        metrics.lfMessageFont.lfFaceName[0])
+        return win::Narrow(metrics.lfMessageFont.lfFaceName);
+    return "Segoe UI";
 }
 
 Language LanguageOf(LANGID uiLanguage) {
@@ -29,6 +64,13 @@ Language Resolve(LanguageChoice choice) {
 
 Language UiLanguage() { return current.load(); }
 void SetUiLanguage(Language language) { current.store(language); }
+
+void UseLanguage(Language language) {
+    SetUiLanguage(language);
+    const std::string face = language == Language::English ? MessageFace() : std::string();
+    tk::SetTextFace(face);
+    SkinLanguage(face);
+}
 
 std::wstring_view Pick(const Text& text, Language language) {
     return language == Language::English ? text.en : text.zh;

@@ -20,6 +20,19 @@ struct Text {
 // What Config.ini's "界面语言" asks for.
 enum class LanguageChoice { System, Chinese, English };
 
+// Kept in the program's own section of Config.ini; the values are stored
+// names, the same in every language.
+inline constexpr char kKeyLanguage[] = "界面语言";
+inline constexpr char kLanguageSystem[] = "跟随系统";
+inline constexpr char kLanguageChinese[] = "中文";
+inline constexpr char kLanguageEnglish[] = "English";
+LanguageChoice ParseLanguageChoice(const std::string& stored);
+const char* StoredName(LanguageChoice choice);
+LanguageChoice LoadLanguageChoice(const std::string& configPath);
+
+// The face of the system's message font (Segoe UI on current Windows).
+std::string MessageFace();
+
 // Chinese for a Chinese UI language (any region), English for every other.
 Language LanguageOf(LANGID uiLanguage);
 Language SystemLanguage();
@@ -29,6 +42,9 @@ Language Resolve(LanguageChoice choice);
 // start and when the user chooses another.
 Language UiLanguage();
 void SetUiLanguage(Language language);
+// Sets the language and the faces that go with it: Chinese keeps the faces
+// each window names, English draws every text in the message font.
+void UseLanguage(Language language);
 
 std::wstring_view Pick(const Text& text, Language language);
 // In the current language, as UTF-16 and as the program's narrow text.

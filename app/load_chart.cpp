@@ -4,11 +4,14 @@
 #include <cmath>
 #include <string>
 
+#include "app/language.h"
 #include "gfx/brush.h"
 #include "gfx/font.h"
 #include "gfx/graphics.h"
 #include "gfx/pen.h"
 #include "gfx/string_format.h"
+#include "toolkit/form.h"
+#include "win/text.h"
 
 namespace app {
 namespace {
@@ -19,7 +22,21 @@ constexpr int kLeftMargin = 46, kRightMargin = 14, kTopMargin = 22, kBottomMargi
 constexpr int kMarkerWidth = 5;
 constexpr int kMarkerLeast = 3;     // a release that freed nothing still shows
 constexpr int64_t kGapSeconds = 5;  // samples further apart are not joined
-constexpr char kFontFace[] = "微软雅黑";
+constexpr char kChineseFace[] = "微软雅黑";
+// The chart's texts.
+constexpr app::Text kTimes[] = {{L"60 分钟前", L"60 min ago"},
+                                {L"45 分钟前", L"45 min ago"},
+                                {L"30 分钟前", L"30 min ago"},
+                                {L"15 分钟前", L"15 min ago"},
+                                {L"现在", L"Now"}};
+constexpr app::Text kLoadKey{L"内存负载", L"Memory load"};
+constexpr app::Text kCommitKey{L"已提交内存", L"Committed memory"};
+constexpr app::Text kMarkerKey{L"释放 (柱高为释放的 MB)", L"Releases (bar height: MB freed)"};
+constexpr app::Text kFullBar{L"柱满高 {} MB", L"Full bar {} MB"};
+
+// The face of the language in use: one face for every text when the
+// program asks for one.
+std::string FontFace() { return tk::TextFace().empty() ? kChineseFace : tk::TextFace(); }
 constexpr float kFontSize = 11.0f;
 
 gp::ARGB Argb(COLORREF colour, BYTE alpha = 255) {
@@ -68,7 +85,7 @@ double NiceScale(double most) {
     return step;
 }
 
-void Text(gfx::GfxGraphics& g, const char* text, const gfx::GfxFont& font,
+void DrawText(gfx::GfxGraphics& g, const char* text, const gfx::GfxFont& font,
           const gfx::GfxBrush& brush, gp::RectF box, gp::StringAlignment align) {
     gfx::GfxStringFormat format;
     format.Create(gp::StringFormatFlagsNoWrap);
@@ -176,17 +193,15 @@ void LoadChart::DrawAxes(HDC dc, int width, int height) {
     grid.Create(Argb(kGrid), 1);
     axis.Create(Argb(kAxis), 1);
     gfx::GfxFont font;
-    font.CreateByName(kFontFace, kFontSize, gp::FontStyleRegular, gp::UnitPixel);
+    font.CreateByName(FontFace().c_str(), kFontSize, gp::FontStyleRegular, gp::UnitPixel);
 
     for (int percent = 0; percent <= 100; percent += 25) {
         const int y = int(YOf(plot, percent));
         g.DrawLineI(grid, plot.left, y, plot.right - 1, y);
         const std::string text = std::to_string(percent) + " %";
-        Text(g, text.c_str(), font, label, {0, float(y - 8), float(plot.left - 6), 16},
+        DrawText(g, text.c_str(), font, label, {0, float(y - 8), float(plot.left - 6), 16},
              gp::StringAlignmentFar);
     }
-    static const char* const kTimes[] = {"60 分钟前", "45 分钟前", "30 分钟前", "15 分钟前",
-                                         "现在"};
     for (int quarter = 0; quarter <= 4; ++quarter) {
         const int x = QuarterX(plot, quarter);
         g.DrawLineI(grid, x, plot.top, x, plot.bottom - 1);
@@ -194,7 +209,8 @@ void LoadChart::DrawAxes(HDC dc, int width, int height) {
                                           : quarter == 4 ? gp::StringAlignmentFar
                                                          : gp::StringAlignmentCenter;
         const float left = quarter == 0 ? float(x) : quarter == 4 ? float(x - 80) : float(x - 40);
-        Text(g, kTimes[quarter], font, label, {left, float(plot.bottom + 2), 80, 18}, align);
+        DrawText(g, app::Say(kTimes[quarter]).c_str(), font, label,
+             {left, float(plot.bottom + 2), 80, 18}, align);
     }
     g.DrawLineI(axis, plot.left, plot.top, plot.left, plot.bottom);
     g.DrawLineI(axis, plot.left, plot.bottom, plot.right, plot.bottom);
@@ -202,19 +218,19 @@ void LoadChart::DrawAxes(HDC dc, int width, int height) {
     // The legend, above the plot.
     struct Key {
         COLORREF colour;
-        const char* text;
+        std::string text;
     };
-    const Key keys[] = {{kChartLoadColour, "内存负载"},
-                        {kChartCommitColour, "已提交内存"},
-                        {kChartMarkerColour, "释放 (柱高为释放的 MB)"}};
+    const Key keys[] = {{kChartLoadColour, app::Say(kLoadKey)},
+                        {kChartCommitColour, app::Say(kCommitKey)},
+                        {kChartMarkerColour, app::Say(kMarkerKey)}};
     float x = float(plot.left);
     for (const Key& k : keys) {
         gfx::GfxSolidBrush swatch;
         swatch.CreateSolidFill(Argb(k.colour));
         g.FillRectangle(swatch, x, 7, 12, 8);
-        Text(g, k.text, font, label, {x + 16, 2, 150, 18}, gp::StringAlignmentNear);
+        DrawText(g, k.text.c_str(), font, label, {x + 16, 2, 220, 18}, gp::StringAlignmentNear);
         gp::RectF bounds{};
-        g.MeasureString(k.text, font, {0, 0, 400, 18}, nullptr, bounds);
+        g.MeasureString(k.text.c_str(), font, {0, 0, 400, 18}, nullptr, bounds);
         x += 16 + bounds.Width + 14;
     }
 }
@@ -355,12 +371,14 @@ void LoadChart::DrawArea(const RECT& area, const SampleRing& samples, int64_t no
             lg.SetTextRenderingHint(gp::TextRenderingHintAntiAliasGridFit);
             lg.Clear(Argb(kPlot));
             gfx::GfxFont font;
-            font.CreateByName(kFontFace, kFontSize, gp::FontStyleRegular, gp::UnitPixel);
+            font.CreateByName(FontFace().c_str(), kFontSize, gp::FontStyleRegular, gp::UnitPixel);
             gfx::GfxSolidBrush brush;
             brush.CreateSolidFill(Argb(kChartMarkerColour));
-            char text[64];
-            snprintf(text, sizeof text, "柱满高 %.0f MB", scale);
-            Text(lg, text, font, brush, {0, 0, float(w - 2), float(h)}, gp::StringAlignmentFar);
+            char number[32];
+            snprintf(number, sizeof number, "%.0f", scale);
+            const std::string text = app::Format(kFullBar, {win::Wide(number)});
+            DrawText(lg, text.c_str(), font, brush, {0, 0, float(w - 2), float(h)},
+                 gp::StringAlignmentFar);
         });
         const RECT where = LabelRect(plot);
         RECT part{};

@@ -1,8 +1,10 @@
 #include <windows.h>
 
+#include "app/language.h"
 #include "app/main_window.h"
 #include "app/skin_setup.h"
 #include "toolkit/form.h"
+#include "toolkit/services.h"
 
 namespace {
 
@@ -40,6 +42,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR arguments, int) {
     }
     // The skin outlives every window: made first, ended last.
     app::SkinSession skin;
+    app::UseLanguage(
+        app::Resolve(app::LoadLanguageChoice(tk::RunDirectory() + "\\Config.ini")));
     app::MainWindow main;
     return tk::Run(main);
 }

@@ -1,18 +1,23 @@
 // The main window's releases without a click: the load and commit
 // thresholds, and the tray icon that shows the figures.
+#include "app/language.h"
 #include "app/main_window.h"
 #include "app/memory.h"
 #include "app/message_box.h"
+#include "app/settings_window.h"
 #include "app/skin_setup.h"
 #include "app/tray_load_icon.h"
 #include "assets/pictures.h"
 #include "toolkit/services.h"
+#include "win/text.h"
 
 namespace app {
 
 std::string TrayTipText(int load, int commitPercent) {
-    std::string tip = std::string(kTrayTip) + "\n内存占用率 " + LoadText(load);
-    if (commitPercent >= 0) tip += "  提交内存 " + LoadText(commitPercent);
+    static const Text kLoad{L"内存占用率 {}", L"Memory load {}"};
+    static const Text kCommit{L"  提交内存 {}", L"  Committed {}"};
+    std::string tip = std::string(kTrayTip) + "\n" + Format(kLoad, {win::Wide(LoadText(load))});
+    if (commitPercent >= 0) tip += Format(kCommit, {win::Wide(LoadText(commitPercent))});
     return tip;
 }
 
@@ -41,7 +46,7 @@ void MainWindow::LoadTriggers() {
 
 void MainWindow::TellHotkeyRefused() {
     ShowMessageBox(Hwnd(), HotkeyRefusedText(triggers_.hotkey, hotkey_.Error(), true),
-                   MB_OK | MB_ICONWARNING, "提示");
+                   MB_OK | MB_ICONWARNING, Say(kSavedCaption));
 }
 
 void MainWindow::OnHotkey(int id) {

@@ -4,27 +4,60 @@
 
 #include "app/advanced_settings.h"
 #include "app/history_window.h"
+#include "app/language.h"
 #include "app/memory.h"
 #include "app/release_engine.h"
 #include "app/settings_window.h"
 #include "app/skin_setup.h"
 #include "assets/pictures.h"
 #include "toolkit/services.h"
+#include "win/text.h"
 
 namespace app {
 namespace {
 
 using namespace main_names;
 
+constexpr char kMainFace[] = "微软雅黑";
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kBlack = 0x000000;
 constexpr COLORREF kViolet = 0xFF0090;
 constexpr COLORREF kRed = 0x0000FF;
 
-constexpr char kReleasing[] = "正在释放内存...";
-constexpr char kButtonIdle[] = "一键释放";
-constexpr char kButtonAfter[] = "一键释放.";
-constexpr char kButtonBusy[] = "正在释放...";
+// The window's texts, and its tray menu's.
+constexpr Text kReleasing{L"正在释放内存...", L"Releasing memory..."};
+constexpr Text kButtonIdle{L"一键释放", L"Release memory"};
+constexpr Text kButtonAfter{L"一键释放.", L"Release again"};
+constexpr Text kButtonBusy{L"正在释放...", L"Releasing..."};
+constexpr Text kReading{L"正在读入内存信息...", L"Reading memory information..."};
+constexpr Text kLoadCaptionText{L"内存使用率:", L"Memory load:"};
+constexpr Text kAvailCaptionText{L"可用内存:", L"Available:"};
+constexpr Text kTotalCaptionText{L"总内存:", L"Total:"};
+constexpr Text kSettingsName{L"释放设置", L"Settings"};
+constexpr Text kHistoryName{L"释放记录", L"Release history"};
+constexpr Text kMenuShowText{L"显示主界面 (&O)", L"&Open Vantorel"};
+constexpr Text kMenuReleaseText{L"立即优化 (&G)", L"&Release memory now"};
+constexpr Text kMenuUpdateText{L"访问更新 (&L)", L"Check for &updates"};
+constexpr Text kMenuExitText{L"退出 (&X)", L"E&xit"};
+constexpr Text kMenuHistoryText{L"释放记录", L"Release &history"};
+constexpr Text kMenuElevatedText{L"以管理员身份重新启动", L"Restart as &administrator"};
+constexpr Text kReleasedText{L"本次共释放 {} MB 内存!", L"Released {} MB"};
+constexpr Text kHelpText{
+    L"释放内存的好处?\r\n将物理内存占用交换到虚拟内存中,能为系统运行其它程序腾出更多内存!",
+    L"Why release memory?\r\nWhat programs keep in physical memory moves out to virtual "
+    L"memory, which leaves more room for the programs you run."};
+constexpr Text kLimitedHelpText{
+    L"\r\n\r\n未以管理员身份运行, 以下功能受限:\r\n"
+    L"- 其他用户和系统的进程不能释放\r\n"
+    L"- 系统文件缓存、已修改页面列表、备用列表、组合页面列表、注册表缓存、已修改文件缓存不能清理\r\n"
+    L"- 开机启动只对当前用户有效\r\n"
+    L"托盘菜单中的\"以管理员身份重新启动\"可解除这些限制。",
+    L"\r\n\r\nVantorel is not running as administrator, so:\r\n"
+    L"- Processes of other users and of the system are not released\r\n"
+    L"- The system file cache, modified page list, standby lists, combined page lists, "
+    L"registry cache and modified file cache are not cleared\r\n"
+    L"- Start with Windows applies to the current user only\r\n"
+    L"Choose \"Restart as administrator\" in the tray menu to lift these limits."};
 constexpr char kReportTitle[] = "Vantorel";
 
 // Codes the release worker posts to the window.
@@ -33,7 +66,7 @@ constexpr WPARAM kReleaseDone = 1;
 tk::ControlSpec Label(std::string name, int x, int y, int w, int h, std::string text,
                       COLORREF colour, tk::Align align, int height = 14) {
     tk::ControlSpec c{std::move(name), tk::Kind::Label, x, y, w, h, std::move(text)};
-    c.font = {"微软雅黑", height};
+    c.font = {kMainFace, height};
     c.colour = colour;
     c.align = align;
     return c;
@@ -52,35 +85,40 @@ tk::FormSpec MainWindowForm() {
     f.escCloses = true;
     f.centred = true;
     using tk::Align;
+    // English captions are wider: the bar and the figures make room.
+    const bool english = UiLanguage() == Language::English;
+    const int barLeft = english ? 132 : 120, availLeft = english ? 116 : 112;
     f.controls = {
-        Label(kStatus, 51, 32, 392, 32, "正在读入内存信息...", kWhite, Align::Centre),
-        Label(kLoadCaption, 40, 72, 88, 24, "内存使用率:", kBlack, Align::Left),
-        tk::ControlSpec{kBar, tk::Kind::Progress, 120, 72, 336, 24, ""},
-        Label(kPercent, 243, 72, 56, 24, "0 %", kBlack, Align::Centre, 16),
-        Label(kAvailCaption, 40, 112, 64, 32, "可用内存:", kBlack, Align::Left),
-        Label(kAvail, 112, 112, 136, 32, "", kBlack, Align::Left),
-        Label(kTotalCaption, 264, 112, 56, 32, "总内存:", kBlack, Align::Left),
+        Label(kStatus, 51, 32, 392, 32, Say(kReading), kWhite, Align::Centre),
+        Label(kLoadCaption, 40, 72, barLeft - 32, 24, Say(kLoadCaptionText), kBlack, Align::Left),
+        tk::ControlSpec{kBar, tk::Kind::Progress, barLeft, 72, 456 - barLeft, 24, ""},
+        Label(kPercent, (barLeft + 456) / 2 - 45, 72, 56, 24, "0 %", kBlack, Align::Centre, 16),
+        Label(kAvailCaption, 40, 112, availLeft - 48, 32, Say(kAvailCaptionText), kBlack,
+              Align::Left),
+        Label(kAvail, availLeft, 112, 136, 32, "", kBlack, Align::Left),
+        Label(kTotalCaption, 264, 112, 56, 32, Say(kTotalCaptionText), kBlack, Align::Left),
         Label(kTotal, 320, 112, 160, 32, "", kBlack, Align::Left),
     };
-    tk::ControlSpec release{kRelease, tk::Kind::PushButton, 175, 168, 144, 48, kButtonIdle};
-    release.font = {"微软雅黑", 14};
+    tk::ControlSpec release{kRelease, tk::Kind::PushButton, 175, 168, 144, 48, Say(kButtonIdle)};
+    release.font = {kMainFace, 14};
     f.controls.push_back(release);
-    tk::ControlSpec gear{kSettings, tk::Kind::PictureButton, 328, 198, 16, 16, "释放设置"};
+    tk::ControlSpec gear{kSettings, tk::Kind::PictureButton, 328, 198, 16, 16, Say(kSettingsName)};
     gear.picture = assets::ImgSettingsGear;
     f.controls.push_back(gear);
-    tk::ControlSpec history{kHistory, tk::Kind::PictureButton, 350, 198, 16, 16, "释放记录"};
+    tk::ControlSpec history{kHistory, tk::Kind::PictureButton, 350, 198, 16, 16, Say(kHistoryName)};
     history.picture = assets::ImgHistoryChart;
     f.controls.push_back(history);
     f.timers = {kRefreshTimer, kCountdownTimer, kAdviceTimer, kAutoTimer};
     f.menu = {
-        {kMenuShow, "显示主界面 (&O)"},     {0, ""}, {kMenuReleaseNow, "立即优化 (&G)"}, {0, ""},
-        {kMenuUpdatePage, "访问更新 (&L)"}, {0, ""}, {kMenuExit, "退出 (&X)"},
+        {kMenuShow, Say(kMenuShowText)},   {0, ""}, {kMenuReleaseNow, Say(kMenuReleaseText)},
+        {0, ""},                           {kMenuUpdatePage, Say(kMenuUpdateText)},
+        {0, ""},                           {kMenuExit, Say(kMenuExitText)},
     };
     // Without administrator rights, a way to get them, just above the exit.
     if (!tk::System().IsElevated())
-        f.menu.insert(f.menu.end() - 1, {{kMenuRestartElevated, kRestartElevatedText}, {0, ""}});
+        f.menu.insert(f.menu.end() - 1, {{kMenuRestartElevated, Say(kMenuElevatedText)}, {0, ""}});
     // Beside the release it records.
-    f.menu.insert(f.menu.begin() + 3, {kMenuHistory, "释放记录"});
+    f.menu.insert(f.menu.begin() + 3, {kMenuHistory, Say(kMenuHistoryText)});
     return f;
 }
 
@@ -182,14 +220,19 @@ void MainWindow::ShowStatusAdvice() {
     struct Advice {
         int above;
         COLORREF colour;
-        const char* text;
+        app::Text text;
     };
     static const Advice kAdvice[] = {
-        {20, kWhite, "内存占用率正常,请继续保持!"},
-        {40, kWhite, "内存占用率一般,请及时优化内存!"},
-        {60, kViolet, "内存占用率偏高,请酌情结束正在运行的程序并释放内存!"},
-        {85, kRed, "内存占用率高,请及时清理内存!"},
-        {98, kRed, "内存占用率极高,系统运行缓慢,请及时清理内存!"},
+        {20, kWhite, {L"内存占用率正常,请继续保持!", L"Memory load is normal. Keep it up!"}},
+        {40, kWhite,
+         {L"内存占用率一般,请及时优化内存!", L"Memory load is moderate. Release memory soon."}},
+        {60, kViolet,
+         {L"内存占用率偏高,请酌情结束正在运行的程序并释放内存!",
+          L"Memory load is high. Close unneeded programs and release."}},
+        {85, kRed, {L"内存占用率高,请及时清理内存!", L"Memory load is very high. Release now!"}},
+        {98, kRed,
+         {L"内存占用率极高,系统运行缓慢,请及时清理内存!",
+          L"Memory is nearly full and Windows slows down. Release now!"}},
     };
     const int position = Position(kBar);
     const Advice* chosen = nullptr;
@@ -197,15 +240,15 @@ void MainWindow::ShowStatusAdvice() {
         if (position > a.above) chosen = &a;
     if (chosen) {
         SetTextColour(kStatus, chosen->colour);
-        SetText(kStatus, chosen->text);
+        SetText(kStatus, Say(chosen->text));
     }
     SetTimerPeriod(kAdviceTimer, 0);
 }
 
 void MainWindow::StartRelease(ReleaseTrigger trigger) {
     SetTextColour(kStatus, kWhite);
-    SetText(kStatus, kReleasing);
-    SetText(kRelease, kButtonBusy);
+    SetText(kStatus, Say(kReleasing));
+    SetText(kRelease, Say(kButtonBusy));
     SetDisabled(kRelease, true);
     if (!engine_) {
         // The worker knows the window only as the address of its message.
@@ -257,12 +300,30 @@ void MainWindow::CountdownTick() {
     if (releaseRunning_) CollectReport();
     if (releaseRunning_) return;
     SetPosition(kBar, Figures().lastMemoryLoad);
-    SetText(kStatus, "本次共释放 " + FreedText(FreedMegabytes()) + " MB 内存!");
-    SetText(kRelease, kButtonAfter);
+    SetText(kStatus, Format(kReleasedText, {win::Wide(FreedText(FreedMegabytes()))}));
+    SetText(kRelease, Say(kButtonAfter));
     SetDisabled(kRelease, false);
     SetTimerPeriod(kCountdownTimer, 0);
     SetTimerPeriod(kRefreshTimer, 1000);
     ShowReleaseReport();
+}
+
+void MainWindow::SpeakLanguage(Language language) {
+    UseLanguage(language);
+    const bool busy = releaseRunning_ || TimerPeriod(kCountdownTimer) != 0;
+    const bool disabled = Disabled(kRelease);
+    Redefine(MainWindowForm());
+    SetDisabled(kRelease, disabled);
+    shown_ = {};
+    if (busy) {
+        SetText(kStatus, Say(kReleasing));
+        SetText(kRelease, Say(kButtonBusy));
+    } else {
+        if (lastReport_) SetText(kRelease, Say(kButtonAfter));
+        RefreshMemoryDisplay();
+        ShowStatusAdvice();
+    }
+    if (TrayIconShown()) ShowTrayIcon();
 }
 
 void MainWindow::ShowReleaseReport() {
@@ -281,9 +342,8 @@ void MainWindow::StopRelease() {
 }
 
 void MainWindow::ShowReleaseHelp() {
-    std::string text =
-        "释放内存的好处?\r\n将物理内存占用交换到虚拟内存中,能为系统运行其它程序腾出更多内存!";
-    if (!tk::System().IsElevated()) text += kLimitedHelp;
+    std::string text = Say(kHelpText);
+    if (!tk::System().IsElevated()) text += Say(kLimitedHelpText);
     ShowBalloon(tk::MousePosition(), text, tk::BalloonHide::Never);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "app/language.h"
 #include "app/reclaim_watch.h"
 #include "app/release.h"
 #include "app/triggers.h"
@@ -43,19 +44,10 @@ enum MenuItem : UINT {
 // Offered in the tray menu while the program runs without administrator
 // rights.
 inline constexpr UINT kMenuRestartElevated = 0x6020;
-inline constexpr char kRestartElevatedText[] = "以管理员身份重新启动";
 // An elevated restart is started with this switch; it posts kHandOverCode to
 // the instance it replaces, which then ends.
 inline constexpr char kHandOverSwitch[] = "/handover";
 inline constexpr WPARAM kHandOverCode = 0x4856;
-// Added to the help balloon while the program runs without administrator
-// rights: what it cannot do then.
-inline constexpr char kLimitedHelp[] =
-    "\r\n\r\n未以管理员身份运行, 以下功能受限:\r\n"
-    "- 其他用户和系统的进程不能释放\r\n"
-    "- 系统文件缓存、已修改页面列表、备用列表、组合页面列表、注册表缓存、已修改文件缓存不能清理\r\n"
-    "- 开机启动只对当前用户有效\r\n"
-    "托盘菜单中的\"以管理员身份重新启动\"可解除这些限制。";
 // The maker's update page, opened from the tray menu.
 inline constexpr char kUpdatePage[] = "https://vantorel.app/update";
 inline constexpr char kShortcutName[] = "Vantorel";
@@ -93,6 +85,8 @@ class MainWindow : public tk::Form {
     // of the advanced settings.
     const ReleaseChoices& Choices() const { return choices_; }
     void SetReleaseChoices(const ReleaseChoices& choices) { choices_ = choices; }
+    // Every window from now on in `language`; this one and its tray menu at once.
+    void SpeakLanguage(Language language);
     // From the request until its figures are in.
     bool ReleaseRunning() const { return releaseRunning_; }
     // The latest release's figures, once they are in.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
+#include "app/language.h"
 #include "app/memory.h"
 #include "win/text.h"
 
@@ -249,8 +251,32 @@ const char* AreaName(MemoryArea area) {
     return "";
 }
 
+std::string AreaLabel(MemoryArea area) {
+    static const Text kLabels[] = {
+        {L"进程工作集", L"Working sets of processes"},
+        {L"系统文件缓存", L"System file cache"},
+        {L"已修改页面列表", L"Modified page list"},
+        {L"备用列表", L"Standby list"},
+        {L"低优先级备用列表", L"Low-priority standby list"},
+        {L"组合页面列表", L"Combined page lists"},
+        {L"注册表缓存", L"Registry cache"},
+        {L"已修改文件缓存", L"Modified file cache"},
+    };
+    static_assert(std::size(kLabels) == std::size(kMemoryAreas));
+    return Say(kLabels[size_t(area)]);
+}
+
+std::string SkipReasonLabel(AreaOutcome outcome) {
+    static const Text kNeedsAdmin{L"需要管理员权限", L"needs administrator rights"};
+    static const Text kUnsupported{L"此系统不支持", L"not supported on this system"};
+    if (outcome == AreaOutcome::NeedsAdmin) return Say(kNeedsAdmin);
+    if (outcome == AreaOutcome::Unsupported) return Say(kUnsupported);
+    return {};
+}
+
 std::string RefusedText(const std::vector<std::string>& volumes) {
-    std::string text = "未能刷新";
+    static const Text kRefused{L"未能刷新", L"could not flush"};
+    std::string text = Say(kRefused);
     for (const std::string& v : volumes) text += " " + v;
     return text;
 }
@@ -355,15 +381,16 @@ std::string ReportText(const ReleaseReport& report) {
         (double(int64_t(report.before.ullTotalPhys) - int64_t(report.before.ullAvailPhys)) -
          (double(report.after.ullTotalPhys) - double(report.after.ullAvailPhys))) /
         1048576.0;
-    std::string text = "本次共释放 " + FreedText(freed) + " MB 内存!";
+    static const Text kReleased{L"本次共释放 {} MB 内存!", L"Released {} MB"};
+    std::string text = Format(kReleased, {win::Wide(FreedText(freed))});
     for (const AreaResult& a : report.areas) {
         text += "\r\n";
-        text += AreaName(a.area);
+        text += AreaLabel(a.area);
         text += ": ";
         if (a.outcome == AreaOutcome::Done)
             text += FreedText(double(a.freedBytes) / 1048576.0) + " MB";
         else
-            text += SkipReason(a.outcome);
+            text += SkipReasonLabel(a.outcome);
         if (a.area == MemoryArea::ModifiedFileCache && !report.refusedVolumes.empty())
             text += " (" + RefusedText(report.refusedVolumes) + ")";
     }

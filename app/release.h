@@ -37,16 +37,21 @@ inline constexpr std::array<MemoryArea, kMemoryAreaCount> kMemoryAreas = {
     MemoryArea::RegistryCache,
     MemoryArea::ModifiedFileCache};
 
-// The area's name as the user reads it.
+// The area's stored name: its key in Config.ini and its column in the
+// history file, the same in every language.
 const char* AreaName(MemoryArea area);
+// The area's name as the user reads it, in the language in use.
+std::string AreaLabel(MemoryArea area);
 
 enum class AreaOutcome {
     Done,
     NeedsAdmin,   // not elevated, or the privilege is not held
     Unsupported,  // the system refuses the call
 };
-// "需要管理员权限", "此系统不支持"; empty for Done.
+// Stored in the history file: "需要管理员权限", "此系统不支持"; empty for Done.
 const char* SkipReason(AreaOutcome outcome);
+// The same, as the user reads it.
+std::string SkipReasonLabel(AreaOutcome outcome);
 
 // What started a release.
 enum class ReleaseTrigger { Button, TrayCommand, Interval, LoadThreshold, CommitThreshold, Hotkey };
@@ -110,7 +115,7 @@ ReleaseReport RunRelease(const ReleaseChoices& choices, Privileges& privileges,
 // Keeps the report's before and after figures as the latest release's.
 void StoreFigures(const ReleaseReport& report);
 
-// "未能刷新 D: E:": the volumes whose buffers a release could not flush.
+// "Could not flush D: E:": the volumes whose buffers a release could not flush.
 std::string RefusedText(const std::vector<std::string>& volumes);
 
 // The tray balloon after a release: each area with its megabytes or the

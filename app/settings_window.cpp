@@ -7,25 +7,46 @@
 #include "app/message_box.h"
 #include "app/skin_setup.h"
 #include "toolkit/services.h"
+#include "win/text.h"
 
 namespace app {
 namespace {
 
 using namespace settings_names;
 
-constexpr char kStartupTip[] = "开启开机启动会对系统的开机时间造成微小的增加,请酌情开启!";
-constexpr char kIntervalTip[] = "推荐10秒以上,过高的释放频率会加重系统负担!";
+constexpr Text kCaption{L"释放设置", L"Settings"};
+constexpr Text kStartupTip{L"开启开机启动会对系统的开机时间造成微小的增加,请酌情开启!",
+                           L"Starting with Windows adds a little to the time Windows takes to "
+                           L"start."};
+constexpr Text kIntervalTip{L"推荐10秒以上,过高的释放频率会加重系统负担!",
+                            L"10 seconds or more is best: releasing too often puts a load on "
+                            L"the system."};
+// The interval's box stands in the spaces of the label's text.
+constexpr Text kIntervalText{L"每隔           秒 自动释放", L"Every                seconds"};
+constexpr Text kAutoText{L"自动优化", L"Release automatically"};
+constexpr Text kStartupText{L"开机自启动", L"Start with Windows"};
+constexpr Text kSaveText{L"保存设置", L"Save"};
+constexpr Text kAdvancedText{L"高级设置...", L"Advanced..."};
+constexpr Text kFailedText{L"设置保存失败! 以下设置未能保存:", L"Some settings could not be saved:"};
+constexpr Text kFailedKeysText{L"配置文件 {} 中的 {}", L"{} in the settings file {}"};
+constexpr Text kFailedRunText{L"注册表自启动项 {}", L"The Run value {} in the registry"};
+constexpr Text kKeySeparator{L"、", L", "};
 
 }  // namespace
 
 std::string SaveFailureText(const std::string& configPath, const std::vector<std::string>& iniKeys,
                             const std::vector<std::string>& runValues) {
-    std::string text = "设置保存失败! 以下设置未能保存:";
+    std::string text = Say(kFailedText);
     if (!iniKeys.empty()) {
-        text += "\r\n配置文件 " + configPath + " 中的 ";
-        for (size_t i = 0; i < iniKeys.size(); ++i) text += (i ? "、" : "") + iniKeys[i];
+        std::wstring keys;
+        for (size_t i = 0; i < iniKeys.size(); ++i)
+            keys += (i ? SayWide(kKeySeparator) : std::wstring()) + win::Wide(iniKeys[i]);
+        const std::wstring path = win::Wide(configPath);
+        text += "\r\n" + (UiLanguage() == Language::English ? Format(kFailedKeysText, {keys, path})
+                                                              : Format(kFailedKeysText, {path, keys}));
     }
-    for (const std::string& value : runValues) text += "\r\n注册表自启动项 " + value;
+    for (const std::string& value : runValues)
+        text += "\r\n" + Format(kFailedRunText, {win::Wide(value)});
     return text;
 }
 
@@ -39,23 +60,24 @@ tk::FormSpec SettingsWindowForm() {
     f.inTaskbar = true;
     f.escCloses = true;
     f.centred = true;
+    const bool english = UiLanguage() == Language::English;
     tk::ControlSpec label{
-        kIntervalLabel, tk::Kind::Label, 96, 64, 168, 32, "每隔           秒 自动释放"};
+        kIntervalLabel, tk::Kind::Label, 96, 64, english ? 200 : 168, 32, Say(kIntervalText)};
     label.colour = 0x000000;
-    tk::ControlSpec interval{kInterval, tk::Kind::Edit, 128, 64, 48, 24, "60"};
+    tk::ControlSpec interval{kInterval, tk::Kind::Edit, english ? 136 : 128, 64, 48, 24, "60"};
     interval.font = {"微软雅黑", 16};
     interval.colour = 0x000000;
     interval.background = 0xFFFFFF;
     interval.align = tk::Align::Centre;
     interval.numberOnly = true;
     f.controls = {
-        {kAuto, tk::Kind::CheckBox, 48, 40, 80, 24, "自动优化"},
+        {kAuto, tk::Kind::CheckBox, 48, 40, english ? 160 : 80, 24, Say(kAutoText)},
         label,
         interval,
-        {kStartup, tk::Kind::CheckBox, 48, 112, 96, 16, "开机自启动"},
-        {kSave, tk::Kind::PushButton, 149, 160, 96, 40, "保存设置"},
+        {kStartup, tk::Kind::CheckBox, 48, 112, english ? 140 : 96, 16, Say(kStartupText)},
+        {kSave, tk::Kind::PushButton, 149, 160, 96, 40, Say(kSaveText)},
         // Small, at the lower left: the window stays as it was, with one way on.
-        {kAdvanced, tk::Kind::PushButton, 12, 190, 84, 22, "高级设置..."},
+        {kAdvanced, tk::Kind::PushButton, 12, 190, 84, 22, Say(kAdvancedText)},
     };
     return f;
 }
@@ -132,7 +154,7 @@ SettingsWindow::SettingsWindow(MainWindow& main, std::string configPath)
 
 void SettingsWindow::OnCreated() {
     SkinSettingsWindow(Hwnd());
-    SetCaption("释放设置");
+    SetCaption(Say(kCaption));
     // The box takes any length of digits.
     SendMessageW(Control(kInterval), EM_SETLIMITTEXT, 0, 0);
     LoadSettings();
@@ -192,10 +214,10 @@ bool SettingsWindow::SaveSettings() {
 
     if (!iniFailed.empty() || !runFailed.empty()) {
         ShowMessageBox(Hwnd(), SaveFailureText(configPath_, iniFailed, runFailed),
-                       MB_OK | MB_ICONWARNING, kSavedCaption);
+                       MB_OK | MB_ICONWARNING, Say(kSavedCaption));
         return false;
     }
-    ShowMessageBox(Hwnd(), kSavedText, MB_OK | MB_ICONINFORMATION, kSavedCaption);
+    ShowMessageBox(Hwnd(), Say(kSavedText), MB_OK | MB_ICONINFORMATION, Say(kSavedCaption));
     Destroy();
     return true;
 }
@@ -205,7 +227,7 @@ void SettingsWindow::OnClicked(const std::string& control) {
         SetDisabled(kInterval, !Checked(kAuto));
     } else if (control == kStartup) {
         if (Checked(kStartup))
-            main_.ShowBalloon(tk::MousePosition(), kStartupTip, tk::BalloonHide::Automatic);
+            main_.ShowBalloon(tk::MousePosition(), Say(kStartupTip), tk::BalloonHide::Automatic);
     } else if (control == kSave) {
         SaveSettings();
     } else if (control == kAdvanced) {
@@ -216,7 +238,7 @@ void SettingsWindow::OnClicked(const std::string& control) {
 
 void SettingsWindow::OnGotFocus(const std::string& control) {
     if (control == kInterval)
-        main_.ShowBalloon(tk::MousePosition(), kIntervalTip, tk::BalloonHide::Automatic);
+        main_.ShowBalloon(tk::MousePosition(), Say(kIntervalTip), tk::BalloonHide::Automatic);
 }
 
 }  // namespace app

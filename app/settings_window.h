@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/language.h"
 #include "app/main_window.h"
 #include "toolkit/form.h"
 
@@ -28,8 +29,9 @@ inline constexpr char kOn[] = "开启";
 inline constexpr char kOff[] = "关闭";
 inline constexpr char kRunValuePath[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\Kavro";
 
-inline constexpr char kSavedText[] = "设置保存成功!  ";
-inline constexpr char kSavedCaption[] = "提示";
+// The settings windows' boxes.
+inline constexpr Text kSavedText{L"设置保存成功!  ", L"Settings saved."};
+inline constexpr Text kSavedCaption{L"提示", L"Vantorel"};
 
 tk::FormSpec SettingsWindowForm();
 

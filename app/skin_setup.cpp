@@ -1,9 +1,11 @@
 #include "app/skin_setup.h"
 
+#include "app/language.h"
 #include "app/self_trim.h"
 #include "assets/pictures.h"
 #include "gfx/session.h"
 #include "skin/colours.h"
+#include "skin/controls/gdiplus_helpers.h"
 #include "skin/controls/kept_layer.h"
 #include "skin/controls/primitives.h"
 #include "skin/dialog.h"
@@ -107,6 +109,19 @@ bool SkinMessageBoxDialog(HWND dialog, std::function<void()> activated) {
     if (GetPropA(dialog, skin::kPropPreviousProc)) return false;
     skin::SkinMessageBox(dialog, std::move(activated));
     return skin::FindWindowSlot(dialog) >= 1;
+}
+
+void SkinLanguage(const std::string& face) {
+    static const Text kHelp{L"帮助", L"Help"}, kMenu{L"主菜单", L"Menu"},
+        kMinimize{L"最小化", L"Minimize"}, kMaximize{L"最大化", L"Maximize"},
+        kClose{L"关闭", L"Close"};
+    skin::SetTextFace(face);
+    skin::SkinGlobals::CaptionTips& tips = skin::Globals().Tips;
+    tips.help = Say(kHelp);
+    tips.menu = Say(kMenu);
+    tips.minimize = Say(kMinimize);
+    tips.maximize = Say(kMaximize);
+    tips.close = Say(kClose);
 }
 
 COLORREF SkinAccentColour() {

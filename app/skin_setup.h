@@ -39,6 +39,10 @@ void SkinSettingsWindow(HWND settings);
 // The advanced settings window: framed like the settings window.
 void SkinAdvancedWindow(HWND advanced);
 
+// The face of every text the skin draws (empty: the skin's own faces) and
+// the caption buttons' tooltips, in the language in use.
+void SkinLanguage(const std::string& face);
+
 // The accent the skin paints with (its start value without a session).
 COLORREF SkinAccentColour();
 

@@ -1,11 +1,14 @@
 #include "app/triggers.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <utility>
 #include <vector>
 
+#include "app/language.h"
 #include "app/settings_window.h"
 #include "toolkit/services.h"
+#include "win/text.h"
 
 namespace app {
 namespace {
@@ -159,11 +162,20 @@ void RegisteredHotkey::Unregister() noexcept {
 }
 
 std::string HotkeyRefusedText(const Hotkey& hotkey, DWORD error, bool atStart) {
-    std::string text = "快捷键 " + HotkeyText(hotkey);
-    text += error == ERROR_HOTKEY_ALREADY_REGISTERED ? " 已被其他程序占用" : " 无法使用";
-    if (atStart)
-        return text + ", 快捷键释放已关闭。\r\n可在“释放设置”的“高级设置...”中换一个组合键。";
-    return "其他设置已保存, 但" + text + ", 快捷键释放没有开启。\r\n请换一个组合键后再保存。";
+    static const Text kTaken{L"快捷键 {} 已被其他程序占用", L"The hotkey {} is taken by another program"};
+    static const Text kUnusable{L"快捷键 {} 无法使用", L"The hotkey {} cannot be used"};
+    static const Text kAtStart{
+        L"{}, 快捷键释放已关闭。\r\n可在“释放设置”的“高级设置...”中换一个组合键。",
+        L"{}, so release by hotkey is off.\r\nChoose another combination in Settings, "
+        L"Advanced..."};
+    static const Text kAtSave{
+        L"其他设置已保存, 但{}, 快捷键释放没有开启。\r\n请换一个组合键后再保存。",
+        L"The other settings are saved, but {}, so release by hotkey is not on.\r\nChoose "
+        L"another combination and save again."};
+    std::wstring text = FormatWide(error == ERROR_HOTKEY_ALREADY_REGISTERED ? kTaken : kUnusable,
+                                   {win::Wide(HotkeyText(hotkey))});
+    if (!atStart && UiLanguage() == Language::English) text[0] = wchar_t(std::towlower(text[0]));
+    return Format(atStart ? kAtStart : kAtSave, {text});
 }
 
 ThresholdTrigger::ThresholdTrigger(std::function<Clock::time_point()> now) : now_(std::move(now)) {}

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "skin/controls/gdiplus_helpers.h"
 #include "assets/pictures.h"
 #include "gfx/gfx.h"
 #include "skin/colours.h"
@@ -109,14 +110,14 @@ std::unique_ptr<SkinnedDialog> MakeDialogRecord(HWND dialog, Handler activated) 
     r.TitleBold = false;
     r.TitleColour = kWhite;
     r.TitleHaloColour = kGrey;
-    r.TitleFont = "宋体";
+    r.TitleFont = FaceOr("宋体");
     r.TitleFontSize = 13;
     CaptionButton close;
     close.width = kCloseButtonWidth;
     close.height = kCaptionButtonHeight;
     close.image.assign(assets::ImgDialogClose.begin(), assets::ImgDialogClose.end());
     close.kind = CaptionButtonKind::Close;
-    close.tooltip = "关闭";
+    close.tooltip = Globals().Tips.close;
     r.CaptionButtons.push_back(std::move(close));
     r.StripWidth = kStripWidth;
     r.StripHeight = kStripHeight;
@@ -349,7 +350,7 @@ void SkinnedDialog::Draw(HDC dc, int W, int H, bool hot) {
     if (HICON icon = Globals().AppIcon.get())
         DrawIconEx(dc, kIconOffset, kIconOffset, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
     GlowText(g, ControlText(Window), gp::RectF(25, 0, float(W), 30), kBlack, kWhite, 4,
-             std::string("黑体"), int(gp::FontStyleRegular), 11.f, gp::StringAlignmentNear,
+             FaceOr("黑体"), int(gp::FontStyleRegular), 11.f, gp::StringAlignmentNear,
              gp::StringAlignmentCenter);
     for (int i = 1; i <= ButtonCount(); ++i) PaintCloseButton(i, g, true, hot);
 }

@@ -5,6 +5,7 @@
 
 #include "assets/pictures.h"
 #include "gfx/gfx.h"
+#include "skin/controls/gdiplus_helpers.h"
 #include "skin/colours.h"
 #include "skin/controls/installers.h"
 #include "skin/controls/subclass.h"
@@ -48,7 +49,7 @@ void ApplyOptions(SkinnedFrame& f, const SkinWindowOptions& o) {
         f.SetOwnBackground(*o.ownBackground, f.OwnBackgroundMode);
     f.TitleColour = kWhite;
     f.TitleHaloColour = kGrey;
-    f.TitleFont = "宋体";
+    f.TitleFont = FaceOr("宋体");
     f.TitleFontSize = 12;
     f.TitleBold = true;
 }
@@ -59,19 +60,19 @@ void AddStandardButtons(SkinnedFrame& f) {
     buttons.clear();
     if (f.ShowHelpButton)
         buttons.push_back(MakeButton(CaptionButtonKind::Help, kCaptionButtonWidth,
-                                     assets::ImgCaptionBubble, {}, "帮助"));
+                                     assets::ImgCaptionBubble, {}, Globals().Tips.help.c_str()));
     if (f.ShowMenuButton)
         buttons.push_back(MakeButton(CaptionButtonKind::Menu, kCaptionButtonWidth,
-                                     assets::ImgCaptionMenu, {}, "主菜单"));
+                                     assets::ImgCaptionMenu, {}, Globals().Tips.menu.c_str()));
     if (f.HasMinimizeBox)
         buttons.push_back(MakeButton(CaptionButtonKind::Minimize, kCaptionButtonWidth,
-                                     assets::ImgCaptionMinimize, {}, "最小化"));
+                                     assets::ImgCaptionMinimize, {}, Globals().Tips.minimize.c_str()));
     if (f.HasMaximizeBox)
         buttons.push_back(MakeButton(CaptionButtonKind::Maximize, kCaptionButtonWidth,
                                      assets::ImgCaptionMaximize, assets::ImgCaptionRestore,
-                                     "最大化"));
+                                     Globals().Tips.maximize.c_str()));
     buttons.push_back(MakeButton(CaptionButtonKind::Close, kCloseButtonWidth,
-                                 assets::ImgCaptionClose, {}, "关闭"));
+                                 assets::ImgCaptionClose, {}, Globals().Tips.close.c_str()));
     int sum = 0;
     for (const CaptionButton& b : buttons) sum += b.width;
     // A pixel between neighbours, and the margin.
@@ -104,7 +105,7 @@ void SkinEngine::SkinWindow(HWND hwnd, const SkinWindowOptions& o) {
     if (o.statusBarHeight.value_or(0) > 0) {
         f.SetStatusBar(*o.statusBarHeight, o.statusPartWidths.value_or(std::vector<int>{}));
         f.StatusTextColour = kWhite;
-        f.StatusFont = "宋体";
+        f.StatusFont = FaceOr("宋体");
         f.StatusFontSize = 12;
     }
     f.LayoutStatusBar();

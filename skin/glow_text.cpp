@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "skin/controls/gdiplus_helpers.h"
 #include "gfx/gfx.h"
 #include "skin/controls/primitives.h"
 
@@ -18,7 +19,7 @@ void GlowText(gfx::GfxGraphics& graphics, const std::string& text, const gp::Rec
               std::optional<std::string> family, std::optional<int> style,
               std::optional<float> size, gp::StringAlignment alignment,
               gp::StringAlignment lineAlignment) {
-    const std::string face = family.value_or("宋体");
+    const std::string face = family.value_or(FaceOr("宋体"));
     const float em = float(int(size.value_or(13.f)));
     const int fontStyle = style.value_or(int(gp::FontStyleRegular));
     const int w = int(rect.Width), h = int(rect.Height);

@@ -44,6 +44,11 @@ struct SkinGlobals {
     Bytes BackgroundImage;    // processed, encoded
     BackgroundLayout BackgroundMode = BackgroundLayout::Tiled;
     bool FirstSizePending = true;
+    // The caption buttons' tooltips, in the program's language.
+    struct CaptionTips {
+        std::string help = "帮助", menu = "主菜单", minimize = "最小化", maximize = "最大化",
+                    close = "关闭";
+    } Tips;
 };
 
 struct ControlSkinSettings {

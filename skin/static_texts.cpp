@@ -162,7 +162,7 @@ void GlowString(gfx::GfxGraphics& graphics, const std::string& text, const gp::R
     const int w = int(rect.Width), h = int(rect.Height);
     const int c = std::max(factor, 1);
     if (text.empty() || w <= 0 || h <= 0) return;
-    const std::string face = family.value_or(kDefaultFontFamily);
+    const std::string face = family.value_or(FaceOr(kDefaultFontFamily));
     gfx::GfxFont font;
     gfx::GfxStringFormat format;
     if (!font.CreateByName(face.c_str(), float(size.value_or(kDefaultFontSize)),

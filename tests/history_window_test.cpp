@@ -328,7 +328,7 @@ TEST_F(Window, ListsTheReleasesNewestFirstAndKeepsUpWithNewOnes) {
     log.OpenWindow();
     app::HistoryWindow* w = log.Window();
     ASSERT_TRUE(w);
-    EXPECT_EQ(testing_support::TextOf(w->Hwnd()), app::kHistoryCaption);
+    EXPECT_EQ(testing_support::TextOf(w->Hwnd()), app::Say(app::kHistoryCaption));
     EXPECT_TRUE(w->Text(app::history_names::kNote).empty()) << "the file is kept: nothing to say";
 
     app::HistoryEntry second = Release(kNow - 60, 7);
@@ -490,7 +490,7 @@ TEST(MainWindowHistory, TheButtonBesideTheGearAndTheTrayCommandOpenIt) {
         }
         ASSERT_TRUE(main.Log().Window());
         EXPECT_TRUE(IsWindowVisible(main.Log().Window()->Hwnd()));
-        EXPECT_EQ(FindWindowA(nullptr, app::kHistoryCaption), main.Log().Window()->Hwnd());
+        EXPECT_EQ(FindWindowA(nullptr, app::Say(app::kHistoryCaption).c_str()), main.Log().Window()->Hwnd());
         main.Log().Window()->Destroy();
     }
     main.Destroy();

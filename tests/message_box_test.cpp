@@ -137,14 +137,14 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
 
 // Shows the box through ShowMessageBox, or with `plain` as the system's own
 // box, with no skin, through MessageBoxExA (whose result is then returned).
-int RunBox(BoxRun& run, UINT style, HWND owner = nullptr, const std::string& text = app::kSavedText,
+int RunBox(BoxRun& run, UINT style, HWND owner = nullptr, const std::string& text = app::Say(app::kSavedText),
            bool plain = false) {
     g_run = &run;
     g_watch = SetWindowsHookExA(WH_CBT, WatchActivations, nullptr, GetCurrentThreadId());
     g_messages = SetWindowsHookExA(WH_GETMESSAGE, WatchMessages, nullptr, GetCurrentThreadId());
     const UINT_PTR timer = SetTimer(nullptr, 0, 15, Tick);
-    const int result = plain ? MessageBoxExA(owner, text.c_str(), app::kSavedCaption, style, 0)
-                             : app::ShowMessageBox(owner, text, style, app::kSavedCaption);
+    const int result = plain ? MessageBoxExA(owner, text.c_str(), app::Say(app::kSavedCaption).c_str(), style, 0)
+                             : app::ShowMessageBox(owner, text, style, app::Say(app::kSavedCaption));
     KillTimer(nullptr, timer);
     UnhookWindowsHookEx(g_messages);
     UnhookWindowsHookEx(g_watch);
@@ -221,7 +221,7 @@ int SystemResult(UINT style, Way way) {
         Close(r.box, way);
         return true;
     });
-    return RunBox(run, style, nullptr, app::kSavedText, true) - 1;
+    return RunBox(run, style, nullptr, app::Say(app::kSavedText), true) - 1;
 }
 
 BOOL CALLBACK CountDialogs(HWND hwnd, LPARAM lp) {
@@ -353,7 +353,7 @@ TEST_F(MessageBoxes, TheHookGoesWhenTheCallReturnsIfTheBoxDidNotTakeItAway) {
         g_hookDuringCall = nullptr;
         g_lateDialogSkinned = true;
         const app::MessageBoxCall previous = app::SetMessageBoxCall(c.call);
-        const int result = app::ShowMessageBox(nullptr, app::kSavedText, MB_OK, "提示");
+        const int result = app::ShowMessageBox(nullptr, app::Say(app::kSavedText), MB_OK, "提示");
         app::SetMessageBoxCall(previous);
         EXPECT_EQ(result, c.result);
         EXPECT_TRUE(g_hookDuringCall) << "installed for the call";

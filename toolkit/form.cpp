@@ -63,13 +63,22 @@ void Guarded(F&& f) noexcept {
 constexpr char kDefaultFace[] = "宋体";
 constexpr int kDefaultHeight = 12;
 
+std::string& SharedFace() {
+    static std::string face;
+    return face;
+}
+
 win::Font MakeFont(const FontSpec& f) {
     const bool byDefault = f.face.empty();
-    return win::Font(CreateFontW(
-        -(byDefault ? kDefaultHeight : f.height), 0, 0, 0, byDefault ? FW_NORMAL : f.weight, FALSE,
-        FALSE, FALSE, byDefault ? GB2312_CHARSET : f.charset, OUT_DEFAULT_PRECIS,
-        CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-        win::WideText(byDefault ? kDefaultFace : f.face)));
+    const std::string& shared = SharedFace();
+    const BYTE charset = !shared.empty() ? BYTE(DEFAULT_CHARSET)
+                         : byDefault     ? BYTE(GB2312_CHARSET)
+                                         : f.charset;
+    const std::string& face = !shared.empty() ? shared : byDefault ? kDefaultFace : f.face;
+    return win::Font(CreateFontW(-(byDefault ? kDefaultHeight : f.height), 0, 0, 0,
+                                 byDefault ? FW_NORMAL : f.weight, FALSE, FALSE, FALSE, charset,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                 DEFAULT_PITCH | FF_DONTCARE, win::WideText(face)));
 }
 
 RECT ChildRect(HWND child) {
@@ -97,6 +106,10 @@ ControlWindow ControlWindowOf(const ControlSpec& def) {
             return {L"BUTTON", kChild | BS_PUSHBUTTON | WS_TABSTOP, 0};
         case Kind::CheckBox:
             return {L"BUTTON", kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 0};
+        case Kind::Radio:
+            return {L"BUTTON",
+                    kChild | BS_AUTORADIOBUTTON | (def.groupStart ? DWORD(WS_GROUP | WS_TABSTOP) : 0),
+                    0};
         case Kind::Edit: {
             const DWORD align = def.align == Align::Centre  ? ES_CENTER
                                 : def.align == Align::Right ? ES_RIGHT
@@ -196,6 +209,9 @@ Picture DecodePicture(std::span<const unsigned char> bytes) {
 }
 
 }  // namespace
+
+void SetTextFace(std::string face) { SharedFace() = std::move(face); }
+const std::string& TextFace() { return SharedFace(); }
 
 struct Form::ControlState {
     ControlSpec def;
@@ -323,6 +339,10 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_SETTEXT:
             if (c) return c->SetText(wp, lp);
             break;
+        case WM_GETFONT:
+            // What the label draws with, for whoever measures its text.
+            if (c) return reinterpret_cast<LRESULT>(c->font.get());
+            break;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
@@ -424,21 +444,47 @@ bool Form::Create(HWND owner, bool show) {
     static const UINT bringForward = RegisterWindowMessageA(kBringForwardMessage);
     if (bringForward) ChangeWindowMessageFilterEx(hwnd, bringForward, MSGFLT_ALLOW, nullptr);
     CreateControls();
-    if (!spec_.menu.empty()) {
-        menu_ = win::Menu(CreatePopupMenu());
-        for (const auto& item : spec_.menu) {
-            if (item.id == 0)
-                AppendMenuW(menu_.get(), MF_SEPARATOR, 0, nullptr);
-            else
-                AppendMenuW(menu_.get(), MF_STRING, item.id, win::WideText(item.text));
-        }
-    }
+    BuildMenu();
     Guarded([&] { OnCreated(); });
     if (show && hwnd_) {
         ShowWindow(hwnd_, SW_SHOW);
         UpdateWindow(hwnd_);
     }
     return hwnd_ != nullptr;
+}
+
+void Form::BuildMenu() {
+    menu_ = {};
+    if (spec_.menu.empty()) return;
+    menu_ = win::Menu(CreatePopupMenu());
+    for (const auto& item : spec_.menu) {
+        if (item.id == 0)
+            AppendMenuW(menu_.get(), MF_SEPARATOR, 0, nullptr);
+        else
+            AppendMenuW(menu_.get(), MF_STRING, item.id, win::WideText(item.text));
+    }
+}
+
+void Form::Redefine(FormSpec def) {
+    spec_.caption = def.caption;
+    spec_.menu = std::move(def.menu);
+    if (!hwnd_) return;
+    BuildMenu();
+    for (const ControlSpec& d : def.controls) {
+        ControlState* c = Find(d.name);
+        if (!c) continue;
+        c->def.x = d.x, c->def.y = d.y, c->def.w = d.w, c->def.h = d.h;
+        c->def.font = d.font;
+        c->font = MakeFont(d.font);
+        HFONT font = c->font ? c->font.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+        SendMessageW(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        MoveWindow(c->hwnd, d.x, d.y, d.w, d.h, FALSE);
+        if (d.kind != Kind::Edit) SetText(d.name, d.text);
+    }
+    for (auto& c : controls_)
+        for (ControlSpec& d : spec_.controls)
+            if (d.name == c->def.name) d = c->def;
+    InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void Form::CreateControls() {
@@ -947,7 +993,8 @@ LRESULT Form::OnCommand(WPARAM wp, LPARAM lp) {
     if (!c) return Chain(WM_COMMAND, wp, lp);
     const std::string name = c->def.name;  // the handler may destroy the control
     if (HIWORD(wp) == BN_CLICKED &&
-        (c->def.kind == Kind::PushButton || c->def.kind == Kind::CheckBox)) {
+        (c->def.kind == Kind::PushButton || c->def.kind == Kind::CheckBox ||
+         c->def.kind == Kind::Radio)) {
         OnClicked(name);
         return 0;
     }
@@ -961,7 +1008,7 @@ LRESULT Form::OnCommand(WPARAM wp, LPARAM lp) {
 LRESULT Form::OnControlColour(UINT msg, WPARAM wp, LPARAM lp) {
     const ControlState* c = FindById(GetDlgCtrlID(reinterpret_cast<HWND>(lp)));
     HDC dc = reinterpret_cast<HDC>(wp);
-    if (c && c->def.kind == Kind::CheckBox) {
+    if (c && (c->def.kind == Kind::CheckBox || c->def.kind == Kind::Radio)) {
         // Check boxes stand on the form's own background, not the system's
         // colour: a brush of the painted background, aligned.
         if (!backgroundBrush_) backgroundBrush_ = BackgroundBrush();

@@ -14,7 +14,7 @@
 
 namespace tk {
 
-enum class Kind { Label, PushButton, CheckBox, Edit, Progress, PictureButton };
+enum class Kind { Label, PushButton, CheckBox, Edit, Progress, PictureButton, Radio };
 enum class Align { Left, Centre, Right };
 
 struct FontSpec {
@@ -35,6 +35,7 @@ struct ControlSpec {
     Align align = Align::Left;
     bool numberOnly = false;                   // edit: digits only
     bool multiLine = false;                    // edit: lines, with a vertical scroll bar
+    bool groupStart = false;                   // radio: the first of its group
     int rangeMax = 100;                        // progress bar: 0..rangeMax
     std::span<const unsigned char> picture{};  // picture button: PNG bytes
 };
@@ -112,6 +113,12 @@ struct ControlWrites {
 };
 ControlWrites CountedControlWrites();
 
+// One face for every text of every form from now on, in place of the faces
+// the forms name (the program's language may need one the forms' faces lack);
+// empty: the forms' own faces again. Heights stay as the forms give them.
+void SetTextFace(std::string face);
+const std::string& TextFace();
+
 // Balloon-tip hiding; an automatic balloon goes after kBalloonMilliseconds.
 enum class BalloonHide { Automatic, Never };
 inline constexpr UINT kBalloonMilliseconds = 5000;
@@ -130,6 +137,10 @@ class Form {
     void Destroy();
 
     HWND Hwnd() const { return hwnd_; }
+    // Takes a new table for a form already made (the same controls, by name,
+    // in another language): places, fonts and texts of the controls, the
+    // caption and the menu. Edits keep what they hold.
+    void Redefine(FormSpec def);
     // Esc and keyboard navigation, for every message loop that shows forms;
     // true when the message was consumed.
     static bool PreTranslate(MSG& msg);
@@ -235,6 +246,7 @@ class Form {
     LRESULT OnDestroy(WPARAM wp, LPARAM lp);
     LRESULT OnNcDestroy(WPARAM wp, LPARAM lp);
     void CreateControls();
+    void BuildMenu();
     std::unique_ptr<ControlState> CreateControl(const ControlSpec& def, int id);
     void LinkLabelsToTheControlsBelow();
     ControlState* Find(const std::string& name) const;

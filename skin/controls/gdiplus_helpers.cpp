@@ -89,6 +89,16 @@ SIZE PictureSize(std::span<const unsigned char> bytes) {
     return SIZE{LONG(image->GetImageWidth()), LONG(image->GetImageHeight())};
 }
 
+namespace {
+std::string& TextFace() {
+    static std::string face;
+    return face;
+}
+}  // namespace
+
+void SetTextFace(std::string face) { TextFace() = std::move(face); }
+std::string FaceOr(const std::string& usual) { return TextFace().empty() ? usual : TextFace(); }
+
 void DrawLabel(gfx::GfxGraphics& g, const std::string& text, const TextStyle& style,
                const gp::RectF& layout) {
     if (text.empty()) return;
@@ -96,8 +106,9 @@ void DrawLabel(gfx::GfxGraphics& g, const std::string& text, const TextStyle& st
     gfx::GfxFont font;
     if (!brush.CreateSolidFill(ToArgb(style.colour, 255))) return;
     // A family this system lacks falls back to the skin's own face.
-    if (!font.CreateByName(style.family.c_str(), style.size, style.style, gp::UnitPixel) &&
-        !font.CreateByName(kDefaultFontFamily, style.size, style.style, gp::UnitPixel))
+    if (!font.CreateByName(FaceOr(style.family).c_str(), style.size, style.style, gp::UnitPixel) &&
+        !font.CreateByName(FaceOr(kDefaultFontFamily).c_str(), style.size, style.style,
+                           gp::UnitPixel))
         return;
     if (style.defaultFormat) {
         g.DrawString(text.c_str(), font, brush, layout);

@@ -40,6 +40,10 @@ SIZE PictureSize(std::span<const unsigned char> bytes);
 
 // The skin's face where a control or a text names none.
 inline constexpr char kDefaultFontFamily[] = "宋体";
+// The program's language may ask for one face for every text the skin draws;
+// empty gives back the faces each place has always used.
+void SetTextFace(std::string face);
+std::string FaceOr(const std::string& usual);
 inline constexpr int kDefaultFontSize = 12;  // pixels
 
 struct TextStyle {

@@ -93,7 +93,7 @@ void SkinCheckAndRadioButtons(int slot, HWND parent) {
             r.fontStyle = font.style;
         } else {
             // No font of its own: the push buttons' default, so the label shows.
-            r.fontFamily = kDefaultFontFamily;
+            r.fontFamily = FaceOr(kDefaultFontFamily);
             r.fontSize = kDefaultFontSize;
         }
         TakeControl(button, slot, index, r, ButtonProc);

@@ -81,7 +81,7 @@ ControlFont ReadControlFont(HWND control) {
 }
 
 ControlFont WithDefaultFace(ControlFont font) {
-    if (font.family.empty()) font.family = kDefaultFontFamily;
+    if (font.family.empty()) font.family = FaceOr(kDefaultFontFamily);
     if (!font.size) font.size = kDefaultFontSize;
     return font;
 }
