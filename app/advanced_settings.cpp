@@ -145,13 +145,8 @@ tk::FormSpec AdvancedWindowForm() {
         y += kAreaPitch;
     }
     y += kGap / 3;
-    tk::ControlSpec label{kExcludedLabel,
-                          tk::Kind::Label,
-                          32,
-                          y,
-                          340,
-                          kLabelHeight,
-                          Say(kExcludedText)};
+    tk::ControlSpec label{kExcludedLabel, tk::Kind::Label,   32, y, 340,
+                          kLabelHeight,   Say(kExcludedText)};
     f.controls.push_back(label);
     y += kAreaPitch;
     tk::ControlSpec list{kExcluded, tk::Kind::Edit, 48, y, 300, kListHeight, ""};
@@ -163,8 +158,8 @@ tk::FormSpec AdvancedWindowForm() {
     // Without administrator rights the window says what a release cannot do,
     // above the button, which moves down with the window's lower edge.
     if (!tk::System().IsElevated()) {
-        f.controls.push_back({kLimited, tk::Kind::Label, 32, y + 8, 340, kLabelHeight,
-                              Say(kLimitedText)});
+        f.controls.push_back(
+            {kLimited, tk::Kind::Label, 32, y + 8, 340, kLabelHeight, Say(kLimitedText)});
         f.controls.push_back({kLimitedMore, tk::Kind::Label, 32, y + 8 + kLabelHeight, 340,
                               kLabelHeight, Say(kLimitedMoreText)});
         y += kLimitedHeight;
@@ -175,18 +170,18 @@ tk::FormSpec AdvancedWindowForm() {
     AddTriggerControls(f);
     // Below the right-hand column: the language every window speaks.
     constexpr int kLanguageLeft = 380, kLanguageTop = 230;
-    tk::ControlSpec language{kLanguageLabel, tk::Kind::Label,    kLanguageLeft, kLanguageTop, 300,
+    tk::ControlSpec language{kLanguageLabel, tk::Kind::Label,   kLanguageLeft, kLanguageTop, 300,
                              kLabelHeight,   Say(kLanguageText)};
     f.controls.push_back(language);
     const int radioTop = kLanguageTop + kAreaPitch, box = kLanguageLeft + 16;
-    tk::ControlSpec system{kLanguageSystemRadio, tk::Kind::Radio, box,          radioTop, 96,
-                           kAreaHeight,     Say(kSystemText)};
+    tk::ControlSpec system{kLanguageSystemRadio, tk::Kind::Radio, box, radioTop, 96,
+                           kAreaHeight,          Say(kSystemText)};
     system.groupStart = true;
     f.controls.push_back(system);
-    f.controls.push_back(
-        {kLanguageChineseRadio, tk::Kind::Radio, box + 100, radioTop, 80, kAreaHeight, Say(kChineseText)});
-    f.controls.push_back(
-        {kLanguageEnglishRadio, tk::Kind::Radio, box + 184, radioTop, 80, kAreaHeight, Say(kEnglishText)});
+    f.controls.push_back({kLanguageChineseRadio, tk::Kind::Radio, box + 100, radioTop, 80,
+                          kAreaHeight, Say(kChineseText)});
+    f.controls.push_back({kLanguageEnglishRadio, tk::Kind::Radio, box + 184, radioTop, 80,
+                          kAreaHeight, Say(kEnglishText)});
     return f;
 }
 
@@ -227,15 +222,16 @@ ReleaseChoices AdvancedWindow::Shown() const {
 bool AdvancedWindow::SaveChoices() {
     if (!HotkeyUsable()) return false;
     if (const auto name = NameConfigCannotHold(TextUtf16(kExcluded))) {
-        ShowMessageBox(Hwnd(), UnstorableNameText(*name), MB_OK | MB_ICONWARNING, Say(kSavedCaption));
+        ShowMessageBox(Hwnd(), UnstorableNameText(*name), MB_OK | MB_ICONWARNING,
+                       Say(kSavedCaption));
         return false;
     }
     const ReleaseChoices choices = Shown();
     const TriggerSettings triggers = ShownTriggers();
     const bool triggersSaved = SaveTriggerSettings(configPath_, triggers);
     const LanguageChoice language = ShownLanguage();
-    const bool languageSaved = tk::System().IniWriteSection(
-        configPath_, kAdvancedSection, {{kKeyLanguage, StoredName(language)}});
+    const bool languageSaved = tk::System().IniWriteSection(configPath_, kAdvancedSection,
+                                                            {{kKeyLanguage, StoredName(language)}});
     if (!SaveReleaseChoices(configPath_, choices) || !triggersSaved || !languageSaved) {
         std::vector<std::string> keys;
         for (MemoryArea area : kMemoryAreas) keys.push_back(AreaName(area));

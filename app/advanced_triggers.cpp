@@ -39,7 +39,8 @@ int Within(const std::string& text, int low, int high, int fallback) {
 }
 
 // The column's texts.
-constexpr Text kTriggersText{L"内存紧张时自动释放:", L"Release automatically when memory is short:"};
+constexpr Text kTriggersText{L"内存紧张时自动释放:",
+                             L"Release automatically when memory is short:"};
 constexpr Text kLoadOnText{L"内存占用率超过", L"Memory load above"};
 constexpr Text kCommitOnText{L"提交内存超过", L"Committed above"};
 constexpr Text kPercentAfterText{L"% 时自动释放", L"%"};
@@ -120,8 +121,8 @@ TriggerSettings AdvancedWindow::ShownTriggers() const {
 
 bool AdvancedWindow::HotkeyUsable() {
     if (!Checked(kHotkeyOn) || ParseHotkey(Text(kHotkey))) return true;
-    ShowMessageBox(Hwnd(), Format(kHotkeyUnknownText, {TextUtf16(kHotkey)}),
-                   MB_OK | MB_ICONWARNING, Say(kSavedCaption));
+    ShowMessageBox(Hwnd(), Format(kHotkeyUnknownText, {TextUtf16(kHotkey)}), MB_OK | MB_ICONWARNING,
+                   Say(kSavedCaption));
     return false;
 }
 

@@ -340,7 +340,7 @@ std::string TimeText(int64_t when) {
 
 std::string TriggerLabel(ReleaseTrigger trigger) {
     static const Text kLabels[] = {
-        {L"按钮", L"Button"},         {L"托盘菜单", L"Tray menu"},  {L"定时", L"Timer"},
+        {L"按钮", L"Button"},          {L"托盘菜单", L"Tray menu"}, {L"定时", L"Timer"},
         {L"负载阈值", L"Memory load"}, {L"提交阈值", L"Committed"}, {L"热键", L"Hotkey"},
     };
     const size_t i = size_t(trigger);

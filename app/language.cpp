@@ -21,12 +21,12 @@ LanguageChoice ParseLanguageChoice(const std::string& stored) {
 
 const char* StoredName(LanguageChoice choice) {
     switch (choice) {
-    case LanguageChoice::Chinese:
-        return kLanguageChinese;
-    case LanguageChoice::English:
-        return kLanguageEnglish;
-    case LanguageChoice::System:
-        break;
+        case LanguageChoice::Chinese:
+            return kLanguageChinese;
+        case LanguageChoice::English:
+            return kLanguageEnglish;
+        case LanguageChoice::System:
+            break;
     }
     return kLanguageSystem;
 }
@@ -52,12 +52,12 @@ Language SystemLanguage() { return LanguageOf(GetUserDefaultUILanguage()); }
 
 Language Resolve(LanguageChoice choice) {
     switch (choice) {
-    case LanguageChoice::Chinese:
-        return Language::Chinese;
-    case LanguageChoice::English:
-        return Language::English;
-    case LanguageChoice::System:
-        break;
+        case LanguageChoice::Chinese:
+            return Language::Chinese;
+        case LanguageChoice::English:
+            return Language::English;
+        case LanguageChoice::System:
+            break;
     }
     return SystemLanguage();
 }

@@ -86,7 +86,7 @@ double NiceScale(double most) {
 }
 
 void DrawText(gfx::GfxGraphics& g, const char* text, const gfx::GfxFont& font,
-          const gfx::GfxBrush& brush, gp::RectF box, gp::StringAlignment align) {
+              const gfx::GfxBrush& brush, gp::RectF box, gp::StringAlignment align) {
     gfx::GfxStringFormat format;
     format.Create(gp::StringFormatFlagsNoWrap);
     format.SetAlign(align);
@@ -200,7 +200,7 @@ void LoadChart::DrawAxes(HDC dc, int width, int height) {
         g.DrawLineI(grid, plot.left, y, plot.right - 1, y);
         const std::string text = std::to_string(percent) + " %";
         DrawText(g, text.c_str(), font, label, {0, float(y - 8), float(plot.left - 6), 16},
-             gp::StringAlignmentFar);
+                 gp::StringAlignmentFar);
     }
     for (int quarter = 0; quarter <= 4; ++quarter) {
         const int x = QuarterX(plot, quarter);
@@ -210,7 +210,7 @@ void LoadChart::DrawAxes(HDC dc, int width, int height) {
                                                          : gp::StringAlignmentCenter;
         const float left = quarter == 0 ? float(x) : quarter == 4 ? float(x - 80) : float(x - 40);
         DrawText(g, app::Say(kTimes[quarter]).c_str(), font, label,
-             {left, float(plot.bottom + 2), 80, 18}, align);
+                 {left, float(plot.bottom + 2), 80, 18}, align);
     }
     g.DrawLineI(axis, plot.left, plot.top, plot.left, plot.bottom);
     g.DrawLineI(axis, plot.left, plot.bottom, plot.right, plot.bottom);
@@ -378,7 +378,7 @@ void LoadChart::DrawArea(const RECT& area, const SampleRing& samples, int64_t no
             snprintf(number, sizeof number, "%.0f", scale);
             const std::string text = app::Format(kFullBar, {win::Wide(number)});
             DrawText(lg, text.c_str(), font, brush, {0, 0, float(w - 2), float(h)},
-                 gp::StringAlignmentFar);
+                     gp::StringAlignmentFar);
         });
         const RECT where = LabelRect(plot);
         RECT part{};

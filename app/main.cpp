@@ -42,8 +42,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR arguments, int) {
     }
     // The skin outlives every window: made first, ended last.
     app::SkinSession skin;
-    app::UseLanguage(
-        app::Resolve(app::LoadLanguageChoice(tk::RunDirectory() + "\\Config.ini")));
+    app::UseLanguage(app::Resolve(app::LoadLanguageChoice(tk::RunDirectory() + "\\Config.ini")));
     app::MainWindow main;
     return tk::Run(main);
 }

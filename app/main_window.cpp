@@ -49,7 +49,8 @@ constexpr Text kHelpText{
 constexpr Text kLimitedHelpText{
     L"\r\n\r\n未以管理员身份运行, 以下功能受限:\r\n"
     L"- 其他用户和系统的进程不能释放\r\n"
-    L"- 系统文件缓存、已修改页面列表、备用列表、组合页面列表、注册表缓存、已修改文件缓存不能清理\r\n"
+    L"- "
+    L"系统文件缓存、已修改页面列表、备用列表、组合页面列表、注册表缓存、已修改文件缓存不能清理\r\n"
     L"- 开机启动只对当前用户有效\r\n"
     L"托盘菜单中的\"以管理员身份重新启动\"可解除这些限制。",
     L"\r\n\r\nVantorel is not running as administrator, so:\r\n"
@@ -110,9 +111,10 @@ tk::FormSpec MainWindowForm() {
     f.controls.push_back(history);
     f.timers = {kRefreshTimer, kCountdownTimer, kAdviceTimer, kAutoTimer};
     f.menu = {
-        {kMenuShow, Say(kMenuShowText)},   {0, ""}, {kMenuReleaseNow, Say(kMenuReleaseText)},
-        {0, ""},                           {kMenuUpdatePage, Say(kMenuUpdateText)},
-        {0, ""},                           {kMenuExit, Say(kMenuExitText)},
+        {kMenuShow, Say(kMenuShowText)},          {0, ""},
+        {kMenuReleaseNow, Say(kMenuReleaseText)}, {0, ""},
+        {kMenuUpdatePage, Say(kMenuUpdateText)},  {0, ""},
+        {kMenuExit, Say(kMenuExitText)},
     };
     // Without administrator rights, a way to get them, just above the exit.
     if (!tk::System().IsElevated())
@@ -224,13 +226,16 @@ void MainWindow::ShowStatusAdvice() {
     };
     static const Advice kAdvice[] = {
         {20, kWhite, {L"内存占用率正常,请继续保持!", L"Memory load is normal. Keep it up!"}},
-        {40, kWhite,
+        {40,
+         kWhite,
          {L"内存占用率一般,请及时优化内存!", L"Memory load is moderate. Release memory soon."}},
-        {60, kViolet,
+        {60,
+         kViolet,
          {L"内存占用率偏高,请酌情结束正在运行的程序并释放内存!",
           L"Memory load is high. Close unneeded programs and release."}},
         {85, kRed, {L"内存占用率高,请及时清理内存!", L"Memory load is very high. Release now!"}},
-        {98, kRed,
+        {98,
+         kRed,
          {L"内存占用率极高,系统运行缓慢,请及时清理内存!",
           L"Memory is nearly full and Windows slows down. Release now!"}},
     };

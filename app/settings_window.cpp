@@ -27,7 +27,8 @@ constexpr Text kAutoText{L"自动优化", L"Release automatically"};
 constexpr Text kStartupText{L"开机自启动", L"Start with Windows"};
 constexpr Text kSaveText{L"保存设置", L"Save"};
 constexpr Text kAdvancedText{L"高级设置...", L"Advanced..."};
-constexpr Text kFailedText{L"设置保存失败! 以下设置未能保存:", L"Some settings could not be saved:"};
+constexpr Text kFailedText{L"设置保存失败! 以下设置未能保存:",
+                           L"Some settings could not be saved:"};
 constexpr Text kFailedKeysText{L"配置文件 {} 中的 {}", L"{} in the settings file {}"};
 constexpr Text kFailedRunText{L"注册表自启动项 {}", L"The Run value {} in the registry"};
 constexpr Text kKeySeparator{L"、", L", "};
@@ -42,8 +43,9 @@ std::string SaveFailureText(const std::string& configPath, const std::vector<std
         for (size_t i = 0; i < iniKeys.size(); ++i)
             keys += (i ? SayWide(kKeySeparator) : std::wstring()) + win::Wide(iniKeys[i]);
         const std::wstring path = win::Wide(configPath);
-        text += "\r\n" + (UiLanguage() == Language::English ? Format(kFailedKeysText, {keys, path})
-                                                              : Format(kFailedKeysText, {path, keys}));
+        text +=
+            "\r\n" + (UiLanguage() == Language::English ? Format(kFailedKeysText, {keys, path})
+                                                        : Format(kFailedKeysText, {path, keys}));
     }
     for (const std::string& value : runValues)
         text += "\r\n" + Format(kFailedRunText, {win::Wide(value)});
@@ -61,8 +63,8 @@ tk::FormSpec SettingsWindowForm() {
     f.escCloses = true;
     f.centred = true;
     const bool english = UiLanguage() == Language::English;
-    tk::ControlSpec label{
-        kIntervalLabel, tk::Kind::Label, 96, 64, english ? 200 : 168, 32, Say(kIntervalText)};
+    tk::ControlSpec label{kIntervalLabel,    tk::Kind::Label, 96, 64, english ? 200 : 168, 32,
+                          Say(kIntervalText)};
     label.colour = 0x000000;
     tk::ControlSpec interval{kInterval, tk::Kind::Edit, english ? 136 : 128, 64, 48, 24, "60"};
     interval.font = {"微软雅黑", 16};

@@ -162,7 +162,8 @@ void RegisteredHotkey::Unregister() noexcept {
 }
 
 std::string HotkeyRefusedText(const Hotkey& hotkey, DWORD error, bool atStart) {
-    static const Text kTaken{L"快捷键 {} 已被其他程序占用", L"The hotkey {} is taken by another program"};
+    static const Text kTaken{L"快捷键 {} 已被其他程序占用",
+                             L"The hotkey {} is taken by another program"};
     static const Text kUnusable{L"快捷键 {} 无法使用", L"The hotkey {} cannot be used"};
     static const Text kAtStart{
         L"{}, 快捷键释放已关闭。\r\n可在“释放设置”的“高级设置...”中换一个组合键。",

@@ -1,12 +1,14 @@
 // The real program on a system whose code page is not Chinese (1252, as on
-// every Western Windows), started from a folder with a Chinese name: what it
-// shows, read back with the W calls, is exactly its Chinese, and its files
-// land in that folder. Everything here goes through the W calls, so that
+// every Western Windows) and whose language is English, started from a
+// folder with a Chinese name: what it shows, read back with the W calls, is
+// clean English, its files land in that folder, and once Chinese is chosen
+// it shows exactly its Chinese. Everything here goes through the W calls, so that
 // nothing in the test depends on the code page it checks.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -23,6 +25,13 @@ std::wstring FromUtf8(const char* text) {
     const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
     std::wstring out(size_t(n > 0 ? n - 1 : 0), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), n);
+    return out;
+}
+
+std::string FromWide(const std::wstring& text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(n > 0 ? n - 1 : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), n, nullptr, nullptr);
     return out;
 }
 
@@ -201,52 +210,111 @@ class ProgramOnAWesternSystem : public ::testing::Test {
             30s);
     }
 
-    const std::wstring kRelease = L"\u4e00\u952e\u91ca\u653e";  // 一键释放
+    const std::wstring kRelease = L"Release memory";
     std::wstring folder_, exe_;
     PROCESS_INFORMATION pi_{};
     HWND main_ = nullptr;
 };
 
-TEST_F(ProgramOnAWesternSystem, ShowsItsChineseAndWritesItsFilesBesideItself) {
+// A window opened by clicking `opener` (a picture button takes the press
+// and release; a push button its click), found by its caption.
+HWND OpenedBy(DWORD pid, HWND opener, const std::wstring& caption) {
+    if (ClassOf(opener) == L"Button") {
+        PostMessageW(opener, BM_CLICK, 0, 0);
+    } else {
+        PostMessageW(opener, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 8));
+        PostMessageW(opener, WM_LBUTTONUP, 0, MAKELPARAM(8, 8));
+    }
+    HWND found = nullptr;
+    WaitFor([&] { return (found = WindowWithCaption(pid, caption)) != nullptr; }, 20s);
+    return found;
+}
+
+// Says whether the box with `caption` shows `text`, then closes it.
+bool BoxSaid(DWORD pid, const std::wstring& caption, const std::wstring& text) {
+    HWND box = nullptr;
+    if (!WaitFor([&] { return (box = WindowWithCaption(pid, caption)) != nullptr; }, 20s))
+        return false;
+    bool said = false;
+    for (HWND c : Children(box)) said = said || TextOf(c) == text;
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    WaitFor([&] { return !IsWindow(box); }, 10s);
+    return said;
+}
+
+// English throughout: clean, and no Chinese left in it.
+void ExpectEnglish(HWND window) {
+    ExpectCleanTexts(window);
+    auto chinese = [](const std::wstring& text) {
+        return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0x2E80; });
+    };
+    EXPECT_FALSE(chinese(TextOf(window))) << "caption";
+    for (HWND c : Children(window))
+        EXPECT_FALSE(chinese(TextOf(c))) << "a control of class " << ClassOf(c).size();
+}
+
+TEST_F(ProgramOnAWesternSystem, SpeaksEnglishWritesItsFilesBesideItselfAndSwitchesToChinese) {
     ASSERT_TRUE(Start()) << "the main window appears with its release button";
-    ExpectCleanTexts(main_);
-    EXPECT_TRUE(ChildWithText(main_, L"\u91ca\u653e\u8bbe\u7f6e")) << "释放设置";
-    EXPECT_TRUE(ChildWithText(main_, L"\u91ca\u653e\u8bb0\u5f55")) << "释放记录";
+    const DWORD pid = pi_.dwProcessId;
+    ExpectEnglish(main_);
+    for (const wchar_t* text :
+         {L"Memory load:", L"Available:", L"Total:", L"Settings", L"Release history"})
+        EXPECT_TRUE(ChildWithText(main_, text)) << FromWide(text);
 
     // A release writes History.csv beside the program.
     PostMessageW(ChildWithText(main_, kRelease), BM_CLICK, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return Exists(folder_ + L"\\History.csv"); }, 30s));
 
+    HWND history = OpenedBy(pid, ChildWithText(main_, L"Release history"), L"Release history");
+    ASSERT_TRUE(history);
+    ExpectEnglish(history);
+    PostMessageW(history, WM_CLOSE, 0, 0);
+
     // The settings window, its texts, and a save into Config.ini beside it.
-    HWND gear = ChildWithText(main_, L"\u91ca\u653e\u8bbe\u7f6e");
-    ASSERT_TRUE(gear);
-    PostMessageW(gear, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 8));
-    PostMessageW(gear, WM_LBUTTONUP, 0, MAKELPARAM(8, 8));
-    HWND settings = nullptr;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return (settings = WindowWithCaption(pi_.dwProcessId, L"\u91ca\u653e\u8bbe\u7f6e"));
-        },
-        20s));
-    ExpectCleanTexts(settings);
-    EXPECT_TRUE(ChildWithText(settings, L"\u81ea\u52a8\u4f18\u5316")) << "自动优化";
-    EXPECT_TRUE(ChildWithText(settings, L"\u5f00\u673a\u81ea\u542f\u52a8")) << "开机自启动";
-    HWND save = ChildWithText(settings, L"\u4fdd\u5b58\u8bbe\u7f6e");  // 保存设置
+    HWND settings = OpenedBy(pid, ChildWithText(main_, L"Settings"), L"Settings");
+    ASSERT_TRUE(settings);
+    ExpectEnglish(settings);
+    EXPECT_TRUE(ChildWithText(settings, L"Release automatically"));
+    EXPECT_TRUE(ChildWithText(settings, L"Start with Windows"));
+    HWND save = ChildWithText(settings, L"Save");
     ASSERT_TRUE(save);
     PostMessageW(save, BM_CLICK, 0, 0);
-    HWND box = nullptr;
-    ASSERT_TRUE(
-        WaitFor([&] { return (box = WindowWithCaption(pi_.dwProcessId, L"\u63d0\u793a")); }, 20s))
-        << "提示";
-    bool saidSaved = false;
-    for (HWND c : Children(box))
-        saidSaved = saidSaved || TextOf(c) == L"\u8bbe\u7f6e\u4fdd\u5b58\u6210\u529f!  ";
-    EXPECT_TRUE(saidSaved) << "设置保存成功!  ";
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
-    const std::string config = Bytes(folder_ + L"\\Config.ini");
+    EXPECT_TRUE(BoxSaid(pid, L"Vantorel", L"Settings saved."));
+    std::string config = Bytes(folder_ + L"\\Config.ini");
     EXPECT_EQ(config.rfind("[Kavro]\r\n", 0), 0u) << config;
     // 开机启动=关闭 as GBK, whatever the system's code page.
     EXPECT_NE(config.find("\xBF\xAA\xBB\xFA\xC6\xF4\xB6\xAF=\xB9\xD8\xB1\xD5"), std::string::npos)
+        << config;
+
+    // Chinese chosen in the advanced window: the main window speaks it at
+    // once, and every window opened after it.
+    settings = OpenedBy(pid, ChildWithText(main_, L"Settings"), L"Settings");
+    ASSERT_TRUE(settings);
+    HWND advanced = OpenedBy(pid, ChildWithText(settings, L"Advanced..."), L"Advanced settings");
+    ASSERT_TRUE(advanced);
+    ExpectEnglish(advanced);
+    HWND chinese = ChildWithText(advanced, L"Chinese");
+    ASSERT_TRUE(chinese);
+    PostMessageW(chinese, BM_CLICK, 0, 0);
+    PostMessageW(ChildWithText(advanced, L"Save"), BM_CLICK, 0, 0);
+    EXPECT_TRUE(BoxSaid(pid, L"\u63d0\u793a", L"\u8bbe\u7f6e\u4fdd\u5b58\u6210\u529f!  "))
+        << "提示: 设置保存成功!  ";
+    PostMessageW(settings, WM_CLOSE, 0, 0);
+    ExpectCleanTexts(main_);
+    for (const wchar_t* text : {L"\u4e00\u952e\u91ca\u653e", L"\u5185\u5b58\u4f7f\u7528\u7387:",
+                                L"\u53ef\u7528\u5185\u5b58:", L"\u603b\u5185\u5b58:",
+                                L"\u91ca\u653e\u8bbe\u7f6e", L"\u91ca\u653e\u8bb0\u5f55"})
+        EXPECT_TRUE(ChildWithText(main_, text)) << FromWide(text);  // 一键释放 内存使用率: ...
+    settings = OpenedBy(pid, ChildWithText(main_, L"\u91ca\u653e\u8bbe\u7f6e"),
+                        L"\u91ca\u653e\u8bbe\u7f6e");  // 释放设置
+    ASSERT_TRUE(settings);
+    ExpectCleanTexts(settings);
+    EXPECT_TRUE(ChildWithText(settings, L"\u81ea\u52a8\u4f18\u5316")) << "自动优化";
+    EXPECT_TRUE(ChildWithText(settings, L"\u5f00\u673a\u81ea\u542f\u52a8")) << "开机自启动";
+    PostMessageW(settings, WM_CLOSE, 0, 0);
+    config = Bytes(folder_ + L"\\Config.ini");
+    // 界面语言=中文 in the program's own section, as GBK.
+    EXPECT_NE(config.find("\xBD\xE7\xC3\xE6\xD3\xEF\xD1\xD4=\xD6\xD0\xCE\xC4"), std::string::npos)
         << config;
 }
 

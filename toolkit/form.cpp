@@ -107,9 +107,10 @@ ControlWindow ControlWindowOf(const ControlSpec& def) {
         case Kind::CheckBox:
             return {L"BUTTON", kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 0};
         case Kind::Radio:
-            return {L"BUTTON",
-                    kChild | BS_AUTORADIOBUTTON | (def.groupStart ? DWORD(WS_GROUP | WS_TABSTOP) : 0),
-                    0};
+            return {
+                L"BUTTON",
+                kChild | BS_AUTORADIOBUTTON | (def.groupStart ? DWORD(WS_GROUP | WS_TABSTOP) : 0),
+                0};
         case Kind::Edit: {
             const DWORD align = def.align == Align::Centre  ? ES_CENTER
                                 : def.align == Align::Right ? ES_RIGHT
@@ -463,6 +464,13 @@ void Form::BuildMenu() {
         else
             AppendMenuW(menu_.get(), MF_STRING, item.id, win::WideText(item.text));
     }
+}
+
+std::wstring Form::MenuItemText(UINT id) const {
+    if (!menu_) return {};
+    wchar_t text[256] = {};
+    GetMenuStringW(menu_.get(), id, text, int(std::size(text)), MF_BYCOMMAND);
+    return text;
 }
 
 void Form::Redefine(FormSpec def) {
@@ -992,9 +1000,8 @@ LRESULT Form::OnCommand(WPARAM wp, LPARAM lp) {
     const ControlState* c = FindById(LOWORD(wp));
     if (!c) return Chain(WM_COMMAND, wp, lp);
     const std::string name = c->def.name;  // the handler may destroy the control
-    if (HIWORD(wp) == BN_CLICKED &&
-        (c->def.kind == Kind::PushButton || c->def.kind == Kind::CheckBox ||
-         c->def.kind == Kind::Radio)) {
+    if (HIWORD(wp) == BN_CLICKED && (c->def.kind == Kind::PushButton ||
+                                     c->def.kind == Kind::CheckBox || c->def.kind == Kind::Radio)) {
         OnClicked(name);
         return 0;
     }

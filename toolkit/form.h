@@ -176,6 +176,8 @@ class Form {
     void SetTimerPeriod(const std::string& timer, int milliseconds);
     int TimerPeriod(const std::string& timer) const;
 
+    // The text of the menu's item `id` as the menu holds it; empty when none.
+    std::wstring MenuItemText(UINT id) const;
     // Pops the form's menu up at the mouse position plus 3 pixels.
     void PopupMenu();
     // Balloon tip at a screen point; no icon.

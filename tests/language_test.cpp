@@ -1,0 +1,304 @@
+// The program's two languages: which one the system and Config.ini pick,
+// every window's texts fitting their controls in each, and the switch the
+// main window makes at once.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/advanced_settings.h"
+#include "app/history_window.h"
+#include "app/language.h"
+#include "app/main_window.h"
+#include "app/settings_window.h"
+#include "tests/support/fake_processes.h"
+#include "tests/support/fake_system.h"
+#include "tests/support/settings_fixtures.h"
+#include "tests/support/test_support.h"
+#include "toolkit/services.h"
+#include "win/text.h"
+
+namespace {
+
+using app::Language;
+using app::LanguageChoice;
+
+TEST(LanguageChoice, TheUiLanguageAndTheStoredChoicePickTheLanguage) {
+    struct Case {
+        LANGID ui;
+        Language expected;
+    };
+    const Case cases[] = {
+        {MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), Language::Chinese},
+        {MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_TRADITIONAL), Language::Chinese},
+        {MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_HONGKONG), Language::Chinese},
+        {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), Language::English},
+        {MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), Language::English},
+        {MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT), Language::English},
+    };
+    for (const Case& c : cases) EXPECT_EQ(app::LanguageOf(c.ui), c.expected) << c.ui;
+
+    for (LanguageChoice choice :
+         {LanguageChoice::System, LanguageChoice::Chinese, LanguageChoice::English})
+        EXPECT_EQ(app::ParseLanguageChoice(app::StoredName(choice)), choice);
+    EXPECT_EQ(app::ParseLanguageChoice(""), LanguageChoice::System);
+    EXPECT_EQ(app::ParseLanguageChoice("english"), LanguageChoice::System);
+    EXPECT_EQ(app::Resolve(LanguageChoice::Chinese), Language::Chinese);
+    EXPECT_EQ(app::Resolve(LanguageChoice::English), Language::English);
+    EXPECT_EQ(app::Resolve(LanguageChoice::System), app::SystemLanguage());
+}
+
+TEST(LanguageChoice, PlaceholdersTakeTheirValuesInOrder) {
+    const app::Text text{L"{} 和 {}", L"{} and {}"};
+    app::SetUiLanguage(Language::English);
+    EXPECT_EQ(app::FormatWide(text, {L"a", L"b"}), L"a and b");
+    EXPECT_EQ(app::FormatWide(text, {L"a"}), L"a and {}");
+    app::SetUiLanguage(Language::Chinese);
+    EXPECT_EQ(app::FormatWide(text, {L"a", L"b"}), L"a 和 b");
+}
+
+// Puts the language back whatever a test did.
+class InLanguage {
+  public:
+    explicit InLanguage(Language language) { app::UseLanguage(language); }
+    ~InLanguage() { app::UseLanguage(Language::Chinese); }
+};
+
+std::wstring ClassOf(HWND w) {
+    wchar_t name[64] = {};
+    GetClassNameW(w, name, 64);
+    return name;
+}
+
+// Where a control's text stands, in its parent's client coordinates: one
+// rectangle for each part of the text that a run of spaces leaves between
+// (a box may stand in such a gap), measured with the control's own font.
+struct Piece {
+    HWND control;
+    RECT rect;
+    std::wstring text;
+};
+
+SIZE Extent(HDC dc, const std::wstring& text) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+    return size;
+}
+
+struct Fit {
+    std::vector<Piece> pieces;
+    std::vector<std::string> faults;
+};
+
+RECT RectIn(HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+std::string Name(HWND control, const std::wstring& text) {
+    return win::Narrow(ClassOf(control)) + " \"" + win::Narrow(text) + "\"";
+}
+
+// The room a check or radio box leaves its text.
+constexpr int kBoxRoom = 18;
+// What a push button keeps clear around its text.
+constexpr int kButtonMargin = 8;
+
+void Measure(HWND control, Fit& fit) {
+    if (!IsWindowVisible(control)) return;
+    const std::wstring cls = ClassOf(control);
+    const RECT r = RectIn(control);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (cls == L"Edit" || cls == L"msctls_progress32") {
+        if (cls == L"Edit") fit.pieces.push_back({control, r, L""});
+        return;
+    }
+    wchar_t buffer[1024] = {};
+    GetWindowTextW(control, buffer, 1024);
+    std::wstring text = buffer;
+    if (text.empty()) return;
+    text.erase(std::remove(text.begin(), text.end(), L'&'), text.end());
+    HDC dc = GetDC(control);
+    auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+    const SIZE all = Extent(dc, text);
+    const LONG style = GetWindowLongW(control, GWL_STYLE);
+    const bool isBox = cls == L"Button" &&
+                       ((style & 0xF) == BS_AUTOCHECKBOX || (style & 0xF) == BS_AUTORADIOBUTTON);
+    const bool isButton = cls == L"Button" && !isBox;
+    const int room = isBox ? w - kBoxRoom : isButton ? w - kButtonMargin : w;
+    if (all.cx > room || all.cy > h)
+        fit.faults.push_back(Name(control, text) + " needs " + std::to_string(all.cx) + "x" +
+                             std::to_string(all.cy) + ", has " + std::to_string(room) + "x" +
+                             std::to_string(h));
+    if (isButton) {
+        fit.pieces.push_back({control, r, text});
+    } else {
+        // Measured from the left: a centred text lies within these bounds.
+        const int x = r.left + (isBox ? kBoxRoom : 0);
+        const int top = r.top + (h - all.cy) / 2;
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t gap = text.find(L"   ", start);
+            const std::wstring part =
+                text.substr(start, gap == std::wstring::npos ? gap : gap - start);
+            const SIZE before = Extent(dc, text.substr(0, start));
+            const SIZE size = Extent(dc, part);
+            if (!part.empty())
+                fit.pieces.push_back(
+                    {control, {x + before.cx, top, x + before.cx + size.cx, top + all.cy}, part});
+            if (gap == std::wstring::npos) break;
+            start = text.find_first_not_of(L' ', gap);
+        }
+    }
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+}
+
+BOOL CALLBACK MeasureChild(HWND child, LPARAM fit) {
+    Measure(child, *reinterpret_cast<Fit*>(fit));
+    return TRUE;
+}
+
+// Every text of `window` inside its control, and no two texts (or a text and
+// a box) on each other.
+std::vector<std::string> FitFaults(HWND window) {
+    Fit fit;
+    EnumChildWindows(window, MeasureChild, reinterpret_cast<LPARAM>(&fit));
+    RECT client{};
+    GetClientRect(window, &client);
+    for (size_t i = 0; i < fit.pieces.size(); ++i) {
+        const Piece& a = fit.pieces[i];
+        if (GetParent(a.control) == window &&
+            (a.rect.left < 0 || a.rect.right > client.right || a.rect.bottom > client.bottom))
+            fit.faults.push_back(Name(a.control, a.text) + " leaves the window");
+        for (size_t j = i + 1; j < fit.pieces.size(); ++j) {
+            const Piece& b = fit.pieces[j];
+            if (a.control == b.control || GetParent(a.control) != GetParent(b.control)) continue;
+            RECT both{};
+            if (IntersectRect(&both, &a.rect, &b.rect))
+                fit.faults.push_back(Name(a.control, a.text) + " over " + Name(b.control, b.text));
+        }
+    }
+    return fit.faults;
+}
+
+std::string Joined(const std::vector<std::string>& faults) {
+    std::string out;
+    for (const std::string& f : faults) out += f + "\n";
+    return out;
+}
+
+class WindowsInBothLanguages : public ::testing::TestWithParam<Language> {
+  protected:
+    void SetUp() override { ASSERT_TRUE(folders.Made()); }
+    testing_support::ConfigFolders folders{"vantorel_language_"};
+    testing_support::RecordedBoxes boxes;
+    testing_support::FakeProcesses processes;
+};
+
+TEST_P(WindowsInBothLanguages, EveryTextFitsItsControlAndNoneOverlaps) {
+    const InLanguage language(GetParam());
+    for (bool elevated : {false, true}) {
+        SCOPED_TRACE(elevated ? "elevated" : "not elevated");
+        testing_support::FakeSystem system;
+        system.elevated = elevated;
+        app::MainWindow main;
+        ASSERT_TRUE(main.Create());
+        // Every status line the load can bring, and the busy button.
+        for (int load : {10, 30, 50, 70, 90, 99}) {
+            main.SetPosition(app::main_names::kBar, load);
+            main.ShowStatusAdvice();
+            EXPECT_EQ(Joined(FitFaults(main.Hwnd())), "") << "main window at " << load << " %";
+        }
+        const std::string prefix =
+            std::string(GetParam() == Language::English ? "english" : "chinese") +
+            (elevated ? "_elevated_" : "_");
+        testing_support::SaveScreenshot(main.Hwnd(), prefix + "main.png");
+        const std::string config = folders.NewConfig();
+        {
+            app::SettingsWindow settings(main, config);
+            ASSERT_TRUE(settings.Create(main.Hwnd()));
+            EXPECT_EQ(Joined(FitFaults(settings.Hwnd())), "") << "settings";
+            testing_support::SaveScreenshot(settings.Hwnd(), prefix + "settings.png");
+            settings.Destroy();
+        }
+        {
+            app::AdvancedWindow advanced(main, config);
+            ASSERT_TRUE(advanced.Create(main.Hwnd()));
+            EXPECT_EQ(Joined(FitFaults(advanced.Hwnd())), "") << "advanced";
+            testing_support::SaveScreenshot(advanced.Hwnd(), prefix + "advanced.png");
+            advanced.Destroy();
+        }
+        main.Log().OpenWindow();
+        ASSERT_TRUE(main.Log().Window());
+        EXPECT_EQ(Joined(FitFaults(main.Log().Window()->Hwnd())), "") << "history";
+        testing_support::SaveScreenshot(main.Log().Window()->Hwnd(), prefix + "history.png");
+        main.Log().Window()->Destroy();
+        main.Destroy();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WindowsInBothLanguages,
+                         ::testing::Values(Language::Chinese, Language::English),
+                         [](const auto& info) {
+                             return info.param == Language::English ? "English" : "Chinese";
+                         });
+
+class LanguageSwitch : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(folders.Made()); }
+    testing_support::ConfigFolders folders{"vantorel_language_"};
+    testing_support::RecordedBoxes boxes;
+    testing_support::FakeSystem system;
+    testing_support::FakeProcesses processes;
+};
+
+// The main window and its tray menu change at once when the advanced window
+// saves another language; the choice is kept in the program's own section.
+TEST_F(LanguageSwitch, ASavedChoiceIsKeptAndTheMainWindowSpeaksItAtOnce) {
+    const InLanguage language(Language::Chinese);
+    app::MainWindow main;
+    ASSERT_TRUE(main.Create());
+    using namespace app::main_names;
+    EXPECT_EQ(main.TextUtf16(kRelease), L"一键释放");
+    EXPECT_EQ(main.MenuItemText(app::kMenuExit), L"退出 (&X)");
+    const std::string config = folders.NewConfig();
+    {
+        app::AdvancedWindow advanced(main, config);
+        ASSERT_TRUE(advanced.Create(main.Hwnd()));
+        advanced.SetChecked(app::advanced_names::kLanguageSystemRadio, false);
+        advanced.SetChecked(app::advanced_names::kLanguageEnglishRadio, true);
+        ASSERT_TRUE(advanced.SaveChoices());
+    }
+    EXPECT_EQ(tk::System().IniRead(config, app::kAdvancedSection, app::kKeyLanguage),
+              app::kLanguageEnglish);
+    EXPECT_EQ(app::UiLanguage(), Language::English);
+    EXPECT_EQ(main.TextUtf16(kRelease), L"Release memory");
+    EXPECT_EQ(main.TextUtf16(kLoadCaption), L"Memory load:");
+    EXPECT_EQ(main.TextUtf16(kAvailCaption), L"Available:");
+    EXPECT_EQ(main.MenuItemText(app::kMenuExit), L"E&xit");
+    EXPECT_EQ(main.MenuItemText(app::kMenuHistory), L"Release &history");
+    EXPECT_EQ(Joined(FitFaults(main.Hwnd())), "");
+    {
+        // A window opened now speaks it too, and shows the choice stored.
+        app::AdvancedWindow advanced(main, config);
+        ASSERT_TRUE(advanced.Create(main.Hwnd()));
+        EXPECT_EQ(advanced.Caption(), "Advanced settings");
+        EXPECT_TRUE(advanced.Checked(app::advanced_names::kLanguageEnglishRadio));
+        EXPECT_FALSE(advanced.Checked(app::advanced_names::kLanguageSystemRadio));
+        advanced.SetChecked(app::advanced_names::kLanguageEnglishRadio, false);
+        advanced.SetChecked(app::advanced_names::kLanguageChineseRadio, true);
+        ASSERT_TRUE(advanced.SaveChoices());
+    }
+    EXPECT_EQ(main.TextUtf16(kRelease), L"一键释放");
+    EXPECT_EQ(main.MenuItemText(app::kMenuExit), L"退出 (&X)");
+    main.Destroy();
+}
+
+}  // namespace
