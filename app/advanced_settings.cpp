@@ -30,11 +30,11 @@ constexpr int kLimitedHeight = 44;
 constexpr Text kCaption{L"高级设置", L"Advanced settings"};
 constexpr Text kAreasText{L"释放时清理的内存区域:", L"A release clears these memory areas:"};
 constexpr Text kExcludedText{L"不释放以下程序 (每行一个程序名, 如 game.exe):",
-                             L"Leave these programs alone (one name a line, e.g. game.exe):"};
+                             L"Programs to leave alone (one a line, e.g. game.exe):"};
 constexpr Text kLimitedText{L"未以管理员身份运行: 进程工作集以外的区域不能清理,",
-                            L"Not running as administrator: only working sets are cleared,"};
+                            L"No administrator rights: only working sets are cleared,"};
 constexpr Text kLimitedMoreText{L"其他用户和系统的进程也不能释放。",
-                                L"and processes of other users and the system are left alone."};
+                                L"and processes of other users and the system are kept."};
 constexpr Text kSaveText{L"保存设置", L"Save"};
 constexpr Text kUnstorableText{L"程序名 \"{}\" 含有配置文件无法保存的字符, 设置未保存。",
                                L"The program name \"{}\" has characters the settings file "
@@ -229,10 +229,11 @@ bool AdvancedWindow::SaveChoices() {
     const ReleaseChoices choices = Shown();
     const TriggerSettings triggers = ShownTriggers();
     const bool triggersSaved = SaveTriggerSettings(configPath_, triggers);
+    const bool choicesSaved = SaveReleaseChoices(configPath_, choices);
     const LanguageChoice language = ShownLanguage();
     const bool languageSaved = tk::System().IniWriteSection(configPath_, kAdvancedSection,
                                                             {{kKeyLanguage, StoredName(language)}});
-    if (!SaveReleaseChoices(configPath_, choices) || !triggersSaved || !languageSaved) {
+    if (!choicesSaved || !triggersSaved || !languageSaved) {
         std::vector<std::string> keys;
         for (MemoryArea area : kMemoryAreas) keys.push_back(AreaName(area));
         keys.push_back(kKeyExcluded);

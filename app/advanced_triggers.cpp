@@ -48,7 +48,7 @@ constexpr Text kCoolDownText{L"两次自动释放至少隔", L"At least this lon
 constexpr Text kMinutesText{L"分钟", L"minutes"};
 constexpr Text kHotkeyOnText{L"快捷键释放", L"Hotkey"};
 constexpr Text kHotkeyHintText{L"Ctrl、Alt、Shift、Win 加字母、数字或 F1-F24",
-                               L"Ctrl, Alt, Shift or Win with a letter, digit or F1-F24"};
+                               L"Ctrl, Alt, Shift, Win + letter, digit or F1-F24"};
 constexpr Text kTrayLoadText{L"托盘图标显示内存占用率", L"Show the memory load in the tray icon"};
 constexpr Text kHotkeyUnknownText{
     L"快捷键“{}”无法识别, 设置没有保存。\r\n请写成 Ctrl+Alt+M 这样的组合: Ctrl、Alt、"
@@ -86,7 +86,7 @@ void AddTriggerControls(tk::FormSpec& f) {
     hotkey.background = 0xFFFFFF;
     hotkey.align = tk::Align::Centre;
     f.controls.push_back(hotkey);
-    f.controls.push_back(LabelSpec(kHotkeyHint, box + 16, 164, 300, Say(kHotkeyHintText)));
+    f.controls.push_back(LabelSpec(kHotkeyHint, box + 16, 164, 284, Say(kHotkeyHintText)));
     f.controls.push_back(
         {kTrayLoad, tk::Kind::CheckBox, box, 196, 180 + 3 * wide, 20, Say(kTrayLoadText)});
 }

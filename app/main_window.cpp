@@ -232,12 +232,12 @@ void MainWindow::ShowStatusAdvice() {
         {60,
          kViolet,
          {L"内存占用率偏高,请酌情结束正在运行的程序并释放内存!",
-          L"Memory load is high. Close unneeded programs and release."}},
+          L"Memory load is high. Close programs you do not need."}},
         {85, kRed, {L"内存占用率高,请及时清理内存!", L"Memory load is very high. Release now!"}},
         {98,
          kRed,
          {L"内存占用率极高,系统运行缓慢,请及时清理内存!",
-          L"Memory is nearly full and Windows slows down. Release now!"}},
+          L"Memory is nearly full. Release memory now!"}},
     };
     const int position = Position(kBar);
     const Advice* chosen = nullptr;

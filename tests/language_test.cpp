@@ -114,6 +114,8 @@ void Measure(HWND control, Fit& fit) {
     const std::wstring cls = ClassOf(control);
     const RECT r = RectIn(control);
     const int w = r.right - r.left, h = r.bottom - r.top;
+    // A picture button's text is its name for screen readers, never drawn.
+    if (cls == L"VantorelPictureButton") return;
     if (cls == L"Edit" || cls == L"msctls_progress32") {
         if (cls == L"Edit") fit.pieces.push_back({control, r, L""});
         return;
