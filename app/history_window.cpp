@@ -25,15 +25,15 @@ constexpr RECT kListArea{16, 310, 644, 524};
 
 struct Column {
     Text title;
-    int width;
+    int width, englishWidth;
 };
 constexpr Column kColumns[] = {
-    {{L"时间", L"Time"}, 136},
-    {{L"触发", L"Started by"}, 76},
-    {{L"释放 MB", L"Freed MB"}, 72},
-    {{L"60 秒内回收", L"Taken back within 60 s"}, 84},
-    {{L"负载 前 → 后", L"Load before → after"}, 96},
-    {{L"区域", L"Areas"}, 160},
+    {{L"时间", L"Time"}, 136, 126},
+    {{L"触发", L"Started by"}, 76, 72},
+    {{L"释放 MB", L"Freed MB"}, 72, 62},
+    {{L"60 秒内回收", L"Taken back in 60 s"}, 84, 122},
+    {{L"负载 前 → 后", L"Load before → after"}, 96, 132},
+    {{L"区域", L"Areas"}, 160, 110},
 };
 constexpr Text kInMemoryText{
     L"释放记录无法写入程序所在的文件夹, 只保存在内存中, 退出程序后不再保留.",
@@ -197,7 +197,8 @@ void HistoryWindow::OnCreated() {
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
         column.pszText = title.data();
-        column.cx = kColumns[i].width;
+        column.cx =
+            UiLanguage() == Language::English ? kColumns[i].englishWidth : kColumns[i].width;
         column.iSubItem = int(i);
         SendMessageW(list_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
     }

@@ -6,6 +6,7 @@
 #include "app/skin_setup.h"
 #include "toolkit/form.h"
 #include "toolkit/services.h"
+#include "win/handles.h"
 #include "win/text.h"
 
 namespace app {
@@ -38,10 +39,20 @@ LanguageChoice LoadLanguageChoice(const std::string& configPath) {
 std::string MessageFace() {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) &&
-        metrics.lfMessageFont.lfFaceName[0])
-        return win::Narrow(metrics.lfMessageFont.lfFaceName);
-    return "Segoe UI";
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) ||
+        !metrics.lfMessageFont.lfFaceName[0])
+        return "Segoe UI";
+    // The face the font really gets: the setting may name an alias ("MS Shell
+    // Dlg"), which GDI resolves and GDI+ does not.
+    std::wstring face = metrics.lfMessageFont.lfFaceName;
+    const win::Font font(CreateFontIndirectW(&metrics.lfMessageFont));
+    const win::Dc dc(CreateCompatibleDC(nullptr));
+    if (font && dc) {
+        const win::SelectedObject keep(dc.get(), font.get());
+        wchar_t real[LF_FACESIZE] = {};
+        if (GetTextFaceW(dc.get(), LF_FACESIZE, real) > 0) face = real;
+    }
+    return win::Narrow(face);
 }
 
 Language LanguageOf(LANGID uiLanguage) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <string>
@@ -14,6 +15,7 @@
 #include "app/language.h"
 #include "app/main_window.h"
 #include "app/settings_window.h"
+#include "app/skin_setup.h"
 #include "tests/support/fake_processes.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/settings_fixtures.h"
@@ -109,11 +111,43 @@ constexpr int kBoxRoom = 18;
 // What a push button keeps clear around its text.
 constexpr int kButtonMargin = 8;
 
+// What a header keeps clear around each item's text.
+constexpr int kHeaderMargin = 12;
+
+// A list's column titles, each in its column.
+void MeasureHeader(HWND header, Fit& fit) {
+    HDC dc = GetDC(header);
+    auto font = reinterpret_cast<HFONT>(SendMessageW(header, WM_GETFONT, 0, 0));
+    HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+    const int count = int(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[128] = {};
+        HDITEMW item{};
+        item.mask = HDI_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 128;
+        SendMessageW(header, HDM_GETITEMW, WPARAM(i), reinterpret_cast<LPARAM>(&item));
+        RECT r{};
+        SendMessageW(header, HDM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r));
+        const SIZE size = Extent(dc, text);
+        if (size.cx > r.right - r.left - kHeaderMargin)
+            fit.faults.push_back("column \"" + win::Narrow(text) + "\" needs " +
+                                 std::to_string(size.cx) + ", has " +
+                                 std::to_string(r.right - r.left - kHeaderMargin));
+    }
+    SelectObject(dc, old);
+    ReleaseDC(header, dc);
+}
+
 void Measure(HWND control, Fit& fit) {
     if (!IsWindowVisible(control)) return;
     const std::wstring cls = ClassOf(control);
     const RECT r = RectIn(control);
     const int w = r.right - r.left, h = r.bottom - r.top;
+    if (cls == L"SysHeader32") {
+        MeasureHeader(control, fit);
+        return;
+    }
     // A picture button's text is its name for screen readers, never drawn.
     if (cls == L"VantorelPictureButton") return;
     if (cls == L"Edit" || cls == L"msctls_progress32") {
@@ -206,6 +240,8 @@ class WindowsInBothLanguages : public ::testing::TestWithParam<Language> {
 
 TEST_P(WindowsInBothLanguages, EveryTextFitsItsControlAndNoneOverlaps) {
     const InLanguage language(GetParam());
+    // Skinned as the program shows them.
+    app::SkinSession skin;
     for (bool elevated : {false, true}) {
         SCOPED_TRACE(elevated ? "elevated" : "not elevated");
         testing_support::FakeSystem system;
