@@ -264,6 +264,8 @@ TEST_F(ProgramOnAWesternSystem, SpeaksEnglishWritesItsFilesBesideItselfAndSwitch
     // A release writes History.csv beside the program.
     PostMessageW(ChildWithText(main_, kRelease), BM_CLICK, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return Exists(folder_ + L"\\History.csv"); }, 30s));
+    EXPECT_TRUE(WaitFor([&] { return ChildWithText(main_, L"Release again") != nullptr; }, 30s))
+        << "the release ends";
 
     HWND history = OpenedBy(pid, ChildWithText(main_, L"Release history"), L"Release history");
     ASSERT_TRUE(history);
@@ -301,10 +303,10 @@ TEST_F(ProgramOnAWesternSystem, SpeaksEnglishWritesItsFilesBesideItselfAndSwitch
         << "提示: 设置保存成功!  ";
     PostMessageW(settings, WM_CLOSE, 0, 0);
     ExpectCleanTexts(main_);
-    for (const wchar_t* text : {L"\u4e00\u952e\u91ca\u653e", L"\u5185\u5b58\u4f7f\u7528\u7387:",
+    for (const wchar_t* text : {L"\u4e00\u952e\u91ca\u653e.", L"\u5185\u5b58\u4f7f\u7528\u7387:",
                                 L"\u53ef\u7528\u5185\u5b58:", L"\u603b\u5185\u5b58:",
                                 L"\u91ca\u653e\u8bbe\u7f6e", L"\u91ca\u653e\u8bb0\u5f55"})
-        EXPECT_TRUE(ChildWithText(main_, text)) << FromWide(text);  // 一键释放 内存使用率: ...
+        EXPECT_TRUE(ChildWithText(main_, text)) << FromWide(text);  // 一键释放. 内存使用率: ...
     settings = OpenedBy(pid, ChildWithText(main_, L"\u91ca\u653e\u8bbe\u7f6e"),
                         L"\u91ca\u653e\u8bbe\u7f6e");  // 释放设置
     ASSERT_TRUE(settings);
