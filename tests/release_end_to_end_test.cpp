@@ -100,15 +100,16 @@ TEST_F(ReleaseEndToEnd, EveryAreaChosenInTheAdvancedWindowIsReleasedOrNamedAsSki
     ASSERT_TRUE(p.WaitGone(settings));
 
     // Only the advanced section's own keys changed; every other byte stayed.
-    const std::string after = "; 用户的注释\r\n" + kavro +
-                              "[其他程序]\r\n键=值\r\n[高级]\r\n未知键=保留\r\n进程工作集=开启\r\n"
-                              "系统文件缓存=开启\r\n已修改页面列表=开启\r\n备用列表=开启\r\n"
-                              "低优先级备用列表=开启\r\n组合页面列表=开启\r\n注册表缓存=开启\r\n"
-                              "已修改文件缓存=开启\r\n排除程序=game.exe|notepad.exe\r\n"
-                              "[自动触发]\r\n内存占用率自动释放=关闭\r\n内存占用率阈值=85\r\n"
-                              "提交内存自动释放=关闭\r\n提交内存阈值=85\r\n冷却分钟=5\r\n"
-                              "快捷键释放=关闭\r\n快捷键=Ctrl+Alt+M\r\n"
-                              "托盘图标显示内存占用率=关闭\r\n";
+    const std::string after =
+        "; 用户的注释\r\n" + kavro +
+        "[其他程序]\r\n键=值\r\n[高级]\r\n未知键=保留\r\n进程工作集=开启\r\n"
+        "系统文件缓存=开启\r\n已修改页面列表=开启\r\n备用列表=开启\r\n"
+        "低优先级备用列表=开启\r\n组合页面列表=开启\r\n注册表缓存=开启\r\n"
+        "已修改文件缓存=开启\r\n排除程序=game.exe|notepad.exe\r\n界面语言=跟随系统\r\n"
+        "[自动触发]\r\n内存占用率自动释放=关闭\r\n内存占用率阈值=85\r\n"
+        "提交内存自动释放=关闭\r\n提交内存阈值=85\r\n冷却分钟=5\r\n"
+        "快捷键释放=关闭\r\n快捷键=Ctrl+Alt+M\r\n"
+        "托盘图标显示内存占用率=关闭\r\n";
     EXPECT_EQ(FileBytes(p.ConfigPath()), after);
 
     // A release: the balloon over the button names every area.
