@@ -473,7 +473,9 @@ void InstallerEndToEnd::ClickThrough(const Speech& say) {
         << "the program the finish page started";
 
     // The uninstaller, clicked through with the list of what to remove as
-    // it comes: settings and history kept. It closes the running program.
+    // it comes: the history is kept. It closes the running program.
+    const std::string history = "time,freed\r\n";
+    ASSERT_TRUE(testing_support::WriteBytes(dir_ + "\\History.csv", history));
     cmd = "\"" + uninstaller_ + "\"";
     ASSERT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                &si, &pi));
@@ -508,6 +510,7 @@ void InstallerEndToEnd::ClickThrough(const Speech& say) {
         << "the program closed";
     EXPECT_FALSE(Exists(exe_));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+    EXPECT_EQ(testing_support::FileBytes(dir_ + "\\History.csv"), history) << "history kept";
 }
 
 TEST_F(InstallerEndToEnd, SpeaksChineseOnAChineseSystem) {
