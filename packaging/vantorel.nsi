@@ -3,8 +3,9 @@
 ; administrator rights. Made by make_installer.cmake, which defines VERSION,
 ; TARGET (x86-unicode or amd64-unicode), EXE, ICON, FLUSH_SIZE and OUTFILE.
 ;
-; It speaks English and Chinese: NSIS picks the language of the user's UI
-; language, and English, inserted first, for every language it does not have.
+; It speaks English and Chinese, with no language question: NSIS takes the
+; user's UI language, matched exactly or by its primary language (Chinese of
+; any region), and otherwise the first one inserted, English.
 ;
 ; Silent: Setup.exe /S [/D=folder]. Uninstall: Uninstall.exe /S keeps the
 ; settings and the history; /DELETESETTINGS removes them too (the same as
