@@ -3,9 +3,13 @@
 ; administrator rights. Made by make_installer.cmake, which defines VERSION,
 ; TARGET (x86-unicode or amd64-unicode), EXE, ICON, FLUSH_SIZE and OUTFILE.
 ;
+; It speaks English and Chinese, with no language question: NSIS takes the
+; user's UI language, matched exactly or by its primary language (Chinese of
+; any region), and otherwise the first one inserted, English.
+;
 ; Silent: Setup.exe /S [/D=folder]. Uninstall: Uninstall.exe /S keeps the
 ; settings and the history; /DELETESETTINGS removes them too (the same as
-; ticking "删除设置和记录").
+; ticking "删除设置和记录", "Delete settings and history").
 
 Unicode true
 Target ${TARGET}
@@ -31,30 +35,42 @@ BrandingText "Vantorel ${VERSION}"
 
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"
-VIAddVersionKey /LANG=2052 "ProductName" "Vantorel"
-VIAddVersionKey /LANG=2052 "CompanyName" "Vantorel"
-VIAddVersionKey /LANG=2052 "FileDescription" "Vantorel 安装程序"
-VIAddVersionKey /LANG=2052 "FileVersion" "${VERSION}"
-VIAddVersionKey /LANG=2052 "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=2052 "LegalCopyright" "Vantorel"
+!macro VERSION_KEYS LANG DESCRIPTION
+  VIAddVersionKey /LANG=${LANG} "ProductName" "Vantorel"
+  VIAddVersionKey /LANG=${LANG} "CompanyName" "Vantorel"
+  VIAddVersionKey /LANG=${LANG} "FileDescription" "${DESCRIPTION}"
+  VIAddVersionKey /LANG=${LANG} "FileVersion" "${VERSION}"
+  VIAddVersionKey /LANG=${LANG} "ProductVersion" "${VERSION}"
+  VIAddVersionKey /LANG=${LANG} "LegalCopyright" "Vantorel"
+!macroend
+!insertmacro VERSION_KEYS 1033 "Vantorel Setup"
+!insertmacro VERSION_KEYS 2052 "Vantorel 安装程序"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Vantorel.exe"
-!define MUI_FINISHPAGE_RUN_TEXT "运行 Vantorel"
+!define MUI_FINISHPAGE_RUN_TEXT "$(RunProgram)"
 !define MUI_COMPONENTSPAGE_NODESC
 
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
 
-!define MUI_COMPONENTSPAGE_TEXT_TOP "勾选下面一项将同时删除程序的设置 (Config.ini) 和释放记录 (History.csv)。"
+!define MUI_COMPONENTSPAGE_TEXT_TOP "$(DeleteDataTop)"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_COMPONENTS
 !insertmacro MUI_UNPAGE_INSTFILES
 
+!insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "SimpChinese"
+
+LangString RunProgram ${LANG_ENGLISH} "Run Vantorel"
+LangString RunProgram ${LANG_SIMPCHINESE} "运行 Vantorel"
+LangString DeleteDataTop ${LANG_ENGLISH} "Select the item below to also delete the program's settings (Config.ini) and its release history (History.csv)."
+LangString DeleteDataTop ${LANG_SIMPCHINESE} "勾选下面一项将同时删除程序的设置 (Config.ini) 和释放记录 (History.csv)。"
+LangString DeleteData ${LANG_ENGLISH} "Delete settings and history"
+LangString DeleteData ${LANG_SIMPCHINESE} "删除设置和记录"
 
 ; A running copy holds its files: it is asked to close, as its own exit does.
 !macro CLOSE_RUNNING un
@@ -121,7 +137,7 @@ Section "-un.程序"
   ${EndIf}
 SectionEnd
 
-Section /o "un.删除设置和记录" SecUnData
+Section /o "un.$(DeleteData)" SecUnData
   Delete "$INSTDIR\Config.ini"
   Delete "$INSTDIR\History.csv"
 SectionEnd

@@ -1,8 +1,11 @@
 // The installer of this build (the shipped 32-bit one, or the 64-bit one) as a
 // user meets it: a silent install into the user's programs folder, the
 // installed program started, a silent uninstall that keeps the settings, and
-// one that removes them too.
+// one that removes them too. Then clicked through, installer and uninstaller,
+// in the language of the system: Chinese under the Chinese locale, English
+// under a Western one (a ctest entry of its own, VANTOREL_LOCALE=C.UTF-8).
 #include <windows.h>
+#include <commctrl.h>
 #include <objidl.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -11,8 +14,11 @@
 
 #include <chrono>
 #include <cstring>
+#include <cwchar>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/version.h"
 #include "tests/support/program_driver.h"
@@ -117,6 +123,205 @@ long RunAndWait(const std::string& commandLine) {
     return long(code);
 }
 
+std::string Utf8(std::wstring_view text) {
+    if (text.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
+                                      nullptr, nullptr);
+    std::string out(size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+// Text of a window of another process, as UTF-16: what a user of any code
+// page reads.
+std::wstring WideText(HWND hwnd) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
+        return {};
+    std::wstring text(length + 1, L'\0');
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                             SMTO_ABORTIFHUNG, 5000, &length))
+        return {};
+    text.resize(wcsnlen(text.c_str(), text.size()));
+    return text;
+}
+
+struct Found {
+    HWND hwnd;
+    std::wstring text;
+};
+
+BOOL CALLBACK CollectDialog(HWND h, LPARAM lp) {
+    wchar_t cls[64] = {};
+    GetClassNameW(h, cls, 64);
+    if (IsWindowVisible(h) && std::wcscmp(cls, L"#32770") == 0)
+        reinterpret_cast<std::vector<Found>*>(lp)->push_back({h, WideText(h)});
+    return TRUE;
+}
+
+BOOL CALLBACK CollectVisibleChild(HWND h, LPARAM lp) {
+    if (IsWindowVisible(h)) reinterpret_cast<std::vector<Found>*>(lp)->push_back({h, WideText(h)});
+    return TRUE;
+}
+
+// The visible dialogs on the desktop (an NSIS window is one).
+std::vector<Found> Dialogs() {
+    std::vector<Found> found;
+    EnumWindows(CollectDialog, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The Modern UI's pages add a subcaption of one space to the caption.
+HWND DialogCalled(std::wstring_view caption) {
+    for (const Found& d : Dialogs()) {
+        std::wstring_view text = d.text;
+        while (text.ends_with(L' ')) text.remove_suffix(1);
+        if (text == caption) return d.hwnd;
+    }
+    return nullptr;
+}
+
+// Ends what a failed walk through the installer left running: its windows,
+// the uninstaller's copy, the program its finish page started.
+void EndLeftRunning() {
+    std::vector<HWND> windows;
+    for (const Found& d : Dialogs())
+        if (d.text.starts_with(L"Vantorel ")) windows.push_back(d.hwnd);
+    if (HWND program = FindWindowA("VantorelForm", kCaption)) windows.push_back(program);
+    for (HWND window : windows) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        const win::Handle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+        if (!process || pid == GetCurrentProcessId()) continue;
+        TerminateProcess(process.get(), 99);
+        WaitForSingleObject(process.get(), 10000);
+    }
+}
+
+// The visible controls of a window, those of its pages included.
+std::vector<Found> Controls(HWND window) {
+    std::vector<Found> found;
+    EnumChildWindows(window, CollectVisibleChild, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+HWND ControlSaying(HWND window, std::wstring_view text) {
+    for (const Found& c : Controls(window))
+        if (c.text == text) return c.hwnd;
+    return nullptr;
+}
+
+// What a window shows, for a failure's message.
+std::string Describe(HWND window) {
+    std::wstring all = L"\"" + WideText(window) + L"\":";
+    for (const Found& c : Controls(window))
+        if (!c.text.empty()) all += L" [" + c.text + L"]";
+    return Utf8(all);
+}
+
+std::string DescribeDialogs() {
+    std::string all = "dialogs:";
+    for (const Found& d : Dialogs()) all.append(" ").append(Describe(d.hwnd)).append(";");
+    return all;
+}
+
+// Memory in another process, freed with this object.
+class RemoteMemory {
+  public:
+    RemoteMemory(HANDLE process, size_t size)
+        : process_(process),
+          at_(VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)) {}
+    ~RemoteMemory() {
+        if (at_) VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
+    }
+    RemoteMemory(const RemoteMemory&) = delete;
+    RemoteMemory& operator=(const RemoteMemory&) = delete;
+    char* at() const { return static_cast<char*>(at_); }
+
+  private:
+    HANDLE process_;
+    void* at_;
+};
+
+// The first item of another process's tree view (the components page's list
+// of sections). The test and the installer are of the same build, so the
+// item's layout is the same on both sides.
+std::wstring FirstTreeItem(HWND tree) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(tree, &pid);
+    const win::Handle process(
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid));
+    DWORD_PTR root = 0;
+    if (!process ||
+        !SendMessageTimeoutW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0, SMTO_ABORTIFHUNG, 5000, &root) ||
+        !root)
+        return {};
+    constexpr int kChars = 256;
+    const RemoteMemory remote(process.get(), sizeof(TVITEMW) + kChars * sizeof(wchar_t));
+    if (!remote.at()) return {};
+    TVITEMW item{};
+    item.mask = TVIF_TEXT;
+    item.hItem = reinterpret_cast<HTREEITEM>(root);
+    item.pszText = reinterpret_cast<wchar_t*>(remote.at() + sizeof(TVITEMW));
+    item.cchTextMax = kChars;
+    DWORD_PTR got = 0;
+    wchar_t text[kChars] = {};
+    if (!WriteProcessMemory(process.get(), remote.at(), &item, sizeof item, nullptr) ||
+        !SendMessageTimeoutW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote.at()),
+                             SMTO_ABORTIFHUNG, 5000, &got) ||
+        !got || !ReadProcessMemory(process.get(), item.pszText, text, sizeof text, nullptr))
+        return {};
+    text[kChars - 1] = L'\0';
+    return text;
+}
+
+// What the installer and the uninstaller say in one language: NSIS's own
+// words for the captions and buttons, the script's for the rest.
+struct Speech {
+    const char* tag;  // in the screenshots' names
+    const wchar_t* setupCaption;
+    const wchar_t* installButton;
+    const wchar_t* runProgram;  // the finish page's box
+    const wchar_t* finishButton;
+    const wchar_t* uninstallCaption;
+    const wchar_t* nextButton;
+    const wchar_t* deleteDataTop;  // above the list of what to remove
+    const wchar_t* deleteData;     // the one item of that list
+    const wchar_t* uninstallButton;
+    const wchar_t* closeButton;
+};
+
+#define VERSION_WIDE L"" VANTOREL_VERSION_TEXT
+
+constexpr Speech kChinese{
+    "zh",
+    L"Vantorel " VERSION_WIDE L" 安装",
+    L"安装(&I)",
+    L"运行 Vantorel",
+    L"完成(&F)",
+    L"Vantorel " VERSION_WIDE L" 卸载",
+    L"下一步(&N) >",
+    L"勾选下面一项将同时删除程序的设置 (Config.ini) 和释放记录 (History.csv)。",
+    L"删除设置和记录",
+    L"卸载(&U)",
+    L"关闭(&L)",
+};
+
+constexpr Speech kEnglish{
+    "en",
+    L"Vantorel " VERSION_WIDE L" Setup",
+    L"&Install",
+    L"Run Vantorel",
+    L"&Finish",
+    L"Vantorel " VERSION_WIDE L" Uninstall",
+    L"&Next >",
+    L"Select the item below to also delete the program's settings (Config.ini) and its release "
+    L"history (History.csv).",
+    L"Delete settings and history",
+    L"&Uninstall",
+    L"&Close",
+};
+
 class InstallerEndToEnd : public testing::Test {
   protected:
     void SetUp() override { CleanUp(); }
@@ -124,6 +329,7 @@ class InstallerEndToEnd : public testing::Test {
 
     // Whatever an earlier, broken run left.
     void CleanUp() {
+        EndLeftRunning();
         testing_support::RemoveTree(dir_);
         RegDeleteKeyA(HKEY_CURRENT_USER, kUninstallKey);
         for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
@@ -134,6 +340,7 @@ class InstallerEndToEnd : public testing::Test {
     }
 
     bool Install() { return RunAndWait("\"" + installer_ + "\" /S") == 0; }
+    void ClickThrough(const Speech& say);
     // The uninstaller copies itself away and returns at once: done when its
     // entry and its file are gone.
     bool Uninstall(const std::string& options) {
@@ -171,7 +378,8 @@ TEST_F(InstallerEndToEnd, InstallsPerUserRunsAndUninstallsWithoutLeftovers) {
     };
     for (const auto& v : values)
         EXPECT_EQ(RegText(HKEY_CURRENT_USER, kUninstallKey, v.name), v.value) << v.name;
-    EXPECT_EQ(MachineOf(exe_), sizeof(void*) == 4 ? IMAGE_FILE_MACHINE_I386 : IMAGE_FILE_MACHINE_AMD64)
+    EXPECT_EQ(MachineOf(exe_),
+              sizeof(void*) == 4 ? IMAGE_FILE_MACHINE_I386 : IMAGE_FILE_MACHINE_AMD64)
         << "the installer carries the program of its own build";
     WIN32_FILE_ATTRIBUTE_DATA program{};
     ASSERT_TRUE(GetFileAttributesExA(exe_.c_str(), GetFileExInfoStandard, &program));
@@ -218,6 +426,103 @@ TEST_F(InstallerEndToEnd, InstallsPerUserRunsAndUninstallsWithoutLeftovers) {
     EXPECT_FALSE(Exists(dir_ + "\\History.csv"));
     EXPECT_FALSE(Exists(dir_)) << "nothing left, not even the folder";
     EXPECT_FALSE(Exists(startMenu_));
+}
+
+// The button of an NSIS window with this ID, clicked once it is enabled and
+// says `text`; false (and nothing clicked) if it does not come to that.
+bool ClickWhenSaying(HWND window, int id, std::wstring_view text) {
+    const HWND button = GetDlgItem(window, id);
+    if (!WaitFor([&] { return button && IsWindowEnabled(button) && WideText(button) == text; },
+                 120s))
+        return false;
+    return PostMessageW(button, BM_CLICK, 0, 0);
+}
+
+void InstallerEndToEnd::ClickThrough(const Speech& say) {
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::string cmd = "\"" + installer_ + "\"";
+    ASSERT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &si, &pi));
+    const win::Handle process(pi.hProcess), thread(pi.hThread);
+
+    // The folder page, then the files, then the finish page, whose box runs
+    // the program.
+    HWND setup = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (setup = DialogCalled(say.setupCaption)) != nullptr; }, 60s))
+        << "no window \"" << Utf8(say.setupCaption) << "\"; " << DescribeDialogs();
+    testing_support::SaveScreenshot(setup,
+                                    std::string("installer_folder_page_") + say.tag + ".png");
+    ASSERT_TRUE(ClickWhenSaying(setup, IDOK, say.installButton)) << Describe(setup);
+    HWND run = nullptr;
+    ASSERT_TRUE(
+        WaitFor([&] { return (run = ControlSaying(setup, say.runProgram)) != nullptr; }, 120s))
+        << Describe(setup);
+    testing_support::SaveScreenshot(setup,
+                                    std::string("installer_finish_page_") + say.tag + ".png");
+    EXPECT_EQ(SendMessageW(run, BM_GETCHECK, 0, 0), BST_CHECKED);
+    ASSERT_TRUE(ClickWhenSaying(setup, IDOK, say.finishButton)) << Describe(setup);
+    ASSERT_EQ(WaitForSingleObject(process.get(), 60000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    GetExitCodeProcess(process.get(), &code);
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(Exists(exe_));
+    EXPECT_EQ(RegText(HKEY_CURRENT_USER, kUninstallKey, "DisplayName"), "Vantorel");
+    EXPECT_TRUE(WaitFor([] { return FindWindowA("VantorelForm", kCaption) != nullptr; }, 30s))
+        << "the program the finish page started";
+
+    // The uninstaller, clicked through with the list of what to remove as
+    // it comes: the history is kept. It closes the running program.
+    const std::string history = "time,freed\r\n";
+    ASSERT_TRUE(testing_support::WriteBytes(dir_ + "\\History.csv", history));
+    cmd = "\"" + uninstaller_ + "\"";
+    ASSERT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &si, &pi));
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    HWND uninstall = nullptr;
+    ASSERT_TRUE(
+        WaitFor([&] { return (uninstall = DialogCalled(say.uninstallCaption)) != nullptr; }, 60s))
+        << "no window \"" << Utf8(say.uninstallCaption) << "\"; " << DescribeDialogs();
+    ASSERT_TRUE(ClickWhenSaying(uninstall, IDOK, say.nextButton)) << Describe(uninstall);
+    ASSERT_TRUE(
+        WaitFor([&] { return ControlSaying(uninstall, say.deleteDataTop) != nullptr; }, 30s))
+        << Describe(uninstall);
+    std::vector<Found> trees;
+    for (const Found& c : Controls(uninstall)) {
+        wchar_t cls[64] = {};
+        GetClassNameW(c.hwnd, cls, 64);
+        if (std::wcscmp(cls, WC_TREEVIEWW) == 0) trees.push_back(c);
+    }
+    ASSERT_EQ(trees.size(), 1u) << Describe(uninstall);
+    EXPECT_EQ(Utf8(FirstTreeItem(trees[0].hwnd)), Utf8(say.deleteData));
+    testing_support::SaveScreenshot(uninstall,
+                                    std::string("uninstaller_components_page_") + say.tag + ".png");
+    ASSERT_TRUE(ClickWhenSaying(uninstall, IDOK, say.uninstallButton)) << Describe(uninstall);
+    // A click as the page turns to "Close" can be lost; a user clicks again.
+    for (int i = 0; i < 6 && IsWindow(uninstall); ++i) {
+        ASSERT_TRUE(ClickWhenSaying(uninstall, IDOK, say.closeButton)) << Describe(uninstall);
+        WaitFor([&] { return !IsWindow(uninstall); }, 5s);
+    }
+    EXPECT_FALSE(IsWindow(uninstall)) << DescribeDialogs();
+    EXPECT_TRUE(WaitFor([] { return FindWindowA("VantorelForm", kCaption) == nullptr; }, 30s))
+        << "the program closed";
+    EXPECT_FALSE(Exists(exe_));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+    EXPECT_EQ(testing_support::FileBytes(dir_ + "\\History.csv"), history) << "history kept";
+}
+
+TEST_F(InstallerEndToEnd, SpeaksChineseOnAChineseSystem) {
+    ASSERT_EQ(PRIMARYLANGID(GetUserDefaultUILanguage()), LANG_CHINESE)
+        << "runs under the Chinese locale";
+    ClickThrough(kChinese);
+}
+
+TEST_F(InstallerEndToEnd, SpeaksEnglishOnAWesternSystem) {
+    ASSERT_EQ(PRIMARYLANGID(GetUserDefaultUILanguage()), LANG_ENGLISH)
+        << "runs under a Western locale (VANTOREL_LOCALE=C.UTF-8)";
+    ClickThrough(kEnglish);
 }
 
 }  // namespace
