@@ -25,7 +25,8 @@ constexpr LONGLONG kLargestFile = 64ll << 20;
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 constexpr ReleaseTrigger kTriggers[] = {
     ReleaseTrigger::Button,        ReleaseTrigger::TrayCommand,     ReleaseTrigger::Interval,
-    ReleaseTrigger::LoadThreshold, ReleaseTrigger::CommitThreshold, ReleaseTrigger::Hotkey};
+    ReleaseTrigger::LoadThreshold, ReleaseTrigger::CommitThreshold, ReleaseTrigger::Hotkey,
+    ReleaseTrigger::CommandLine};
 
 double RoundedMegabytes(double megabytes) { return std::round(megabytes * 100.0) / 100.0; }
 
@@ -294,6 +295,8 @@ const char* TriggerName(ReleaseTrigger trigger) {
             return "提交阈值";
         case ReleaseTrigger::Hotkey:
             return "热键";
+        case ReleaseTrigger::CommandLine:
+            return "命令行";
     }
     return "";
 }

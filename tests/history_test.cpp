@@ -125,6 +125,7 @@ TEST_F(HistoryFile, EachTriggerWritesItsLineInUtf8AndReadsBackTheSame) {
         {ReleaseTrigger::LoadThreshold, u8"负载阈值"},
         {ReleaseTrigger::CommitThreshold, u8"提交阈值"},
         {ReleaseTrigger::Hotkey, u8"热键"},
+        {ReleaseTrigger::CommandLine, u8"命令行"},
     };
     std::vector<HistoryEntry> written;
     for (const auto& c : kCases) {
