@@ -251,6 +251,16 @@ std::wstring OutcomeText(const CommandOutcome& outcome) {
     return text;
 }
 
+UINT CommandReleaseMessage() {
+    static const UINT message = RegisterWindowMessageA(kCommandReleaseMessage);
+    return message;
+}
+
+UINT CommandReleasedMessage() {
+    static const UINT message = RegisterWindowMessageA(kCommandReleasedMessage);
+    return message;
+}
+
 WPARAM PackAreas(const std::optional<AreaChoice>& areas) {
     if (!areas) return 0;
     WPARAM packed = kAreasGiven;

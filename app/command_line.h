@@ -2,7 +2,8 @@
 // What Vantorel.exe is asked to do from its command line, and what a release
 // asked for there says back: its exit code, the areas it skipped and why, and
 // how both travel between two instances in one window message. Knows no
-// window and calls nothing of the system but the splitting of the line.
+// window; of the system it asks only the line's splitting and the numbers of
+// its two messages.
 #include <windows.h>
 
 #include <array>
@@ -90,6 +91,9 @@ std::wstring OutcomeText(const CommandOutcome& outcome);
 // lParam (PackOutcome).
 inline constexpr char kCommandReleaseMessage[] = "VantorelCommandRelease";
 inline constexpr char kCommandReleasedMessage[] = "VantorelCommandReleased";
+// Their numbers; 0 when the system gave none.
+UINT CommandReleaseMessage();
+UINT CommandReleasedMessage();
 WPARAM PackAreas(const std::optional<AreaChoice>& areas);
 std::optional<AreaChoice> UnpackAreas(WPARAM packed);
 std::pair<WPARAM, LPARAM> PackOutcome(const CommandOutcome& outcome);

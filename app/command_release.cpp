@@ -21,16 +21,6 @@ constexpr char kUsageCaption[] = "Vantorel";
 // message-only window, which nothing shows and no search finds.
 constexpr wchar_t kReplyClass[] = L"VantorelCommandReply";
 
-UINT RequestMessage() {
-    static const UINT message = RegisterWindowMessageA(kCommandReleaseMessage);
-    return message;
-}
-
-UINT AnswerMessage() {
-    static const UINT message = RegisterWindowMessageA(kCommandReleasedMessage);
-    return message;
-}
-
 // The console of the program that started this one, attached the first time
 // it is needed. Access denied: attached already.
 bool ParentConsole() {
@@ -113,7 +103,7 @@ win::Window ReplyWindow() {
 std::optional<CommandOutcome> TakeAnswer(HWND reply) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.hwnd == reply && msg.message == AnswerMessage())
+        if (msg.hwnd == reply && msg.message == CommandReleasedMessage())
             return UnpackOutcome(msg.wParam, msg.lParam);
         DispatchMessageW(&msg);
     }
@@ -179,15 +169,15 @@ CommandOutcome ReleaseHere(const std::string& folder, const std::optional<AreaCh
 
 CommandOutcome HandReleaseTo(HWND first, const std::optional<AreaChoice>& areas) {
     const win::Window reply = ReplyWindow();
-    if (!reply || !RequestMessage() || !AnswerMessage())
+    if (!reply || !CommandReleaseMessage() || !CommandReleasedMessage())
         return ErrorOutcome(CommandError::NoAnswer);
     // An instance without administrator rights may answer a command that has them.
-    ChangeWindowMessageFilterEx(reply.get(), AnswerMessage(), MSGFLT_ALLOW, nullptr);
+    ChangeWindowMessageFilterEx(reply.get(), CommandReleasedMessage(), MSGFLT_ALLOW, nullptr);
     DWORD pid = 0;
     GetWindowThreadProcessId(first, &pid);
     const win::Handle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
     DWORD_PTR taken = 0;
-    if (!SendMessageTimeoutW(first, RequestMessage(), PackAreas(areas),
+    if (!SendMessageTimeoutW(first, CommandReleaseMessage(), PackAreas(areas),
                              reinterpret_cast<LPARAM>(reply.get()), SMTO_ABORTIFHUNG,
                              kCommandAnswerMilliseconds, &taken) ||
         taken != 1)

@@ -9,29 +9,16 @@
 #include "app/main_window.h"
 
 namespace app {
-namespace {
-
-UINT RequestMessage() {
-    static const UINT message = RegisterWindowMessageA(kCommandReleaseMessage);
-    return message;
-}
-
-UINT AnswerMessage() {
-    static const UINT message = RegisterWindowMessageA(kCommandReleasedMessage);
-    return message;
-}
-
-}  // namespace
 
 // A command without administrator rights may hand its release to a window
 // that has them.
 void MainWindow::AcceptCommands() {
-    if (RequestMessage())
-        ChangeWindowMessageFilterEx(Hwnd(), RequestMessage(), MSGFLT_ALLOW, nullptr);
+    if (CommandReleaseMessage())
+        ChangeWindowMessageFilterEx(Hwnd(), CommandReleaseMessage(), MSGFLT_ALLOW, nullptr);
 }
 
 bool MainWindow::OnRegisteredMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
-    if (!RequestMessage() || msg != RequestMessage()) return false;
+    if (!CommandReleaseMessage() || msg != CommandReleaseMessage()) return false;
     result = TakeCommandRelease(wp, reinterpret_cast<HWND>(lp)) ? 1 : 0;
     return true;
 }
@@ -53,7 +40,7 @@ void MainWindow::AnswerCommands(const ReleaseReport& report) {
     std::erase_if(commandWaiters_, [&](const CommandWaiter& waiter) {
         if (waiter.run > report.run) return false;  // a later release answers it
         const auto [wp, lp] = PackOutcome(OutcomeOf(report, historyKept, waiter.joined));
-        PostMessageW(waiter.reply, AnswerMessage(), wp, lp);
+        PostMessageW(waiter.reply, CommandReleasedMessage(), wp, lp);
         return true;
     });
 }
@@ -61,7 +48,7 @@ void MainWindow::AnswerCommands(const ReleaseReport& report) {
 void MainWindow::AnswerCommandsEnded() {
     const auto [wp, lp] = PackOutcome(ErrorOutcome(CommandError::Ended));
     for (const CommandWaiter& waiter : commandWaiters_)
-        PostMessageW(waiter.reply, AnswerMessage(), wp, lp);
+        PostMessageW(waiter.reply, CommandReleasedMessage(), wp, lp);
     commandWaiters_.clear();
 }
 
