@@ -309,8 +309,10 @@ HistoryEntry EntryOf(const ReleaseReport& report, int64_t when) {
         double(report.before.ullTotalPhys) - double(report.before.ullAvailPhys);
     const double usedAfter = double(report.after.ullTotalPhys) - double(report.after.ullAvailPhys);
     e.freedMegabytes = RoundedMegabytes((usedBefore - usedAfter) / kMegabyte);
-    e.loadBefore = int(report.before.dwMemoryLoad);
-    e.loadAfter = int(report.after.dwMemoryLoad);
+    // Only what the reader takes back: a system that reports a load beyond
+    // 100 % (a 32-bit program under emulation) must not make the file unreadable.
+    e.loadBefore = int(std::min<DWORD>(report.before.dwMemoryLoad, 100));
+    e.loadAfter = int(std::min<DWORD>(report.after.dwMemoryLoad, 100));
     for (const AreaResult& a : report.areas)
         e.areas[size_t(a.area)] = AreaRecord{a.outcome, RoundedMegabytes(a.freedBytes / kMegabyte)};
     e.trimmed = report.trimmed;

@@ -149,6 +149,22 @@ TEST_F(HistoryFile, EachTriggerWritesItsLineInUtf8AndReadsBackTheSame) {
     EXPECT_FALSE(Exists(path_ + ".new"));
 }
 
+// A 32-bit program under emulation is told loads far beyond 100 %.
+TEST_F(HistoryFile, ALoadTheSystemReportsBeyondAHundredIsKeptReadable) {
+    app::ReleaseReport report = Report(ReleaseTrigger::CommandLine);
+    report.before.dwMemoryLoad = 4259077563u;
+    report.after.dwMemoryLoad = 101;
+    {
+        app::History history(path_);
+        history.Record(app::EntryOf(report, app::LocalSecondsNow()));
+    }
+    const app::History reread(path_);
+    EXPECT_FALSE(reread.MovedAside()) << "the file it wrote reads back";
+    ASSERT_EQ(reread.Entries().size(), 1u);
+    EXPECT_EQ(reread.Entries()[0].loadBefore, 100);
+    EXPECT_EQ(reread.Entries()[0].loadAfter, 100);
+}
+
 TEST_F(HistoryFile, TheThousandAndFirstReleaseDropsTheOldest) {
     std::deque<HistoryEntry> full;
     for (int i = 0; i < 1000; ++i) full.push_back(Entry(i));
