@@ -27,7 +27,8 @@ constexpr LONGLONG kLargestFile = 64ll << 20;
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 constexpr ReleaseTrigger kTriggers[] = {
     ReleaseTrigger::Button,        ReleaseTrigger::TrayCommand,     ReleaseTrigger::Interval,
-    ReleaseTrigger::LoadThreshold, ReleaseTrigger::CommitThreshold, ReleaseTrigger::Hotkey};
+    ReleaseTrigger::LoadThreshold, ReleaseTrigger::CommitThreshold, ReleaseTrigger::Hotkey,
+    ReleaseTrigger::CommandLine};
 
 double RoundedMegabytes(double megabytes) { return std::round(megabytes * 100.0) / 100.0; }
 
@@ -296,6 +297,8 @@ const char* TriggerName(ReleaseTrigger trigger) {
             return "提交阈值";
         case ReleaseTrigger::Hotkey:
             return "热键";
+        case ReleaseTrigger::CommandLine:
+            return "命令行";
     }
     return "";
 }
@@ -308,8 +311,10 @@ HistoryEntry EntryOf(const ReleaseReport& report, int64_t when) {
         double(report.before.ullTotalPhys) - double(report.before.ullAvailPhys);
     const double usedAfter = double(report.after.ullTotalPhys) - double(report.after.ullAvailPhys);
     e.freedMegabytes = RoundedMegabytes((usedBefore - usedAfter) / kMegabyte);
-    e.loadBefore = int(report.before.dwMemoryLoad);
-    e.loadAfter = int(report.after.dwMemoryLoad);
+    // Only what the reader takes back: a system that reports a load beyond
+    // 100 % (a 32-bit program under emulation) must not make the file unreadable.
+    e.loadBefore = int(std::min<DWORD>(report.before.dwMemoryLoad, 100));
+    e.loadAfter = int(std::min<DWORD>(report.after.dwMemoryLoad, 100));
     for (const AreaResult& a : report.areas)
         e.areas[size_t(a.area)] = AreaRecord{a.outcome, RoundedMegabytes(a.freedBytes / kMegabyte)};
     e.trimmed = report.trimmed;
@@ -342,6 +347,7 @@ std::string TriggerLabel(ReleaseTrigger trigger) {
     static const Text kLabels[] = {
         {L"按钮", L"Button"},          {L"托盘菜单", L"Tray menu"}, {L"定时", L"Timer"},
         {L"负载阈值", L"Memory load"}, {L"提交阈值", L"Committed"}, {L"热键", L"Hotkey"},
+        {L"命令行", L"Command line"},
     };
     const size_t i = size_t(trigger);
     return i < std::size(kLabels) ? Say(kLabels[i]) : TriggerName(trigger);

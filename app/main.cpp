@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include "app/command_line.h"
+#include "app/command_release.h"
 #include "app/language.h"
 #include "app/main_window.h"
 #include "app/skin_setup.h"
@@ -28,21 +30,32 @@ void NTAPI LimitLibrarySearch(PVOID, DWORD reason, PVOID) {
 extern "C" __attribute__((section(".CRT$XLB"), used))
 const PIMAGE_TLS_CALLBACK vantorelLimitLibrarySearch = LimitLibrarySearch;
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR arguments, int) {
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    const app::CommandLine command = app::ParseCommandLine(app::ArgumentsOf(GetCommandLineW()));
+    // What the command says and every window shows, in the user's language.
+    app::UseLanguage(app::Resolve(app::LoadLanguageChoice(tk::RunDirectory() + "\\Config.ini")));
+    // "/release", "/?" or a switch not understood: no window of its own.
+    if (command.kind != app::CommandKind::Start && command.kind != app::CommandKind::HandOver)
+        return app::RunCommand(command);
     // Restarted with administrator rights: the instance that asked for it
     // ends once told, and frees the single-instance mutex for this one.
-    if (arguments && lstrcmpiA(arguments, app::kHandOverSwitch) == 0)
+    if (command.kind == app::CommandKind::HandOver)
         tk::TakeOverFromFirst(app::kMainCaption, app::kHandOverCode, 10000);
     // A second start shows the first one and leaves: one tray icon, one
-    // release worker, one writer of Config.ini.
-    const tk::SingleInstance instance(app::kInstanceName);
+    // release worker, one writer of Config.ini and History.csv. A release
+    // from the command line holds the instance with no window: a start
+    // waits for it to end instead.
+    tk::SingleInstance instance(app::kInstanceName);
     if (!instance.First()) {
-        tk::BringFirstForward(app::kMainCaption, 5000);
-        return 0;
+        HWND first = tk::WaitForFirstForm(instance, app::kMainCaption,
+                                          app::kCommandInstanceWaitMilliseconds);
+        if (!instance.First()) {
+            tk::BringFirstForward(first);
+            return 0;
+        }
     }
     // The skin outlives every window: made first, ended last.
     app::SkinSession skin;
-    app::UseLanguage(app::Resolve(app::LoadLanguageChoice(tk::RunDirectory() + "\\Config.ini")));
     app::MainWindow main;
     return tk::Run(main);
 }

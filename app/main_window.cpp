@@ -138,6 +138,7 @@ void MainWindow::OnCreated() {
     configPath_ = tk::RunDirectory() + "\\Config.ini";
     choices_ = LoadReleaseChoices(configPath_);
     LoadTriggers();
+    AcceptCommands();
     SetTimerPeriod(kRefreshTimer, 1000);
     SetTimerPeriod(kAdviceTimer, 1010);
     // A program that starts with the system must not wait for its settings
@@ -250,7 +251,10 @@ void MainWindow::ShowStatusAdvice() {
     SetTimerPeriod(kAdviceTimer, 0);
 }
 
-void MainWindow::StartRelease(ReleaseTrigger trigger) {
+void MainWindow::StartRelease(ReleaseTrigger trigger) { RequestRelease(trigger, choices_); }
+
+MainWindow::Requested MainWindow::RequestRelease(ReleaseTrigger trigger,
+                                                 const ReleaseChoices& choices) {
     SetTextColour(kStatus, kWhite);
     SetText(kStatus, Say(kReleasing));
     SetText(kRelease, Say(kButtonBusy));
@@ -260,10 +264,12 @@ void MainWindow::StartRelease(ReleaseTrigger trigger) {
         engine_ = std::make_unique<ReleaseEngine>(
             [window = Hwnd()] { tk::PostToForm(window, kReleaseDone); });
     }
-    engine_->Request(trigger, choices_);
+    Requested requested;
+    requested.started = engine_->Request(trigger, choices, &requested.run);
     reclaim_.ReleaseStarting();
     releaseRunning_ = true;
     thresholds_.ReleaseStarted();
+    return requested;
 }
 
 void MainWindow::OnPosted(WPARAM code, LPARAM) {
@@ -285,6 +291,7 @@ void MainWindow::CollectReport() {
         report->before.ullTotalPhys);
     reclaimFor_ = LocalSecondsNow();
     log_->Record(EntryOf(*report, reclaimFor_));
+    AnswerCommands(*report);
     reclaim_.ReleaseEnded(report->after.ullAvailPhys);
     lastReport_ = std::move(report);
     releaseRunning_ = engine_->Busy();

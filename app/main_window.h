@@ -1,9 +1,11 @@
 #pragma once
 // The startup window: memory load, totals, status line and the one-click release.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/language.h"
 #include "app/reclaim_watch.h"
@@ -116,8 +118,17 @@ class MainWindow : public tk::Form {
     void OnPosted(WPARAM code, LPARAM value) override;
     void OnBroughtForward() override;
     void OnHotkey(int id) override;
+    // A release handed over by a start of the program from the command line.
+    bool OnRegisteredMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
   private:
+    // The release that will answer a request, and whether the request
+    // started it or joined it.
+    struct Requested {
+        uint64_t run = 0;
+        bool started = false;
+    };
+    Requested RequestRelease(ReleaseTrigger trigger, const ReleaseChoices& choices);
     // Takes the worker's figures when they are in; the countdown then runs.
     void CollectReport();
     void ShowReleaseReport();
@@ -159,6 +170,19 @@ class MainWindow : public tk::Form {
     void LoadTriggers();
     void TellHotkeyRefused();
     RegisteredHotkey hotkey_;
+
+    // Command-line releases: the window answers `reply` once release `run`
+    // has reported, or when it ends before.
+    struct CommandWaiter {
+        HWND reply;
+        uint64_t run;
+        bool joined;
+    };
+    void AcceptCommands();
+    bool TakeCommandRelease(WPARAM areas, HWND reply);
+    void AnswerCommands(const ReleaseReport& report);
+    void AnswerCommandsEnded();
+    std::vector<CommandWaiter> commandWaiters_;
 };
 
 // Codes of the window's posted messages.

@@ -54,7 +54,15 @@ const char* SkipReason(AreaOutcome outcome);
 std::string SkipReasonLabel(AreaOutcome outcome);
 
 // What started a release.
-enum class ReleaseTrigger { Button, TrayCommand, Interval, LoadThreshold, CommitThreshold, Hotkey };
+enum class ReleaseTrigger {
+    Button,
+    TrayCommand,
+    Interval,
+    LoadThreshold,
+    CommitThreshold,
+    Hotkey,
+    CommandLine,  // "Vantorel.exe /release"
+};
 
 struct ReleaseChoices {
     // By MemoryArea: the working sets only, unless the user chose more.
@@ -75,6 +83,8 @@ struct AreaResult {
 
 struct ReleaseReport {
     ReleaseTrigger trigger = ReleaseTrigger::Button;
+    // Its number among the releases of the engine that ran it, from 1.
+    uint64_t run = 0;
     int joinedRequests = 0;  // requests that arrived while it ran
     MEMORYSTATUSEX before{}, after{};
     std::vector<AreaResult> areas;  // the chosen ones, in the order they ran

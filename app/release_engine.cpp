@@ -11,9 +11,10 @@ ReleaseEngine::ReleaseEngine(std::function<void()> finished)
 
 ReleaseEngine::~ReleaseEngine() { Stop(); }
 
-bool ReleaseEngine::Request(ReleaseTrigger trigger, const ReleaseChoices& choices) {
+bool ReleaseEngine::Request(ReleaseTrigger trigger, const ReleaseChoices& choices, uint64_t* run) {
     {
         std::lock_guard lock(mutex_);
+        if (run) *run = busy_ ? runs_ : runs_ + 1;
         if (stop_.load()) return false;
         if (busy_) {
             ++joined_;
@@ -21,7 +22,7 @@ bool ReleaseEngine::Request(ReleaseTrigger trigger, const ReleaseChoices& choice
         }
         busy_ = true;
         joined_ = 0;
-        job_ = Job{trigger, choices};
+        job_ = Job{trigger, choices, ++runs_};
     }
     wake_.notify_one();
     return true;
@@ -65,6 +66,7 @@ void ReleaseEngine::Work() {
             report.before = report.after = SampleMemory();
         }
         report.trigger = job.trigger;
+        report.run = job.run;
         {
             std::lock_guard lock(mutex_);
             busy_ = false;

@@ -4,6 +4,7 @@
 // so through a callback; it owns nothing of whoever asked.
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -22,8 +23,10 @@ class ReleaseEngine {
     ReleaseEngine(const ReleaseEngine&) = delete;
     ReleaseEngine& operator=(const ReleaseEngine&) = delete;
 
-    // Starts a release (true), or joins the one under way (false).
-    bool Request(ReleaseTrigger trigger, const ReleaseChoices& choices);
+    // Starts a release (true), or joins the one under way (false). `run`,
+    // when given, gets the number of the release whose report answers the
+    // request (ReleaseReport::run).
+    bool Request(ReleaseTrigger trigger, const ReleaseChoices& choices, uint64_t* run = nullptr);
     bool Busy() const;
     // The latest finished release's report, once.
     std::optional<ReleaseReport> TakeReport();
@@ -35,6 +38,7 @@ class ReleaseEngine {
     struct Job {
         ReleaseTrigger trigger;
         ReleaseChoices choices;
+        uint64_t run;
     };
     void Work();
 
@@ -44,6 +48,7 @@ class ReleaseEngine {
     std::optional<Job> job_;
     bool busy_ = false;
     int joined_ = 0;
+    uint64_t runs_ = 0;  // releases started, the one under way included
     std::optional<ReleaseReport> report_;
     std::atomic<bool> stop_{false};
     Privileges privileges_;  // the worker's alone

@@ -64,8 +64,9 @@ void MainWindow::OnWillDestroy() {
     // Destroyed from outside, without a close.
     EndSelfTrimOnDeactivation();
     // A release under way ends after its current step; nothing it would
-    // report is waited for.
+    // report is waited for, by this window or a command waiting for it.
     StopRelease();
+    AnswerCommandsEnded();
     hotkey_ = {};
     SetTrayIcon({}, {});
 }

@@ -125,6 +125,7 @@ TEST_F(HistoryFile, EachTriggerWritesItsLineInUtf8AndReadsBackTheSame) {
         {ReleaseTrigger::LoadThreshold, u8"负载阈值"},
         {ReleaseTrigger::CommitThreshold, u8"提交阈值"},
         {ReleaseTrigger::Hotkey, u8"热键"},
+        {ReleaseTrigger::CommandLine, u8"命令行"},
     };
     std::vector<HistoryEntry> written;
     for (const auto& c : kCases) {
@@ -146,6 +147,22 @@ TEST_F(HistoryFile, EachTriggerWritesItsLineInUtf8AndReadsBackTheSame) {
     const app::History reread(path_);
     EXPECT_EQ(std::vector<HistoryEntry>(reread.Entries().begin(), reread.Entries().end()), written);
     EXPECT_FALSE(Exists(path_ + ".new"));
+}
+
+// A 32-bit program under emulation is told loads far beyond 100 %.
+TEST_F(HistoryFile, ALoadTheSystemReportsBeyondAHundredIsKeptReadable) {
+    app::ReleaseReport report = Report(ReleaseTrigger::CommandLine);
+    report.before.dwMemoryLoad = 4259077563u;
+    report.after.dwMemoryLoad = 101;
+    {
+        app::History history(path_);
+        history.Record(app::EntryOf(report, app::LocalSecondsNow()));
+    }
+    const app::History reread(path_);
+    EXPECT_FALSE(reread.MovedAside()) << "the file it wrote reads back";
+    ASSERT_EQ(reread.Entries().size(), 1u);
+    EXPECT_EQ(reread.Entries()[0].loadBefore, 100);
+    EXPECT_EQ(reread.Entries()[0].loadAfter, 100);
 }
 
 TEST_F(HistoryFile, TheThousandAndFirstReleaseDropsTheOldest) {

@@ -433,6 +433,28 @@ TEST_F(Engine, RequestsDuringAReleaseJoinItInsteadOfRunningAgain) {
     EXPECT_EQ(fake.Count("enum"), 2);
 }
 
+// A command waiting for its release knows which report answers it.
+TEST_F(Engine, EachRequestIsToldWhichReleaseAnswersIt) {
+    fake.trimTime = 20ms;
+    app::ReleaseEngine engine([&] { ++finished; });
+    uint64_t first = 0, joined = 0, next = 0;
+    EXPECT_TRUE(engine.Request(app::ReleaseTrigger::Button, app::ReleaseChoices{}, &first));
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return fake.Trims() > 0; }, 10s));
+    EXPECT_FALSE(engine.Request(app::ReleaseTrigger::CommandLine, app::ReleaseChoices{}, &joined));
+    EXPECT_EQ(joined, first) << "joined: the release under way answers it";
+    ASSERT_TRUE(WaitReport());
+    const auto r = engine.TakeReport();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->run, first);
+    EXPECT_TRUE(engine.Request(app::ReleaseTrigger::CommandLine, app::ReleaseChoices{}, &next));
+    EXPECT_EQ(next, first + 1) << "a release of its own";
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return finished.load() == 2; }, 10s));
+    const auto second = engine.TakeReport();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->run, next);
+    EXPECT_EQ(second->trigger, app::ReleaseTrigger::CommandLine);
+}
+
 TEST_F(Engine, StoppingMidReleaseWaitsForTheCurrentStepOnlyAndReportsNothing) {
     fake.processes.clear();
     for (DWORD pid = 1; pid <= 1000; ++pid) fake.processes.push_back({pid * 4, "p.exe"});

@@ -5,6 +5,9 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
 
 #include <shlobj.h>
 
@@ -263,6 +266,8 @@ class FormFixture : public ::testing::Test {
         int created = 0;
         std::string captionAtCreation;
         std::vector<UINT> menuItems;
+        // Answered with the sum of its arguments.
+        UINT answered = 0;
 
       protected:
         void OnCreated() override {
@@ -273,6 +278,11 @@ class FormFixture : public ::testing::Test {
         void OnClicked(const std::string& c) override { clicks.push_back(c); }
         void OnGotFocus(const std::string& c) override { focus.push_back(c); }
         void OnMenuItem(UINT id) override { menuItems.push_back(id); }
+        bool OnRegisteredMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override {
+            if (msg != answered) return false;
+            result = LRESULT(wp) + lp;
+            return true;
+        }
     };
 
     static tk::FormSpec Definition() {
@@ -586,6 +596,53 @@ TEST_F(FormFixture, LabelOverTheBarIsDrawnAgainAfterTheBarRepaints) {
         EXPECT_GT(DarkPixelsIn(form.Hwnd(), text), 10) << "after the bar went to " << pos;
     }
     testing_support::SaveScreenshot(form.Hwnd(), "toolkit_form.png");
+}
+
+TEST_F(FormFixture, ARegisteredMessageReachesTheFormWhichAnswersIt) {
+    form.answered = RegisterWindowMessageA("VantorelToolkitTestAnswered");
+    const UINT other = RegisterWindowMessageA("VantorelToolkitTestOther");
+    ASSERT_TRUE(form.answered && other);
+    EXPECT_EQ(SendMessageW(form.Hwnd(), form.answered, 2, 3), 5);
+    EXPECT_EQ(SendMessageW(form.Hwnd(), other, 2, 3), 0) << "not handled: the default answer";
+}
+
+std::string TestInstanceName() {
+    return "VantorelToolkitTest." + std::to_string(GetCurrentProcessId());
+}
+
+TEST(SingleInstance, AStartTakesTheInstanceOnceAHolderWithoutAFormHasGone) {
+    const std::string name = TestInstanceName();
+    const std::string caption = "no form has this caption " + name;
+    auto holder = std::make_unique<tk::SingleInstance>(name);
+    ASSERT_TRUE(holder->First());
+    tk::SingleInstance start(name);
+    EXPECT_FALSE(start.First());
+    EXPECT_FALSE(start.TryAgain()) << "still held";
+
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(tk::WaitForFirstForm(start, caption, 300), nullptr);
+    EXPECT_GE(std::chrono::steady_clock::now() - before, 300ms) << "waited its limit";
+    EXPECT_FALSE(start.First()) << "neither came in time";
+
+    std::thread ends([&] {
+        Sleep(300);
+        holder.reset();
+    });
+    EXPECT_EQ(tk::WaitForFirstForm(start, caption, 10000), nullptr);
+    ends.join();
+    EXPECT_TRUE(start.First()) << "the holder went: the start holds the instance";
+    const tk::SingleInstance later(name);
+    EXPECT_FALSE(later.First());
+}
+
+TEST_F(FormFixture, AStartFindsTheFirstInstancesFormByItsCaption) {
+    const std::string name = TestInstanceName() + ".form";
+    form.SetCaption(name);
+    const tk::SingleInstance first(name);
+    tk::SingleInstance start(name);
+    ASSERT_FALSE(start.First());
+    EXPECT_EQ(tk::WaitForFirstForm(start, name, 5000), form.Hwnd());
+    EXPECT_FALSE(start.First());
 }
 
 }  // namespace

@@ -926,8 +926,12 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             return OnDestroy(wp, lp);
         case WM_NCDESTROY:
             return OnNcDestroy(wp, lp);
-        default:
+        default: {
+            LRESULT result = 0;
+            // Registered messages take the values from 0xC000 on.
+            if (msg >= 0xC000 && OnRegisteredMessage(msg, wp, lp, result)) return result;
             return Chain(msg, wp, lp);
+        }
     }
 }
 
@@ -1087,22 +1091,36 @@ LRESULT Form::OnNcDestroy(WPARAM wp, LPARAM lp) {
 
 Form* Form::startupForm = nullptr;
 
-SingleInstance::SingleInstance(const std::string& name)
-    : mutex_(CreateMutexW(nullptr, FALSE, win::WideText("Local\\" + name))) {
+SingleInstance::SingleInstance(const std::string& name) : name_(name) { Take(); }
+
+void SingleInstance::Take() {
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, win::WideText("Local\\" + name_));
     const DWORD error = GetLastError();
+    mutex_.reset(mutex);
     // Access denied: the mutex is there, made by the same user elevated.
     first_ = error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED;
 }
 
-bool BringFirstForward(const std::string& caption, DWORD limitMilliseconds) {
-    static const UINT bringForward = RegisterWindowMessageA(kBringForwardMessage);
+bool SingleInstance::TryAgain() {
+    if (first_) return true;
+    // The mutex lives while any handle to it is open, this one's too.
+    mutex_.reset();
+    Take();
+    return first_;
+}
+
+HWND WaitForFirstForm(SingleInstance& instance, const std::string& caption,
+                      DWORD limitMilliseconds) {
     // The first start may still be making its window.
-    HWND first = nullptr;
     for (DWORD waited = 0;; waited += 50) {
-        first = FindWindowW(kFormClass, win::WideText(caption));
-        if (first || waited >= limitMilliseconds) break;
+        if (HWND first = FindWindowW(kFormClass, win::WideText(caption))) return first;
+        if (instance.TryAgain() || waited >= limitMilliseconds) return nullptr;
         Sleep(50);
     }
+}
+
+bool BringFirstForward(HWND first) {
+    static const UINT bringForward = RegisterWindowMessageA(kBringForwardMessage);
     if (!first || !bringForward) return false;
     DWORD pid = 0;
     GetWindowThreadProcessId(first, &pid);

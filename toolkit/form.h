@@ -85,15 +85,27 @@ class SingleInstance {
   public:
     explicit SingleInstance(const std::string& name);
     bool First() const { return first_; }
+    // Asks again: true once the instance that held it has gone and this
+    // object holds it.
+    bool TryAgain();
 
   private:
+    void Take();
+    std::string name_;
     win::Handle mutex_;
     bool first_ = true;
 };
 
-// Asks the first instance's form, found by its caption, to come forward,
-// waiting up to `limit` for it to appear; false when it never did.
-bool BringFirstForward(const std::string& caption, DWORD limitMilliseconds);
+// What a start that found the instance held waits for, up to `limit`: the
+// first instance's form, found by its caption (returned), or, when the first
+// instance shows no form (a release asked for on the command line), its end:
+// `instance` then holds the instance and null is returned. Null with the
+// instance still held elsewhere when neither came in time.
+HWND WaitForFirstForm(SingleInstance& instance, const std::string& caption,
+                      DWORD limitMilliseconds);
+
+// Asks the first instance's form to come forward; false when it is gone.
+bool BringFirstForward(HWND first);
 
 // A start that takes the first instance's place (the same program restarted
 // with administrator rights): posts `code` with this process's identifier to
@@ -212,6 +224,12 @@ class Form {
     virtual void OnPosted(WPARAM /*code*/, LPARAM /*value*/) {}
     // Another start of the program asked for this form (kBringForwardMessage).
     virtual void OnBroughtForward() {}
+    // A registered message (RegisterWindowMessage) the toolkit raises no
+    // event for: true when handled, `result` then being its answer.
+    virtual bool OnRegisteredMessage(UINT /*msg*/, WPARAM /*wp*/, LPARAM /*lp*/,
+                                     LRESULT& /*result*/) {
+        return false;
+    }
     // A hotkey registered for this form's window was pressed (WM_HOTKEY).
     virtual void OnHotkey(int /*id*/) {}
     // Paints the client background; the default fills with the form's colour.
