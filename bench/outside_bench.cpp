@@ -277,6 +277,7 @@ double Median(std::vector<double> v) {
 
 struct Openings {
     std::vector<double> first, later;
+    std::vector<double> shown;  // asked to first seen visible, every opening
 };
 
 struct Timings {
@@ -290,8 +291,10 @@ void CloseAndWait(HWND window) {
     for (int w = 0; w < 10000 && IsWindow(window); ++w) Sleep(1);
 }
 
-// `w` opened once and timed to painted; closed again.
-std::optional<double> OpenOnce(Subject& s, const Second& w) {
+// `w` opened once and timed to painted; closed again. `shown` gets the time
+// to the window first seen visible: what went before is its making, what
+// came after its first paint.
+std::optional<double> OpenOnce(Subject& s, const Second& w, double& shown) {
     HWND from = s.main, through = nullptr;
     if (w.through) {
         if (!w.through->open(s.main)) return std::nullopt;
@@ -303,8 +306,10 @@ std::optional<double> OpenOnce(Subject& s, const Second& w) {
     const auto asked = Clock::now();
     std::optional<double> ms;
     if (w.open(from)) {
-        if (HWND second = WaitPainted(s.pi.dwProcessId, w.caption, s.pi.hProcess, 30s)) {
+        Clock::time_point seen;
+        if (HWND second = WaitPainted(s.pi.dwProcessId, w.caption, s.pi.hProcess, 30s, &seen)) {
             ms = Ms(Clock::now() - asked);
+            shown = Ms(seen - asked);
             CloseAndWait(second);
         }
     }
@@ -334,12 +339,14 @@ bool Round(Subject& s, const std::string& windir, Timings& t) {
     for (size_t k = 0; k < s.seconds.size(); ++k) {
         for (int i = 0; i < 3; ++i) {
             std::this_thread::sleep_for(kSettle);
-            const auto ms = OpenOnce(s, *s.seconds[k]);
+            double shown = 0;
+            const auto ms = OpenOnce(s, *s.seconds[k], shown);
             if (!ms) {
                 std::printf("error: %s showed no painted %s window\n", s.name, s.seconds[k]->name);
                 break;
             }
             (i == 0 ? t.opened[k].first : t.opened[k].later).push_back(*ms);
+            t.opened[k].shown.push_back(shown);
         }
     }
     std::this_thread::sleep_for(kSettle / 3);
@@ -370,11 +377,15 @@ void PrintStartAndOpen(const Subject& realS, const Timings& real, const Timings&
         Line(label, "ms", rf, bf, "<= 3x", rf / bf, rf <= 3 * bf);
         std::snprintf(label, sizeof label, "%s opened -> painted, later", realS.seconds[k]->name);
         Line(label, "ms", rl, bl, "<= 2x", rl / bl, rl <= 2 * bl);
+        std::printf(
+            "  (first seen visible after %.1f ms, bare %.1f ms: the window's making; the "
+            "rest is its first paint)\n",
+            Median(r.shown), Median(b.shown));
     }
 }
 
 void PrintChart(const bench::ChartFigures& c) {
-    Line("history chart, the one-second update", "ms", c.second * 1e3, c.blit * 1e3, "<= 3x BitBlt",
+    Line("history chart, the one-second update", "us", c.second * 1e6, c.blit * 1e6, "<= 3x BitBlt",
          c.second / c.blit, c.second <= 3 * c.blit);
     std::printf(
         "  (bare: one BitBlt of the chart; the chart drawn in %ld of %ld seconds, %ld in "
