@@ -1,7 +1,9 @@
 #include "app/load_chart.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "app/language.h"
@@ -95,16 +97,24 @@ void DrawText(gfx::GfxGraphics& g, const char* text, const gfx::GfxFont& font,
 }
 
 // The samples up to `now` as polylines, one point at most per pixel column
-// and value, broken where samples are missing; only from column `fromX` on.
+// and value, broken where samples are missing; only from column `fromX` on
+// and up to column `toX`.
 std::vector<std::vector<gp::PointF>> Lines(const SampleRing& samples, const RECT& plot, int64_t now,
-                                           bool commit, int fromX) {
+                                           bool commit, int fromX, int toX = INT_MAX) {
     std::vector<std::vector<gp::PointF>> lines;
     // Samples are in time order: start at the first one of column fromX.
-    size_t first = samples.Count();
-    while (first > 0 && ChartColumnX(plot, samples.At(first - 1).when, now) >= fromX) --first;
+    size_t first = 0, past = samples.Count();
+    while (first < past) {
+        const size_t mid = first + (past - first) / 2;
+        if (ChartColumnX(plot, samples.At(mid).when, now) >= fromX)
+            past = mid;
+        else
+            first = mid + 1;
+    }
     int64_t previous = INT64_MIN;
     for (size_t i = first; i < samples.Count(); ++i) {
         const LoadSample s = samples.At(i);
+        if (ChartColumnX(plot, s.when, now) > toX) break;
         const int value = commit ? s.commit : s.load;
         // By column, not by second: a sample leaves the picture with its column.
         if (ChartColumnX(plot, s.when, now) < plot.left || s.when > now || value < 0) {
@@ -129,11 +139,128 @@ std::vector<std::vector<gp::PointF>> Lines(const SampleRing& samples, const RECT
     return lines;
 }
 
-// How far from its points a line's pixels reach: half the widest pen, a
-// miter join at its limit (10 half widths) and the anti-aliasing, rounded up.
-// A stripe is drawn from the lines that start this far to its left, and moved
-// pixels this far from a change are drawn again.
+// How far from its points a line's pixels reach, with a wide margin: half
+// the widest pen and the anti-aliased edge. A stripe is drawn from the lines
+// within this far of it, and moved pixels this far from a change are drawn
+// again.
 constexpr int kReach = 16;
+
+// The marks and lines are drawn straight into the buffer's pixels: GDI+
+// drawing costs a millisecond a call under Wine whatever its size, more than
+// the whole of a second's update may cost. Pixel centres are at whole
+// coordinates, as GDI+ places them.
+struct Pixels {
+    uint32_t* bits;
+    int stride;
+    RECT clip;
+};
+
+// `colour` over `dst` at `cover` (0..1), in 256ths.
+uint32_t Blend(uint32_t dst, COLORREF colour, float cover) {
+    const int a = int(cover * 256.0f + 0.5f);
+    auto channel = [&](int shift, int src) {
+        const int d = int((dst >> shift) & 0xFF);
+        return uint32_t(d + (((src - d) * a + 128) >> 8)) << shift;
+    };
+    return channel(16, GetRValue(colour)) | channel(8, GetGValue(colour)) |
+           channel(0, GetBValue(colour));
+}
+
+void FillBlended(const Pixels& px, const RECT& r, COLORREF colour, float alpha) {
+    RECT part{};
+    if (!IntersectRect(&part, &r, &px.clip)) return;
+    for (int y = part.top; y < part.bottom; ++y)
+        for (int x = part.left; x < part.right; ++x) {
+            uint32_t& p = px.bits[size_t(y) * size_t(px.stride) + size_t(x)];
+            p = Blend(p, colour, alpha);
+        }
+}
+
+// The pixels of the 32-bit DIB section selected into `dc`; empty when it
+// holds none.
+struct Dib {
+    uint32_t* bits = nullptr;
+    int width = 0, height = 0;
+    bool topDown = false;
+    uint32_t* Row(int y) const {
+        return bits + size_t(topDown ? y : height - 1 - y) * size_t(width);
+    }
+};
+
+Dib DibOf(HDC dc) {
+    DIBSECTION section{};
+    HGDIOBJ bitmap = dc ? GetCurrentObject(dc, OBJ_BITMAP) : nullptr;
+    if (!bitmap || GetObjectW(bitmap, sizeof section, &section) != sizeof section ||
+        section.dsBm.bmBitsPixel != 32 || !section.dsBm.bmBits)
+        return {};
+    return {static_cast<uint32_t*>(section.dsBm.bmBits), section.dsBm.bmWidth,
+            section.dsBm.bmHeight, section.dsBmih.biHeight < 0};
+}
+
+// `r` of the buffer from `from` at `fromX`, `fromY`, copied in memory: a
+// GDI copy of a stripe costs more under Wine than the rest of its drawing.
+void CopyIn(const Pixels& to, HDC toDc, HDC from, const RECT& r, int fromX, int fromY) {
+    if (!from) return;
+    const Dib dib = DibOf(from);
+    const int w = r.right - r.left;
+    if (!dib.bits || fromX < 0 || fromY < 0 || fromX + w > dib.width ||
+        fromY + (r.bottom - r.top) > dib.height) {
+        BitBlt(toDc, r.left, r.top, w, r.bottom - r.top, from, fromX, fromY, SRCCOPY);
+        GdiFlush();
+        return;
+    }
+    for (int y = r.top; y < r.bottom; ++y)
+        std::memcpy(to.bits + size_t(y) * size_t(to.stride) + size_t(r.left),
+                    dib.Row(fromY + (y - r.top)) + fromX, size_t(w) * sizeof(uint32_t));
+}
+
+// The polylines as strokes `width` wide with round joins and ends, their
+// edges anti-aliased by a pixel's distance from the nearest segment; where
+// lines of one set cross, the nearer counts, so a pixel is covered once.
+void Stroke(const Pixels& px, const std::vector<std::vector<gp::PointF>>& lines, float width,
+            COLORREF colour) {
+    const RECT& c = px.clip;
+    const int w = c.right - c.left, h = c.bottom - c.top;
+    if (w <= 0 || h <= 0) return;
+    const float half = width / 2;
+    std::vector<float> cover(size_t(w) * size_t(h), 0.0f);
+    RECT touched{c.right, c.bottom, c.left, c.top};
+    auto segment = [&](gp::PointF a, gp::PointF b) {
+        const float reach = half + 1;
+        const int x0 = std::max<int>(c.left, int(std::floor(std::min(a.X, b.X) - reach)));
+        const int x1 = std::min<int>(c.right - 1, int(std::ceil(std::max(a.X, b.X) + reach)));
+        const int y0 = std::max<int>(c.top, int(std::floor(std::min(a.Y, b.Y) - reach)));
+        const int y1 = std::min<int>(c.bottom - 1, int(std::ceil(std::max(a.Y, b.Y) + reach)));
+        if (x0 > x1 || y0 > y1) return;
+        touched = {std::min<LONG>(touched.left, x0), std::min<LONG>(touched.top, y0),
+                   std::max<LONG>(touched.right, x1 + 1), std::max<LONG>(touched.bottom, y1 + 1)};
+        const float dx = b.X - a.X, dy = b.Y - a.Y, length2 = dx * dx + dy * dy;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const float ux = float(x) - a.X, uy = float(y) - a.Y;
+                const float t =
+                    length2 > 0 ? std::clamp((ux * dx + uy * dy) / length2, 0.0f, 1.0f) : 0.0f;
+                const float ex = ux - t * dx, ey = uy - t * dy;
+                const float cov =
+                    std::clamp(half + 0.5f - std::sqrt(ex * ex + ey * ey), 0.0f, 1.0f);
+                float& slot = cover[size_t(y - c.top) * size_t(w) + size_t(x - c.left)];
+                slot = std::max(slot, cov);
+            }
+    };
+    for (const auto& line : lines) {
+        // A line that ends well before the area leaves no pixel in it.
+        if (line.empty() || line.back().X < float(c.left - kReach)) continue;
+        if (line.size() == 1) segment(line[0], line[0]);
+        for (size_t i = 1; i < line.size(); ++i) segment(line[i - 1], line[i]);
+    }
+    for (int y = touched.top; y < touched.bottom; ++y)
+        for (int x = touched.left; x < touched.right; ++x) {
+            const float cov = cover[size_t(y - c.top) * size_t(w) + size_t(x - c.left)];
+            if (cov <= 0) continue;
+            uint32_t& p = px.bits[size_t(y) * size_t(px.stride) + size_t(x)];
+            p = Blend(p, colour, cov);
+        }
+}
 
 using Polylines = std::vector<std::vector<gp::PointF>>;
 
@@ -317,6 +444,7 @@ void LoadChart::Draw(int width, int height, const SampleRing& samples,
             win::Bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0)));
         drawn_ = false;
         if (!buffer_) return;
+        bits_ = static_cast<uint32_t*>(bits);
         width_ = width;
         height_ = height;
     }
@@ -334,8 +462,11 @@ void LoadChart::Draw(int width, int height, const SampleRing& samples,
     const int shift = int(moved);
     const int inside = plot.left + 1;
     if (shift > 0)
-        BitBlt(buffer_.get(), inside, plot.top, plot.right - inside - shift, plotHeight,
-               buffer_.get(), inside + shift, plot.top, SRCCOPY);
+        for (int y = plot.top; y < plot.bottom; ++y) {
+            uint32_t* row = bits_ + size_t(y) * size_t(width_);
+            std::memmove(row + inside, row + inside + shift,
+                         size_t(plot.right - inside - shift) * sizeof(uint32_t));
+        }
     std::vector<RECT> stripes = {
         {plot.right - 1 - shift - kReach, plot.top, plot.right, plot.bottom}};
     if (shift > 0) {
@@ -355,12 +486,11 @@ void LoadChart::Draw(int width, int height, const SampleRing& samples,
 
 void LoadChart::DrawArea(const RECT& area, const SampleRing& samples, int64_t now) {
     const RECT plot = ChartPlotArea(width_, height_);
-    const int areaW = area.right - area.left, areaH = area.bottom - area.top;
+    const Pixels whole{bits_, width_, {0, 0, width_, height_}};
     // The axes and grid depend on the size alone.
     HDC axes = axes_.Get(width_, height_, 0, [this](HDC dc, int w, int h) { DrawAxes(dc, w, h); });
-    if (axes)
-        BitBlt(buffer_.get(), area.left, area.top, areaW, areaH, axes, area.left, area.top,
-               SRCCOPY);
+    GdiFlush();  // what GDI+ drew lands before the pixels are read
+    CopyIn(whole, buffer_.get(), axes, area, area.left, area.top);
     // The bars' scale, redrawn only when it changes.
     if (!markers_.empty()) {
         const double scale = markerScale_;
@@ -382,45 +512,20 @@ void LoadChart::DrawArea(const RECT& area, const SampleRing& samples, int64_t no
         });
         const RECT where = LabelRect(plot);
         RECT part{};
-        if (label && IntersectRect(&part, &where, &area))
-            BitBlt(buffer_.get(), part.left, part.top, part.right - part.left,
-                   part.bottom - part.top, label, part.left - where.left, part.top - where.top,
-                   SRCCOPY);
+        GdiFlush();
+        if (IntersectRect(&part, &where, &area))
+            CopyIn(whole, buffer_.get(), label, part, part.left - where.left, part.top - where.top);
     }
 
     RECT clip{};
     const RECT inside{plot.left + 1, plot.top, plot.right, plot.bottom};
     if (!IntersectRect(&clip, &inside, &area)) return;
-    gfx::GfxGraphics g;
-    if (!g.CreateFromHDC(buffer_.get())) return;
-    g.SetClipRectI(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+    const Pixels px{bits_, width_, clip};
     // Releases behind the lines.
-    gfx::GfxSolidBrush marker;
-    marker.CreateSolidFill(Argb(kChartMarkerColour, 220));
-    for (const Marker& m : markers_) {
-        if (m.rect.right <= clip.left || m.rect.left >= clip.right) continue;
-        g.FillRectangleI(marker, m.rect.left, m.rect.top, kMarkerWidth, m.rect.bottom - m.rect.top);
-    }
-    g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
-    const int fromX = clip.left - kReach;
-    const Polylines load = Lines(samples, plot, now, false, fromX);
-    const Polylines commit = Lines(samples, plot, now, true, fromX);
-    for (const Polylines* set : {&commit, &load}) {
-        const bool isCommit = set == &commit;
-        const gp::ARGB colour = Argb(isCommit ? kChartCommitColour : kChartLoadColour);
-        gfx::GfxPen pen;
-        pen.Create(colour, isCommit ? 1.5f : 2.0f);
-        gfx::GfxSolidBrush dot;
-        dot.CreateSolidFill(colour);
-        for (const auto& line : *set) {
-            // A line that ends well before the area leaves no pixel in it.
-            if (line.back().X < float(clip.left - kReach)) continue;
-            if (line.size() >= 2)
-                g.DrawLines(pen, line);
-            else
-                g.FillRectangle(dot, line[0].X - 1, line[0].Y - 1, 2, 2);
-        }
-    }
+    for (const Marker& m : markers_) FillBlended(px, m.rect, kChartMarkerColour, 220.0f / 255.0f);
+    const int fromX = clip.left - kReach, toX = clip.right + kReach;
+    Stroke(px, Lines(samples, plot, now, true, fromX, toX), 1.5f, kChartCommitColour);
+    Stroke(px, Lines(samples, plot, now, false, fromX, toX), 2.0f, kChartLoadColour);
 }
 
 int LoadChart::MarkerAt(POINT point) const {

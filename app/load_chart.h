@@ -70,6 +70,7 @@ class LoadChart {
     KeptPicture axes_;
     KeptPicture scaleLabel_;
     win::MemoryBitmapDc buffer_;
+    uint32_t* bits_ = nullptr;  // the buffer's pixels, top row first
     int width_ = 0, height_ = 0;
     struct Marker {
         RECT rect;

@@ -185,7 +185,8 @@ void SettingsWindow::LoadSettings() {
         SetChecked(kStartup, true);
     } else {
         SetChecked(kStartup, false);
-        if (known) DeleteRunValues();
+        // Asked first: a deletion is a registry write at every opening.
+        if (known && RunValueExists()) DeleteRunValues();
     }
 }
 

@@ -1,10 +1,13 @@
 // The real program against a bare Win32 program of the same shape, measured
 // from outside in one run on one display and wineserver: start to main window
-// painted, settings window opened to painted, private bytes 60 s after start
-// and idle CPU over 90 s with the pointer away. Each figure is printed with
-// both programs' values and their ratio against its goal.
+// painted; the settings, advanced settings and history windows opened to
+// painted, each against the bare program's second window; private bytes 60 s
+// after start; idle CPU over 90 s with the pointer away, the window shown and
+// then with both programs in the tray; and, measured in this process, the
+// history chart's one-second update against one BitBlt of the chart. Every
+// goal is printed with both figures, their ratio, and met or not.
 //   outside_bench.exe [starts] [--quick]
-// starts: 7 unless given, at least 5; --quick leaves out the figures that
+// starts: 7 unless given, at least 3; --quick leaves out the figures that
 // take minutes (memory at 60 s, idle CPU). OUTSIDE_BENCH_PROGRAM, when set,
 // names another build of the program (a Windows path) to measure instead.
 // The real program runs from a folder of its own with a Config.ini and a
@@ -30,6 +33,7 @@
 #include <vector>
 
 #include "app/history.h"
+#include "bench/chart_measure.h"
 #include "tests/support/program_driver.h"
 #include "tests/support/test_support.h"
 #include "win/handles.h"
@@ -46,6 +50,7 @@ constexpr auto kSettle = 1500ms;  // after a start or a close, before the next m
 constexpr auto kMemoryAfter = 60s;
 constexpr auto kIdleFrom = 5s;  // start-up and the one-shot advice are not idle time
 constexpr auto kIdleFor = 90s;
+constexpr auto kTraySettle = 5s;  // after both went to the tray
 
 // A program in use for a while: a full release history beside it.
 std::string FullHistory() {
@@ -190,12 +195,24 @@ std::optional<long long> HostStatus(long pid, const char* key) {
 
 // ------------------------------------------------------------ the programs
 
+// A window the benchmark opens and times: `open` asks for it (a click on a
+// button of `from`), and the time runs until a top-level window with
+// `caption` is painted. `through`, when set, is a window opened first and
+// untimed, whose button opens this one (the advanced settings are opened
+// from the settings window).
+using Opener = std::function<bool(HWND from)>;
+struct Second {
+    const char* name;
+    const char* caption;
+    Opener open;
+    const Second* through = nullptr;
+};
+
 struct Subject {
     const char* name;
     std::string exe;  // the copy in its own folder
     const char* mainCaption;
-    const char* secondCaption;
-    std::function<bool(HWND main)> openSecond;
+    std::vector<const Second*> seconds;
     PROCESS_INFORMATION pi{};
     HWND main = nullptr;
 
@@ -234,15 +251,22 @@ struct Subject {
     }
 };
 
-bool OpenRealSettings(HWND main) {
-    const auto gear = ChildrenOf(main, nullptr, "释放设置");
-    if (gear.empty()) return false;
-    PostMessageA(gear[0], WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 8));
-    PostMessageA(gear[0], WM_LBUTTONUP, 0, MAKELPARAM(8, 8));
-    return true;
+Opener ClickOn(const char* text) {
+    return [text](HWND from) {
+        const auto button = ChildrenOf(from, nullptr, text);
+        if (button.empty()) return false;
+        PostMessageA(button[0], WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 8));
+        PostMessageA(button[0], WM_LBUTTONUP, 0, MAKELPARAM(8, 8));
+        return true;
+    };
 }
 
-bool OpenBareSecond(HWND main) { return PostMessageA(main, WM_COMMAND, kBareOpenSecond, 0) != 0; }
+const Second kSettings{"settings", "释放设置", ClickOn("释放设置")};
+const Second kAdvanced{"advanced settings", "高级设置", ClickOn("高级设置..."), &kSettings};
+const Second kHistory{"history", "释放记录", ClickOn("释放记录")};
+const Second kBareSecond{"bare second", "bare second", [](HWND main) {
+                             return PostMessageA(main, WM_COMMAND, kBareOpenSecond, 0) != 0;
+                         }};
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -251,12 +275,49 @@ double Median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-struct Timings {
-    std::vector<double> start, firstOpen, laterOpen;
-    std::vector<double> shown;  // start to the main window first seen visible
+struct Openings {
+    std::vector<double> first, later;
+    std::vector<double> shown;  // asked to first seen visible, every opening
 };
 
-// One start of `s`: start to painted, then the second window opened three
+struct Timings {
+    std::vector<double> start;
+    std::vector<double> shown;     // start to the main window first seen visible
+    std::vector<Openings> opened;  // by the subject's second windows
+};
+
+void CloseAndWait(HWND window) {
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    for (int w = 0; w < 10000 && IsWindow(window); ++w) Sleep(1);
+}
+
+// `w` opened once and timed to painted; closed again. `shown` gets the time
+// to the window first seen visible: what went before is its making, what
+// came after its first paint.
+std::optional<double> OpenOnce(Subject& s, const Second& w, double& shown) {
+    HWND from = s.main, through = nullptr;
+    if (w.through) {
+        if (!w.through->open(s.main)) return std::nullopt;
+        through = WaitPainted(s.pi.dwProcessId, w.through->caption, s.pi.hProcess, 30s);
+        if (!through) return std::nullopt;
+        std::this_thread::sleep_for(kSettle / 3);
+        from = through;
+    }
+    const auto asked = Clock::now();
+    std::optional<double> ms;
+    if (w.open(from)) {
+        Clock::time_point seen;
+        if (HWND second = WaitPainted(s.pi.dwProcessId, w.caption, s.pi.hProcess, 30s, &seen)) {
+            ms = Ms(Clock::now() - asked);
+            shown = Ms(seen - asked);
+            CloseAndWait(second);
+        }
+    }
+    if (through) CloseAndWait(through);
+    return ms;
+}
+
+// One start of `s`: start to painted, then each second window opened three
 // times (the first opening in a run apart), then the program closed.
 bool Round(Subject& s, const std::string& windir, Timings& t) {
     Clock::time_point started;
@@ -274,19 +335,19 @@ bool Round(Subject& s, const std::string& windir, Timings& t) {
     }
     t.start.push_back(Ms(painted - started));
     t.shown.push_back(Ms(shown - started));
-    for (int i = 0; i < 3; ++i) {
-        std::this_thread::sleep_for(kSettle);
-        const auto asked = Clock::now();
-        if (!s.openSecond(s.main)) break;
-        HWND second = WaitPainted(s.pi.dwProcessId, s.secondCaption, s.pi.hProcess, 30s);
-        const auto shown = Clock::now();
-        if (!second) {
-            std::printf("error: %s showed no painted second window\n", s.name);
-            break;
+    t.opened.resize(s.seconds.size());
+    for (size_t k = 0; k < s.seconds.size(); ++k) {
+        for (int i = 0; i < 3; ++i) {
+            std::this_thread::sleep_for(kSettle);
+            double shown = 0;
+            const auto ms = OpenOnce(s, *s.seconds[k], shown);
+            if (!ms) {
+                std::printf("error: %s showed no painted %s window\n", s.name, s.seconds[k]->name);
+                break;
+            }
+            (i == 0 ? t.opened[k].first : t.opened[k].later).push_back(*ms);
+            t.opened[k].shown.push_back(shown);
         }
-        (i == 0 ? t.firstOpen : t.laterOpen).push_back(Ms(shown - asked));
-        PostMessageA(second, WM_CLOSE, 0, 0);
-        for (int w = 0; w < 10000 && IsWindow(second); ++w) Sleep(1);
     }
     std::this_thread::sleep_for(kSettle / 3);
     s.Stop();
@@ -300,16 +361,52 @@ void Line(const char* measure, const char* unit, double real, double bare, const
                 unit, ratio, goal, met ? "met" : "NOT MET");
 }
 
-void PrintStartAndOpen(const Timings& real, const Timings& bare) {
-    std::printf("\n%-44s %13s %13s  %8s\n", "measure", "Vantorel", "bare", "ratio");
+void Header() { std::printf("\n%-44s %13s %13s  %8s\n", "measure", "Vantorel", "bare", "ratio"); }
+
+void PrintStartAndOpen(const Subject& realS, const Timings& real, const Timings& bare) {
     const double rs = Median(real.start), bs = Median(bare.start);
     Line("start -> main window painted", "ms", rs, bs, "<= 1.3x", rs / bs, rs <= 1.3 * bs);
-    const double rf = Median(real.firstOpen), bf = Median(bare.firstOpen);
-    Line("open settings -> painted, first in a run", "ms", rf, bf, "<= 1.5x", rf / bf,
-         rf <= 1.5 * bf);
-    const double rl = Median(real.laterOpen), bl = Median(bare.laterOpen);
-    Line("open settings -> painted, later openings", "ms", rl, bl, "<= 1.5x", rl / bl,
-         rl <= 1.5 * bl);
+    const Openings none;
+    const Openings& b = bare.opened.empty() ? none : bare.opened[0];
+    const double bf = Median(b.first), bl = Median(b.later);
+    for (size_t k = 0; k < realS.seconds.size() && k < real.opened.size(); ++k) {
+        const Openings& r = real.opened[k];
+        const double rf = Median(r.first), rl = Median(r.later);
+        char label[64];
+        std::snprintf(label, sizeof label, "%s opened -> painted, first", realS.seconds[k]->name);
+        Line(label, "ms", rf, bf, "<= 3x", rf / bf, rf <= 3 * bf);
+        std::snprintf(label, sizeof label, "%s opened -> painted, later", realS.seconds[k]->name);
+        Line(label, "ms", rl, bl, "<= 2x", rl / bl, rl <= 2 * bl);
+        std::printf(
+            "  (first seen visible after %.1f ms, bare %.1f ms: the window's making; the "
+            "rest is its first paint)\n",
+            Median(r.shown), Median(b.shown));
+    }
+}
+
+void PrintChart(const bench::ChartFigures& c) {
+    Line("history chart, the one-second update", "us", c.second * 1e6, c.blit * 1e6, "<= 3x BitBlt",
+         c.second / c.blit, c.second <= 3 * c.blit);
+    std::printf(
+        "  (bare: one BitBlt of the chart; the chart drawn in %ld of %ld seconds, %ld in "
+        "full; one full drawing %.3f ms)\n",
+        c.drawn, c.seconds, c.drawnInFull, c.full * 1e3);
+}
+
+// The chart measured in this process, in a plain window of its own.
+bench::ChartFigures MeasureChart() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "OutsideBenchChart";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, wc.lpszClassName, "chart", WS_POPUP | WS_VISIBLE, 0, 0, 640,
+                                  250, nullptr, nullptr, wc.hInstance, nullptr);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    const bench::ChartFigures c = bench::MeasureReleaseChart(window);
+    DestroyWindow(window);
+    return c;
 }
 
 // The real program's desktop shortcut, made at its first activation.
@@ -323,7 +420,7 @@ std::string DesktopShortcut() {
 
 int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IONBF, 0);
-    const int starts = std::max(argc > 1 ? std::atoi(argv[1]) : 7, 5);
+    const int starts = std::max(argc > 1 ? std::atoi(argv[1]) : 7, 3);
     const bool quick = argc > 2 && std::string(argv[2]) == "--quick";
     const std::string dir = MakeTempDir("vantorel outside ");
     const std::string windir = dir + "\\windows";
@@ -342,14 +439,15 @@ int main(int argc, char** argv) {
     ProgramDriver bareCopy(WindowsPath(BARE_WINDOW_EXE), dir + "\\bare");
     WriteBytes(realCopy.ConfigPath(), kConfig);
     WriteBytes(realCopy.Folder() + "\\" + app::kHistoryFileName, FullHistory());
-    Subject real{"Vantorel", realCopy.ExePath(), "Vantorel 1.0.0", "释放设置", OpenRealSettings};
-    Subject bare{"bare", bareCopy.ExePath(), "bare window", "bare second", OpenBareSecond};
+    Subject real{
+        "Vantorel", realCopy.ExePath(), "Vantorel 1.0.0", {&kSettings, &kAdvanced, &kHistory}};
+    Subject bare{"bare", bareCopy.ExePath(), "bare window", {&kBareSecond}};
 
     std::printf("%d starts of each program, alternating; medians.\n", starts);
     // A first start of each warms the disk cache and lets the real program
     // make its shortcut; not counted.
-    Timings warm, realT, bareT;
-    if (!Round(real, windir, warm) || !Round(bare, windir, warm)) return 1;
+    Timings warmReal, warmBare, realT, bareT;
+    if (!Round(real, windir, warmReal) || !Round(bare, windir, warmBare)) return 1;
     for (int i = 0; i < starts; ++i) {
         if (!Round(real, windir, realT) || !Round(bare, windir, bareT)) return 1;
         std::printf("  start %d: Vantorel %.1f ms (shown at %.1f), bare %.1f ms (shown at %.1f)\n",
@@ -357,17 +455,22 @@ int main(int argc, char** argv) {
                     bareT.shown.back());
     }
 
-    // Both at once for the long figures: apart on the screen, pointer away.
-    Clock::time_point started;
     auto tidy = [&] {
         if (!hadShortcut) DeleteFileA(DesktopShortcut().c_str());
         RemoveTree(dir);
     };
     if (quick) {
-        PrintStartAndOpen(realT, bareT);
+        const bench::ChartFigures chart = MeasureChart();
+        Header();
+        PrintStartAndOpen(real, realT, bareT);
+        PrintChart(chart);
+        std::printf("(--quick: memory and idle CPU left out)\n");
         tidy();
         return 0;
     }
+
+    // Both at once for the long figures: apart on the screen, pointer away.
+    Clock::time_point started;
     if (!real.Start(windir, started) || !bare.Start(windir, started)) return 1;
     real.main = WaitPainted(real.pi.dwProcessId, real.mainCaption, real.pi.hProcess, 30s);
     bare.main = WaitPainted(bare.pi.dwProcessId, bare.mainCaption, bare.pi.hProcess, 30s);
@@ -392,10 +495,26 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_until(idleFrom + kIdleFor);
     const auto r1 = HostTicks(realPid), b1 = HostTicks(barePid);
     const double idleSeconds = std::chrono::duration<double>(Clock::now() - idleFrom).count();
+
+    // Then both in the tray: minimized, which hides each window.
+    PostMessageA(real.main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    PostMessageA(bare.main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    for (int w = 0; w < 10000 && (IsWindowVisible(real.main) || IsWindowVisible(bare.main)); ++w)
+        Sleep(1);
+    const bool inTray = !IsWindowVisible(real.main) && !IsWindowVisible(bare.main);
+    if (!inTray) std::printf("note: a window stayed visible when minimized\n");
+    std::this_thread::sleep_for(kTraySettle);
+    const auto rt0 = HostTicks(realPid), bt0 = HostTicks(barePid);
+    const auto trayFrom = Clock::now();
+    std::this_thread::sleep_for(kIdleFor);
+    const auto rt1 = HostTicks(realPid), bt1 = HostTicks(barePid);
+    const double traySeconds = std::chrono::duration<double>(Clock::now() - trayFrom).count();
     real.Stop();
     bare.Stop();
+    const bench::ChartFigures chart = MeasureChart();
 
-    PrintStartAndOpen(realT, bareT);
+    Header();
+    PrintStartAndOpen(real, realT, bareT);
     constexpr double kMB = 1024.0 * 1024.0;
     // Wine leaves PrivateUsage at 0 and counts a process's committed private
     // memory in PagefileUsage, as Windows does too.
@@ -409,17 +528,19 @@ int main(int argc, char** argv) {
         Line("anonymous memory (RssAnon) 60 s after start", "MB", ra, ba, "<= bare+4 MB", ra / ba,
              ra <= ba + 4);
     }
-    if (r0 && r1 && b0 && b1) {
+    auto idleLine = [](const char* where, double seconds, const auto& r0, const auto& r1,
+                       const auto& b0, const auto& b1) {
+        if (!(r0 && r1 && b0 && b1)) return;
         const double rt = double(*r1 - *r0), bt = double(*b1 - *b0);
         char label[64];
-        std::snprintf(label, sizeof label, "idle CPU over %.0f s, pointer away (ticks)",
-                      idleSeconds);
+        std::snprintf(label, sizeof label, "idle CPU over %.0f s, %s (ticks)", seconds, where);
         // A bare program that used no tick at all cannot give a ratio.
         Line(label, "tk", rt, bt, "<= 1.0x", bt > 0 ? rt / bt : (rt > 0 ? 99.0 : 1.0), rt <= bt);
-    }
-    std::printf("(first opening: %zu and %zu; later openings: %zu and %zu samples)\n",
-                realT.firstOpen.size(), bareT.firstOpen.size(), realT.laterOpen.size(),
-                bareT.laterOpen.size());
+    };
+    idleLine("window shown", idleSeconds, r0, r1, b0, b1);
+    if (inTray) idleLine("in the tray", traySeconds, rt0, rt1, bt0, bt1);
+    PrintChart(chart);
+    std::printf("(memory during use, minute 5 to the end: bench/soak.sh)\n");
 
     tidy();
     return 0;

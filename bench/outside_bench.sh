@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The real program measured from outside against a bare Win32 program of the
 # same shape (bench/bare_window.cpp), both started by one driver on one
-# virtual display and wineserver: start to painted, settings window to
-# painted, private bytes at 60 s, idle CPU over 90 s. Takes about 3 minutes.
+# virtual display and wineserver: start to painted, the settings, advanced
+# settings and history windows to painted, private bytes at 60 s, idle CPU
+# over 90 s shown and 90 s in the tray, and the history chart's second
+# against one BitBlt; each goal with both figures, the ratio, met or not.
+# Takes about 7 minutes with 3 starts.
 #   bash bench/outside_bench.sh [starts] [--quick]
-# --quick: the start and settings-window figures only (about a minute).
+# --quick: the start, window and chart figures only (about 3 minutes).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")

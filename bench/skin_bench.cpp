@@ -28,7 +28,7 @@
 #include <deque>
 #include <memory>
 
-#include "app/load_chart.h"
+#include "bench/chart_measure.h"
 #include "assets/pictures.h"
 #include "gfx/gfx.h"
 #include "skin/controls/buttons.h"
@@ -40,91 +40,21 @@
 
 namespace {
 
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) / double(frequency.QuadPart);
-}
-
-// Seconds per call of `f`, over `n` calls after a few unmeasured ones.
-template <class F>
-double PerCall(int n, F f) {
-    for (int i = 0; i < 5; ++i) f();
-    GdiFlush();
-    const double start = Now();
-    for (int i = 0; i < n; ++i) f();
-    GdiFlush();
-    return (Now() - start) / n;
-}
+using bench::Now;
+using bench::PerCall;
 
 LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-// The release chart while its window is open: once a second a new sample
-// comes in and the chart is brought up to date (drawn again only when a pixel
-// changes) and copied to the screen. A full hour of samples and a release a
-// minute; the load wanders by a point now and then, as a real one does.
 void MeasureReleaseChart(HWND window) {
-    constexpr int W = 628, H = 240;
-    int64_t now = 13400000000ll;
-    int load = 60;
-    unsigned seed = 12345;
-    auto nextLoad = [&] {
-        seed = seed * 1103515245u + 12345u;
-        const unsigned r = (seed >> 16) % 6;
-        load = std::clamp(load + (r == 0 ? -1 : r == 1 ? 1 : 0), 20, 95);
-        return load;
-    };
-    app::SampleRing samples;
-    for (int64_t t = now - 3599; t <= now; ++t) samples.Add({t, nextLoad(), 55});
-    std::deque<app::HistoryEntry> releases;
-    for (int64_t t = now - 3540; t <= now; t += 60) {
-        app::HistoryEntry e;
-        e.when = t;
-        e.freedMegabytes = double((t / 60) % 300);
-        releases.push_back(e);
-    }
-    app::LoadChart chart;
-    chart.Draw(W, H, samples, releases, now);
-    const long before = chart.Redraws();
-    const long fullAtStart = chart.FullDrawings();
-    constexpr int kSeconds = 600;
-    const double second = PerCall(kSeconds, [&] {
-        ++now;
-        samples.Add({now, nextLoad(), 55});
-        chart.Draw(W, H, samples, releases, now);
-        win::WindowDc dc(window);
-        BitBlt(dc.get(), 0, 0, W, H, chart.Buffer(), 0, 0, SRCCOPY);
-    });
-    const long drawn = chart.Redraws() - before;
-    const long drawnInFull = chart.FullDrawings() - fullAtStart;
-    // Samples the chart has not drawn, each time: the cost of one full drawing.
-    const app::SampleRing copy = samples;
-    bool flip = false;
-    const long fullBefore = chart.FullDrawings();
-    const double full = PerCall(50, [&] {
-        flip = !flip;
-        chart.Draw(W, H, flip ? copy : samples, releases, now);
-        win::WindowDc dc(window);
-        BitBlt(dc.get(), 0, 0, W, H, chart.Buffer(), 0, 0, SRCCOPY);
-    });
-    const double blit = PerCall(1000, [&] {
-        win::WindowDc dc(window);
-        BitBlt(dc.get(), 0, 0, W, H, chart.Buffer(), 0, 0, SRCCOPY);
-    });
-    std::printf("release chart second: %8.3f ms   (drawn in %ld of %d seconds, %ld in full)\n",
-                second * 1e3, drawn, kSeconds + 5, drawnInFull);
-    std::printf("chart full drawing:   %8.3f ms   (%ld full of 55)\n", full * 1e3,
-                chart.FullDrawings() - fullBefore);
-    std::printf("BitBlt of the chart:  %8.3f ms\n", blit * 1e3);
-    std::printf("ratio full/BitBlt:    %8.1f x\n", full / blit);
-    std::printf("ratio chart/BitBlt:   %8.1f x   (goal <= 3 x)\n", second / blit);
+    const bench::ChartFigures f = bench::MeasureReleaseChart(window);
+    std::printf("release chart second: %8.3f ms   (drawn in %ld of %ld seconds, %ld in full)\n",
+                f.second * 1e3, f.drawn, f.seconds, f.drawnInFull);
+    std::printf("chart full drawing:   %8.3f ms   (%ld full of 55)\n", f.full * 1e3, f.fullOfFifty);
+    std::printf("BitBlt of the chart:  %8.3f ms\n", f.blit * 1e3);
+    std::printf("ratio full/BitBlt:    %8.1f x\n", f.full / f.blit);
+    std::printf("ratio chart/BitBlt:   %8.1f x   (goal <= 3 x)\n", f.second / f.blit);
 }
 
 // One BitBlt of a control-sized memory bitmap to the control's DC (its

@@ -7,7 +7,9 @@
 // the load, is drawn anew) are spread over the run. Every 10 s
 // the program's GDI objects, USER windows, handles and private bytes are
 // sampled; a table and the goals follow at the end. Exit status 1 when a goal
-// is missed, with a line saying which.
+// is missed, with a line saying which. Private bytes are printed at minute 5
+// and at the end, beside those of the bare program (bench/bare_window.cpp)
+// idle in the tray beside it.
 //   soak.exe [minutes]
 #include <windows.h>
 #include <psapi.h>
@@ -240,7 +242,10 @@ double Ping(HWND hwnd) {
 
 class Soak {
   public:
-    Soak(ProgramDriver& program, Clock::duration length) : p_(program), length_(length) {}
+    // `bare`: the bare program of the same shape, running beside it, whose
+    // private bytes at the end the program's are held against.
+    Soak(ProgramDriver& program, Clock::duration length, HANDLE bare)
+        : p_(program), length_(length), bare_(bare) {}
 
     int Run();
 
@@ -256,6 +261,7 @@ class Soak {
     void LoadStep();
     void GiveBackMemory();
     void TakeSample();
+    bool CheckMemory();
     void Fail(const std::string& line);
     // The last actions, shown with a fault.
     void Trace(const std::string& what) {
@@ -285,6 +291,8 @@ class Soak {
     double worstPing_ = 0;
     int slowPings_ = 0;
     Clock::time_point lastPing_;
+    HANDLE bare_ = nullptr;
+    long long bareBytes_ = -1;
     int releases_ = 0, buttonReleases_ = 0, saves_ = 0, boxes_ = 0, trayCycles_ = 0;
     // Steps of the memory load, and those after which the load had moved.
     int loadSteps_ = 0, loadChanges_ = 0;
@@ -594,6 +602,7 @@ int Soak::Run() {
     }
     GiveBackMemory();
     if (Alive()) TakeSample();
+    if (bare_) bareBytes_ = PrivateBytes(bare_);
     // Let a running countdown end before the program is asked to close.
     Wait(
         [&] {
@@ -681,6 +690,46 @@ bool Soak::CheckFlat() {
     return ok;
 }
 
+// Private bytes at minute 5 and at the end: flat between them, and at the
+// end at most 4 MB over the bare program's.
+bool Soak::CheckMemory() {
+    constexpr auto kFrom = 300s;
+    constexpr long long kOverBare = 4ll << 20;
+    const Sample* at5 = nullptr;
+    for (const Sample& s : samples_)
+        if (s.t >= Seconds(kFrom)) {
+            at5 = &s;
+            break;
+        }
+    if (samples_.empty()) return true;
+    const Sample& end = samples_.back();
+    bool ok = true;
+    if (at5) {
+        std::printf(
+            "private bytes at minute 5 (%.0f s): %lld KB; at the end (%.0f s): %lld KB; "
+            "%+lld KB\n",
+            at5->t, at5->privateBytes / 1024, end.t, end.privateBytes / 1024,
+            (end.privateBytes - at5->privateBytes) / 1024);
+        const long long allowed =
+            static_cast<long long>(double(at5->privateBytes) * kBytesTolerance);
+        if (std::llabs(end.privateBytes - at5->privateBytes) > allowed)
+            ok = Missed("private bytes not flat from minute 5 to the end");
+    } else {
+        std::printf("private bytes at the end (%.0f s): %lld KB; the run ended before minute 5\n",
+                    end.t, end.privateBytes / 1024);
+    }
+    if (bareBytes_ >= 0) {
+        const bool met = end.privateBytes <= bareBytes_ + kOverBare;
+        std::printf(
+            "private bytes at the end: Vantorel %lld KB, bare program %lld KB, %+lld KB "
+            "(goal <= bare + 4096 KB) %s\n",
+            end.privateBytes / 1024, bareBytes_ / 1024, (end.privateBytes - bareBytes_) / 1024,
+            met ? "met" : "NOT MET");
+        if (!met) ok = Missed("private bytes more than 4 MB over the bare program's");
+    }
+    return ok;
+}
+
 bool Soak::CheckNothingLost() {
     bool ok = true;
     auto missed = [&](const std::string& line) { ok = Missed(line); };
@@ -712,6 +761,7 @@ bool Soak::CheckGoals() {
     for (const auto& f : failures_)
         std::printf("GOAL MISSED: fault during the run: %s\n", f.c_str());
     ok = CheckFlat() && ok;
+    ok = CheckMemory() && ok;
     if (slowPings_ > 0)
         missed("the program did not always answer WM_NULL within 1 s (" +
                std::to_string(slowPings_) + " slow answers, worst " +
@@ -751,12 +801,37 @@ int main(int argc, char** argv) {
         GetEnvironmentVariableA("windir", windir, MAX_PATH);
         std::printf("soak of %s for %.1f minutes\n", program.ExePath().c_str(), minutes);
         std::fflush(stdout);
+        // The bare program of the same shape, idle beside it, for its memory.
+        const std::string bareExe = WindowsPath(BARE_WINDOW_EXE);
+        std::string bareCmd = "\"" + bareExe + "\"";
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION bare{};
+        if (!CreateProcessA(bareExe.c_str(), bareCmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            nullptr, &si, &bare))
+            std::printf("note: the bare program did not start; no comparison\n");
+        // In the tray, out of the way of the soak's pointer.
+        for (int i = 0; bare.hProcess && i < 100; ++i) {
+            if (HWND w = FindWindowA(nullptr, "bare window")) {
+                PostMessageA(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+                break;
+            }
+            Sleep(100);
+        }
         if (!program.Start(std::string(windir))) {
             std::printf("GOAL MISSED: the program did not start\n");
         } else {
-            Soak soak(program, std::chrono::duration_cast<Clock::duration>(
-                                   std::chrono::duration<double>(minutes * 60)));
+            Soak soak(program,
+                      std::chrono::duration_cast<Clock::duration>(
+                          std::chrono::duration<double>(minutes * 60)),
+                      bare.hProcess);
             status = soak.Run();
+        }
+        if (bare.hProcess) {
+            TerminateProcess(bare.hProcess, 0);
+            WaitForSingleObject(bare.hProcess, 5000);
+            CloseHandle(bare.hProcess);
+            CloseHandle(bare.hThread);
         }
     }
     DeleteRunValue();

@@ -152,6 +152,63 @@ TEST_F(TempDir, AnIniValueTheFileCannotHoldIsRefusedAndTheFileStaysWhole) {
     EXPECT_EQ(FileBytes(ini), before);
 }
 
+FILETIME WrittenAt(const std::string& file) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExW(win::Wide(file).c_str(), GetFileExInfoStandard, &data);
+    return data.ftLastWriteTime;
+}
+
+bool SetWrittenAt(const std::string& file, FILETIME when) {
+    win::Handle f(CreateFileW(win::Wide(file).c_str(), FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                              nullptr));
+    return f && SetFileTime(f.get(), nullptr, nullptr, &when);
+}
+
+// Every window reads Config.ini when it opens: the file is read once and
+// served from memory while its time and size stay, and a change made outside
+// the program (either of them) or by the program is seen at the next read.
+TEST_F(TempDir, IniIsServedFromMemoryUntilTheFileChanges) {
+    const std::string ini = dir + "\\Config.ini";
+    tk::Services& s = tk::System();
+    ASSERT_TRUE(WriteBytes(ini, "[Kavro]\r\nx=1\r\n"));
+    EXPECT_EQ(s.IniRead(ini, "Kavro", "x"), "1");
+    {
+        SCOPED_TRACE("held by another program, unchanged: from memory");
+        win::Handle held(CreateFileW(win::Wide(ini).c_str(), GENERIC_READ, 0, nullptr,
+                                     OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+        ASSERT_FALSE(s.IniReadable(ini)) << "the file could still be opened";
+        EXPECT_EQ(s.IniRead(ini, "Kavro", "x"), "1");
+        EXPECT_EQ(s.IniRead(ini, "Kavro", "y"), "");
+    }
+    FILETIME at = WrittenAt(ini);
+    {
+        SCOPED_TRACE("changed outside, the same size, another time");
+        ASSERT_TRUE(WriteBytes(ini, "[Kavro]\r\nx=2\r\n"));
+        at.dwHighDateTime += 1;
+        ASSERT_TRUE(SetWrittenAt(ini, at));
+        EXPECT_EQ(s.IniRead(ini, "Kavro", "x"), "2");
+    }
+    {
+        SCOPED_TRACE("changed outside, another size, the same time");
+        ASSERT_TRUE(WriteBytes(ini, "[Kavro]\r\nx=345\r\n"));
+        ASSERT_TRUE(SetWrittenAt(ini, at));
+        EXPECT_EQ(s.IniRead(ini, "Kavro", "x"), "345");
+    }
+    {
+        SCOPED_TRACE("written by the program");
+        ASSERT_TRUE(s.IniWrite(ini, "Kavro", "x", "6"));
+        EXPECT_EQ(s.IniRead(ini, "Kavro", "x"), "6");
+        EXPECT_EQ(FileBytes(ini), "[Kavro]\r\nx=6\r\n");
+    }
+    {
+        SCOPED_TRACE("deleted");
+        ASSERT_TRUE(DeleteFileW(win::Wide(ini).c_str()));
+        EXPECT_EQ(s.IniRead(ini, "Kavro", "x"), "");
+    }
+}
+
 TEST_F(TempDir, IniValuesAreCutAtTheLimit) {
     const std::string ini = dir + "\\Long.ini";
     const std::string longText(12000, 'x');

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -260,14 +261,78 @@ std::string CutToLimit(const std::string& bytes, UINT codePage) {
     return win::Narrow(win::Decode(cut, codePage));
 }
 
+// The last Config.ini read or written, served from memory while the file's
+// time and size stay as they were: every window reads its settings anew when
+// it opens, and each read of the file costs several system calls.
+struct KnownFile {
+    WIN32_FILE_ATTRIBUTE_DATA stamp{};
+    std::string bytes;
+};
+
+class FileMemory {
+  public:
+    // The whole file; nullopt when it cannot be read. A missing file is empty.
+    std::optional<std::string> Read(const std::wstring& path) {
+        WIN32_FILE_ATTRIBUTE_DATA now{};
+        if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &now) ||
+            (now.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            Forget(path);
+            return std::nullopt;
+        }
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (path_ == path && Same(known_.stamp, now)) return known_.bytes;
+        }
+        auto bytes = ReadWhole(path, GENERIC_READ);
+        // Kept only when the file did not change while it was read.
+        WIN32_FILE_ATTRIBUTE_DATA after{};
+        if (bytes && GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &after) &&
+            Same(now, after))
+            Keep(path, after, *bytes);
+        return bytes;
+    }
+    // What the program itself just wrote there.
+    void Wrote(const std::wstring& path, const std::string& bytes) {
+        WIN32_FILE_ATTRIBUTE_DATA now{};
+        if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &now))
+            Keep(path, now, bytes);
+        else
+            Forget(path);
+    }
+    void Forget(const std::wstring& path) {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (path_ == path) path_.clear();
+    }
+
+  private:
+    static bool Same(const WIN32_FILE_ATTRIBUTE_DATA& a, const WIN32_FILE_ATTRIBUTE_DATA& b) {
+        return CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0 &&
+               a.nFileSizeHigh == b.nFileSizeHigh && a.nFileSizeLow == b.nFileSizeLow &&
+               a.dwFileAttributes == b.dwFileAttributes;
+    }
+    void Keep(const std::wstring& path, const WIN32_FILE_ATTRIBUTE_DATA& stamp,
+              const std::string& bytes) {
+        std::lock_guard<std::mutex> hold(lock_);
+        path_ = path;
+        known_ = {stamp, bytes};
+    }
+
+    std::mutex lock_;
+    std::wstring path_;
+    KnownFile known_;
+};
+
+FileMemory& IniMemory() {
+    static FileMemory memory;
+    return memory;
+}
+
 }  // namespace
 
 std::string Services::IniRead(const std::string& file, const std::string& section,
                               const std::string& key) {
     const std::wstring path = win::Wide(file);
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
-    const std::optional<std::string> bytes = ReadWhole(path, GENERIC_READ);
+    const std::optional<std::string> bytes = IniMemory().Read(path);
     if (!bytes) return {};
     const IniEncoding encoding = EncodingOf(*bytes);
     const std::string_view body = std::string_view(*bytes).substr(encoding.markSize);
@@ -341,8 +406,10 @@ bool Services::IniWriteSection(const std::string& file, const std::string& secti
                   put == updated.size() && FlushFileBuffers(out.get());
     }
     if (written &&
-        MoveFileExW(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        MoveFileExW(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        IniMemory().Wrote(path, updated);
         return true;
+    }
     DeleteFileW(temp);
     return false;
 }
