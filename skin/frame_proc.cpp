@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <utility>
+
 #include "gfx/gfx.h"
 #include "skin/controls/buttons.h"
 #include "skin/controls/edits.h"
@@ -71,7 +73,7 @@ LRESULT SkinnedFrame::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             OnLButtonDown(PointOf(lp));
             break;
         case WM_LBUTTONUP:
-            OnLButtonUp();
+            OnLButtonUp(PointOf(lp));
             break;
         case WM_SYSCOMMAND:
             OnSysCommand(wp);
@@ -171,17 +173,20 @@ void SkinnedFrame::OnLButtonDown(POINT at) {
         // The move loop may have ended the window.
         if (Forgotten()) return;
     }
-    engine_.HotButton = HitTestCaptionButtons(at.x, at.y);
-    if (engine_.HotButton > 0) {
+    PressedButton = engine_.HotButton = HitTestCaptionButtons(at.x, at.y);
+    if (PressedButton > 0) {
         gfx::GfxGraphics g;
-        PaintCaptionButton(engine_.HotButton, g, false, true);
+        PaintCaptionButton(PressedButton, g, false, true);
     }
 }
 
-void SkinnedFrame::OnLButtonUp() {
-    // The release is not hit-tested again: the button pressed is the one clicked.
-    const int hot = engine_.HotButton;
-    if (hot > 0 && hot <= ButtonCount() && FrameEnabled) OnCaptionButtonClick(hot);
+void SkinnedFrame::OnLButtonUp(POINT at) {
+    // Pressed on one button and let go over another, or outside: nothing, as
+    // with every window's caption buttons.
+    const int pressed = std::exchange(PressedButton, 0);
+    if (pressed > 0 && pressed <= ButtonCount() && FrameEnabled &&
+        HitTestCaptionButtons(at.x, at.y) == pressed)
+        OnCaptionButtonClick(pressed);
 }
 
 void SkinnedFrame::OnSysCommand(WPARAM command) {

@@ -46,6 +46,9 @@ class SkinnedFrame final : public WindowSkinRecord {
     bool Minimized = false;
     bool Resizable = true;
     int LastHotButton = 0;
+    // The caption button the mouse went down on; it acts only if the mouse
+    // comes up over it again.
+    int PressedButton = 0;
     Handler HelpHandler;
     Handler MenuHandler;
     TooltipObject Tooltip;
@@ -170,7 +173,7 @@ class SkinnedFrame final : public WindowSkinRecord {
     void OnWindowPosChanged();
     void OnSize();
     void OnLButtonDown(POINT at);
-    void OnLButtonUp();
+    void OnLButtonUp(POINT at);
     void OnSysCommand(WPARAM command);
     void OnSetText(const char* text);
     void OnDrawItem(const DRAWITEMSTRUCT& item);

@@ -512,6 +512,75 @@ TEST_F(Frame, AButtonThatDestroysItsWindowMidFadeFreesTheFrameOnce) {
     EXPECT_EQ(win::gdi_count::Live(), live) << "the back buffer and caches are freed";
 }
 
+// A caption button acts only when the mouse is released over the button it
+// was pressed on, in the same window: sliding from one button to another (or
+// to another window's) and letting go does nothing, as everywhere in Windows.
+TEST_F(Frame, AButtonActsOnlyWhenReleasedOverTheButtonPressed) {
+    using Kind = skin::CaptionButtonKind;
+    struct Case {
+        const char* what;
+        Kind pressed;
+        std::vector<Kind> slidOver;  // the buttons the mouse moves over, the last one released on
+        bool otherWindow;            // released over the other window's button instead
+        Kind acted;                  // Kind::Menu: nothing acts
+    };
+    const Case cases[] = {
+        {"minimize, released on close", Kind::Minimize, {Kind::Close}, false, Kind::Menu},
+        {"help, released on minimize", Kind::Help, {Kind::Minimize}, false, Kind::Menu},
+        {"close, released on help", Kind::Close, {Kind::Help}, false, Kind::Menu},
+        {"minimize, released on the other window's close",
+         Kind::Minimize,
+         {Kind::Close},
+         true,
+         Kind::Menu},
+        {"help, out and back", Kind::Help, {Kind::Close, Kind::Help}, false, Kind::Help},
+        {"minimize, out and back",
+         Kind::Minimize,
+         {Kind::Help, Kind::Minimize},
+         false,
+         Kind::Minimize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND window = MakeProbeWindow(495, 235, WS_MINIMIZEBOX);
+        HWND other = MakeProbeWindow(495, 235, WS_MINIMIZEBOX);
+        ASSERT_TRUE(window && other);
+        int helped = 0, otherHelped = 0;
+        for (HWND w : {window, other}) {
+            Engine().SkinWindow(w, MainLikeOptions());
+            ShowWindow(w, SW_SHOWNOACTIVATE);
+            UpdateWindow(w);
+        }
+        Engine().SetHelpHandler(window, [&helped] { ++helped; });
+        Engine().SetHelpHandler(other, [&otherHelped] { ++otherHelped; });
+        auto centre = [](HWND w, Kind kind) {
+            const skin::SkinnedFrame& frame = *RecordFor(w);
+            for (int i = 1; i <= frame.ButtonCount(); ++i)
+                if (frame.Button(i)->kind == kind)
+                    return MAKELPARAM(int(frame.Button(i)->left + frame.Button(i)->rectWidth / 2),
+                                      int(frame.Button(i)->top + 9));
+            ADD_FAILURE() << "no such button";
+            return LPARAM(0);
+        };
+        const LPARAM down = centre(window, c.pressed);
+        SendMessageA(window, WM_MOUSEMOVE, 0, down);
+        SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, down);
+        for (Kind over : c.slidOver)
+            SendMessageA(c.otherWindow ? other : window, WM_MOUSEMOVE, MK_LBUTTON,
+                         centre(c.otherWindow ? other : window, over));
+        SendMessageA(c.otherWindow ? other : window, WM_LBUTTONUP, 0,
+                     centre(c.otherWindow ? other : window, c.slidOver.back()));
+        EXPECT_EQ(IsWindow(window) && IsWindow(other), TRUE) << "no window closed";
+        // What the frame's minimize did (a probe window may stay as it is).
+        EXPECT_EQ(RecordFor(window)->Minimized, c.acted == Kind::Minimize);
+        EXPECT_FALSE(RecordFor(other)->Minimized);
+        EXPECT_EQ(helped, c.acted == Kind::Help ? 1 : 0);
+        EXPECT_EQ(otherHelped, 0);
+        DestroyWindow(window);
+        DestroyWindow(other);
+    }
+}
+
 TEST_F(Frame, ATimerOfAWindowWithoutRecordIsJustPassedOn) {
     skin::ForgetWindow(hwnd);
     SetPropA(hwnd, skin::kPropPreviousProc, reinterpret_cast<HANDLE>(&ProbeProc));
