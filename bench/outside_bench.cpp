@@ -416,6 +416,107 @@ std::string DesktopShortcut() {
     return std::string(desktop) + "\\Desktop\\Vantorel.lnk";
 }
 
+// Ticks of both programs' host processes over one idle stretch.
+struct IdleSpan {
+    std::optional<long long> real0, real1, bare0, bare1;
+    double seconds = 0;
+};
+
+struct TakeTicks {
+    long realPid, barePid;
+    void From(IdleSpan& s) const { s.real0 = HostTicks(realPid), s.bare0 = HostTicks(barePid); }
+    void To(IdleSpan& s, Clock::time_point from) const {
+        s.real1 = HostTicks(realPid), s.bare1 = HostTicks(barePid);
+        s.seconds = std::chrono::duration<double>(Clock::now() - from).count();
+    }
+};
+
+// What both programs cost while running side by side and left alone.
+struct LongFigures {
+    PROCESS_MEMORY_COUNTERS_EX realMemory{}, bareMemory{};
+    std::optional<long long> realAnon, bareAnon;
+    IdleSpan shown, tray;
+    bool inTray = false;
+};
+
+PROCESS_MEMORY_COUNTERS_EX MemoryOf(HANDLE process) {
+    PROCESS_MEMORY_COUNTERS_EX m{};
+    m.cb = sizeof m;
+    GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&m), sizeof m);
+    return m;
+}
+
+// Both at once: apart on the screen, pointer away; the window shown, then
+// both in the tray.
+bool MeasureLong(Subject& real, Subject& bare, const std::string& windir, LongFigures& f) {
+    Clock::time_point started;
+    if (!real.Start(windir, started) || !bare.Start(windir, started)) return false;
+    real.main = WaitPainted(real.pi.dwProcessId, real.mainCaption, real.pi.hProcess, 30s);
+    bare.main = WaitPainted(bare.pi.dwProcessId, bare.mainCaption, bare.pi.hProcess, 30s);
+    if (!real.main || !bare.main) return false;
+    SetWindowPos(bare.main, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    const TakeTicks ticks{HostPid(real.exe), HostPid(bare.exe)};
+    if (!ticks.realPid || !ticks.barePid)
+        std::printf("note: host processes not found; no host figures\n");
+
+    std::this_thread::sleep_until(started + kIdleFrom);
+    ticks.From(f.shown);
+    const auto idleFrom = Clock::now();
+    std::this_thread::sleep_until(started + kMemoryAfter);
+    f.realMemory = MemoryOf(real.pi.hProcess);
+    f.bareMemory = MemoryOf(bare.pi.hProcess);
+    f.realAnon = HostStatus(ticks.realPid, "RssAnon");
+    f.bareAnon = HostStatus(ticks.barePid, "RssAnon");
+    std::this_thread::sleep_until(idleFrom + kIdleFor);
+    ticks.To(f.shown, idleFrom);
+
+    // Minimized, which hides each window.
+    PostMessageA(real.main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    PostMessageA(bare.main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    for (int w = 0; w < 10000 && (IsWindowVisible(real.main) || IsWindowVisible(bare.main)); ++w)
+        Sleep(1);
+    f.inTray = !IsWindowVisible(real.main) && !IsWindowVisible(bare.main);
+    if (!f.inTray) std::printf("note: a window stayed visible when minimized\n");
+    std::this_thread::sleep_for(kTraySettle);
+    ticks.From(f.tray);
+    const auto trayFrom = Clock::now();
+    std::this_thread::sleep_for(kIdleFor);
+    ticks.To(f.tray, trayFrom);
+    real.Stop();
+    bare.Stop();
+    return true;
+}
+
+void PrintIdle(const char* where, const IdleSpan& s) {
+    if (!(s.real0 && s.real1 && s.bare0 && s.bare1)) return;
+    const double rt = double(*s.real1 - *s.real0), bt = double(*s.bare1 - *s.bare0);
+    char label[64];
+    std::snprintf(label, sizeof label, "idle CPU over %.0f s, %s (ticks)", s.seconds, where);
+    // A bare program that used no tick at all cannot give a ratio.
+    Line(label, "tk", rt, bt, "<= 1.0x", bt > 0 ? rt / bt : (rt > 0 ? 99.0 : 1.0), rt <= bt);
+}
+
+void PrintLong(const LongFigures& f) {
+    constexpr double kMB = 1024.0 * 1024.0;
+    // Wine leaves PrivateUsage at 0 and counts a process's committed private
+    // memory in PagefileUsage, as Windows does too.
+    const bool privateKnown = f.realMemory.PrivateUsage && f.bareMemory.PrivateUsage;
+    const double rp =
+        double(privateKnown ? f.realMemory.PrivateUsage : f.realMemory.PagefileUsage) / kMB;
+    const double bp =
+        double(privateKnown ? f.bareMemory.PrivateUsage : f.bareMemory.PagefileUsage) / kMB;
+    Line(privateKnown ? "private bytes 60 s after start" : "private bytes (pagefile usage) at 60 s",
+         "MB", rp, bp, "<= bare+4 MB", rp / bp, rp <= bp + 4);
+    if (f.realAnon && f.bareAnon) {
+        const double ra = double(*f.realAnon) / kMB, ba = double(*f.bareAnon) / kMB;
+        Line("anonymous memory (RssAnon) 60 s after start", "MB", ra, ba, "<= bare+4 MB", ra / ba,
+             ra <= ba + 4);
+    }
+    PrintIdle("window shown", f.shown);
+    if (f.inTray) PrintIdle("in the tray", f.tray);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -455,93 +556,17 @@ int main(int argc, char** argv) {
                     bareT.shown.back());
     }
 
-    auto tidy = [&] {
-        if (!hadShortcut) DeleteFileA(DesktopShortcut().c_str());
-        RemoveTree(dir);
-    };
-    if (quick) {
-        const bench::ChartFigures chart = MeasureChart();
-        Header();
-        PrintStartAndOpen(real, realT, bareT);
-        PrintChart(chart);
-        std::printf("(--quick: memory and idle CPU left out)\n");
-        tidy();
-        return 0;
-    }
-
-    // Both at once for the long figures: apart on the screen, pointer away.
-    Clock::time_point started;
-    if (!real.Start(windir, started) || !bare.Start(windir, started)) return 1;
-    real.main = WaitPainted(real.pi.dwProcessId, real.mainCaption, real.pi.hProcess, 30s);
-    bare.main = WaitPainted(bare.pi.dwProcessId, bare.mainCaption, bare.pi.hProcess, 30s);
-    if (!real.main || !bare.main) return 1;
-    SetWindowPos(bare.main, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
-    SetCursorPos(cx - 1, cy - 1);
-    const long realPid = HostPid(real.exe), barePid = HostPid(bare.exe);
-    if (!realPid || !barePid) std::printf("note: host processes not found; no host figures\n");
-
-    std::this_thread::sleep_until(started + kIdleFrom);
-    const auto r0 = HostTicks(realPid), b0 = HostTicks(barePid);
-    const auto idleFrom = Clock::now();
-    std::this_thread::sleep_until(started + kMemoryAfter);
-    PROCESS_MEMORY_COUNTERS_EX rm{}, bm{};
-    rm.cb = bm.cb = sizeof rm;
-    GetProcessMemoryInfo(real.pi.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&rm),
-                         sizeof rm);
-    GetProcessMemoryInfo(bare.pi.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&bm),
-                         sizeof bm);
-    const auto rAnon = HostStatus(realPid, "RssAnon"), bAnon = HostStatus(barePid, "RssAnon");
-    std::this_thread::sleep_until(idleFrom + kIdleFor);
-    const auto r1 = HostTicks(realPid), b1 = HostTicks(barePid);
-    const double idleSeconds = std::chrono::duration<double>(Clock::now() - idleFrom).count();
-
-    // Then both in the tray: minimized, which hides each window.
-    PostMessageA(real.main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    PostMessageA(bare.main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    for (int w = 0; w < 10000 && (IsWindowVisible(real.main) || IsWindowVisible(bare.main)); ++w)
-        Sleep(1);
-    const bool inTray = !IsWindowVisible(real.main) && !IsWindowVisible(bare.main);
-    if (!inTray) std::printf("note: a window stayed visible when minimized\n");
-    std::this_thread::sleep_for(kTraySettle);
-    const auto rt0 = HostTicks(realPid), bt0 = HostTicks(barePid);
-    const auto trayFrom = Clock::now();
-    std::this_thread::sleep_for(kIdleFor);
-    const auto rt1 = HostTicks(realPid), bt1 = HostTicks(barePid);
-    const double traySeconds = std::chrono::duration<double>(Clock::now() - trayFrom).count();
-    real.Stop();
-    bare.Stop();
+    LongFigures figures;
+    if (!quick && !MeasureLong(real, bare, windir, figures)) return 1;
     const bench::ChartFigures chart = MeasureChart();
-
     Header();
     PrintStartAndOpen(real, realT, bareT);
-    constexpr double kMB = 1024.0 * 1024.0;
-    // Wine leaves PrivateUsage at 0 and counts a process's committed private
-    // memory in PagefileUsage, as Windows does too.
-    const bool privateKnown = rm.PrivateUsage && bm.PrivateUsage;
-    const double rp = double(privateKnown ? rm.PrivateUsage : rm.PagefileUsage) / kMB;
-    const double bp = double(privateKnown ? bm.PrivateUsage : bm.PagefileUsage) / kMB;
-    Line(privateKnown ? "private bytes 60 s after start" : "private bytes (pagefile usage) at 60 s",
-         "MB", rp, bp, "<= bare+4 MB", rp / bp, rp <= bp + 4);
-    if (rAnon && bAnon) {
-        const double ra = double(*rAnon) / kMB, ba = double(*bAnon) / kMB;
-        Line("anonymous memory (RssAnon) 60 s after start", "MB", ra, ba, "<= bare+4 MB", ra / ba,
-             ra <= ba + 4);
-    }
-    auto idleLine = [](const char* where, double seconds, const auto& r0, const auto& r1,
-                       const auto& b0, const auto& b1) {
-        if (!(r0 && r1 && b0 && b1)) return;
-        const double rt = double(*r1 - *r0), bt = double(*b1 - *b0);
-        char label[64];
-        std::snprintf(label, sizeof label, "idle CPU over %.0f s, %s (ticks)", seconds, where);
-        // A bare program that used no tick at all cannot give a ratio.
-        Line(label, "tk", rt, bt, "<= 1.0x", bt > 0 ? rt / bt : (rt > 0 ? 99.0 : 1.0), rt <= bt);
-    };
-    idleLine("window shown", idleSeconds, r0, r1, b0, b1);
-    if (inTray) idleLine("in the tray", traySeconds, rt0, rt1, bt0, bt1);
+    if (!quick) PrintLong(figures);
     PrintChart(chart);
-    std::printf("(memory during use, minute 5 to the end: bench/soak.sh)\n");
+    std::printf(quick ? "(--quick: memory and idle CPU left out)\n"
+                      : "(memory during use, minute 5 to the end: bench/soak.sh)\n");
 
-    tidy();
+    if (!hadShortcut) DeleteFileA(DesktopShortcut().c_str());
+    RemoveTree(dir);
     return 0;
 }
