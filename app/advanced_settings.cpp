@@ -35,7 +35,6 @@ constexpr Text kLimitedText{L"未以管理员身份运行: 进程工作集以外
                             L"No administrator rights: only working sets are cleared,"};
 constexpr Text kLimitedMoreText{L"其他用户和系统的进程也不能释放。",
                                 L"and processes of other users and the system are kept."};
-constexpr Text kSaveText{L"保存设置", L"Save"};
 constexpr Text kUnstorableText{L"程序名 \"{}\" 含有配置文件无法保存的字符, 设置未保存。",
                                L"The program name \"{}\" has characters the settings file "
                                L"cannot hold. The settings are not saved."};
@@ -165,7 +164,8 @@ tk::FormSpec AdvancedWindowForm() {
         y += kLimitedHeight;
     }
     y += kGap;
-    f.controls.push_back({kSave, tk::Kind::PushButton, 149, y, 96, kButtonHeight, Say(kSaveText)});
+    f.controls.push_back(
+        {kSave, tk::Kind::PushButton, 149, y, 96, kButtonHeight, Say(kSaveButtonText)});
     f.h = std::max(f.h, y + kButtonHeight + kGap);
     AddTriggerControls(f);
     // Below the right-hand column: the language every window speaks.

@@ -41,7 +41,6 @@ constexpr Text kMenuUpdateText{L"访问更新 (&L)", L"Check for &updates"};
 constexpr Text kMenuExitText{L"退出 (&X)", L"E&xit"};
 constexpr Text kMenuHistoryText{L"释放记录", L"Release &history"};
 constexpr Text kMenuElevatedText{L"以管理员身份重新启动", L"Restart as &administrator"};
-constexpr Text kReleasedText{L"本次共释放 {} MB 内存!", L"Released {} MB"};
 constexpr Text kHelpText{
     L"释放内存的好处?\r\n将物理内存占用交换到虚拟内存中,能为系统运行其它程序腾出更多内存!",
     L"Why release memory?\r\nWhat programs keep in physical memory moves out to virtual "
@@ -312,7 +311,7 @@ void MainWindow::CountdownTick() {
     if (releaseRunning_) CollectReport();
     if (releaseRunning_) return;
     SetPosition(kBar, Figures().lastMemoryLoad);
-    SetText(kStatus, Format(kReleasedText, {win::Wide(FreedText(FreedMegabytes()))}));
+    SetText(kStatus, ReleasedText(FreedMegabytes()));
     SetText(kRelease, Say(kButtonAfter));
     SetDisabled(kRelease, false);
     SetTimerPeriod(kCountdownTimer, 0);

@@ -376,13 +376,17 @@ void StoreFigures(const ReleaseReport& report) {
     f.afterReleaseStatus = report.after;
 }
 
+std::string ReleasedText(double megabytes) {
+    static const Text kReleased{L"本次共释放 {} MB 内存!", L"Released {} MB"};
+    return Format(kReleased, {win::Wide(FreedText(megabytes))});
+}
+
 std::string ReportText(const ReleaseReport& report) {
     const double freed =
         (double(int64_t(report.before.ullTotalPhys) - int64_t(report.before.ullAvailPhys)) -
          (double(report.after.ullTotalPhys) - double(report.after.ullAvailPhys))) /
         1048576.0;
-    static const Text kReleased{L"本次共释放 {} MB 内存!", L"Released {} MB"};
-    std::string text = Format(kReleased, {win::Wide(FreedText(freed))});
+    std::string text = ReleasedText(freed);
     for (const AreaResult& a : report.areas) {
         text += "\r\n";
         text += AreaLabel(a.area);

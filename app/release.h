@@ -128,6 +128,10 @@ void StoreFigures(const ReleaseReport& report);
 // "Could not flush D: E:": the volumes whose buffers a release could not flush.
 std::string RefusedText(const std::vector<std::string>& volumes);
 
+// "Released 123 MB": the first line of the report and the main window's
+// status after a release.
+std::string ReleasedText(double megabytes);
+
 // The tray balloon after a release: each area with its megabytes or the
 // reason it was skipped.
 std::string ReportText(const ReleaseReport& report);

@@ -25,7 +25,6 @@ constexpr Text kIntervalTip{L"推荐10秒以上,过高的释放频率会加重�
 constexpr Text kIntervalText{L"每隔           秒 自动释放", L"Every                seconds"};
 constexpr Text kAutoText{L"自动优化", L"Release automatically"};
 constexpr Text kStartupText{L"开机自启动", L"Start with Windows"};
-constexpr Text kSaveText{L"保存设置", L"Save"};
 constexpr Text kAdvancedText{L"高级设置...", L"Advanced..."};
 constexpr Text kFailedText{L"设置保存失败! 以下设置未能保存:",
                            L"Some settings could not be saved:"};
@@ -77,7 +76,7 @@ tk::FormSpec SettingsWindowForm() {
         label,
         interval,
         {kStartup, tk::Kind::CheckBox, 48, 112, english ? 140 : 96, 16, Say(kStartupText)},
-        {kSave, tk::Kind::PushButton, 149, 160, 96, 40, Say(kSaveText)},
+        {kSave, tk::Kind::PushButton, 149, 160, 96, 40, Say(kSaveButtonText)},
         // Small, at the lower left: the window stays as it was, with one way on.
         {kAdvanced, tk::Kind::PushButton, 12, 190, 84, 22, Say(kAdvancedText)},
     };

@@ -32,6 +32,7 @@ inline constexpr char kRunValuePath[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVe
 // The settings windows' boxes.
 inline constexpr Text kSavedText{L"设置保存成功!  ", L"Settings saved."};
 inline constexpr Text kSavedCaption{L"提示", L"Vantorel"};
+inline constexpr Text kSaveButtonText{L"保存设置", L"Save"};
 
 tk::FormSpec SettingsWindowForm();
 
