@@ -13,6 +13,7 @@
 #include "gfx/pen.h"
 #include "gfx/string_format.h"
 #include "toolkit/form.h"
+#include "win/dib.h"
 #include "win/text.h"
 
 namespace app {
@@ -431,20 +432,11 @@ void LoadChart::Draw(int width, int height, const SampleRing& samples,
     }
 
     if (!buffer_ || width != width_ || height != height_) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        buffer_ = win::MemoryBitmapDc(
-            nullptr,
-            win::Bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0)));
+        uint32_t* bits = nullptr;
+        buffer_ = win::MemoryBitmapDc(nullptr, win::MakeDib32(width, height, bits));
         drawn_ = false;
         if (!buffer_) return;
-        bits_ = static_cast<uint32_t*>(bits);
+        bits_ = bits;
         width_ = width;
         height_ = height;
     }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "win/dib.h"
+
 namespace app {
 namespace {
 
@@ -67,17 +69,9 @@ win::Icon DrawLoadIcon(int load, COLORREF accent, int size) {
     const COLORREF back = BandColour(BandOf(load), accent);
     const uint32_t backPixel = Pixel(back), inkPixel = Pixel(DigitColour(back));
 
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = size;
-    bi.bmiHeader.biHeight = -size;  // top-down
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    const win::Bitmap colour(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!colour || !bits) return {};
-    auto* px = static_cast<uint32_t*>(bits);
+    uint32_t* px = nullptr;
+    const win::Bitmap colour = win::MakeDib32(size, size, px);
+    if (!colour) return {};
     std::fill(px, px + size * size, backPixel);
 
     // As large as the square allows, never wider than high.

@@ -15,6 +15,7 @@
 #include "skin/picture_cache.h"
 #include "skin/skin_engine.h"
 #include "skin/skinned_frame.h"
+#include "win/dib.h"
 
 namespace skin {
 namespace {
@@ -217,17 +218,8 @@ bool SkinnedFrame::PrepareBackBuffer(const RECT& r) {
     if (!BackgroundDC.get()) return false;
     // A plain DIB section: the layers cover it whole, and it costs a tenth of
     // a bitmap made through GDI+.
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = r.right;
-    info.bmiHeader.biHeight = -r.bottom;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    win::Bitmap bitmap(r.right > 0 && r.bottom > 0
-                           ? CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0)
-                           : nullptr);
+    std::uint32_t* bits = nullptr;
+    win::Bitmap bitmap = win::MakeDib32(r.right, r.bottom, bits);
     if (!bitmap) return false;
     BackgroundDC.Select(std::move(bitmap));
     bufferBase_ = 0;

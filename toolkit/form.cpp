@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "toolkit/services.h"
+#include "win/dib.h"
 #include "win/com.h"
 #include "win/text.h"
 
@@ -134,7 +135,7 @@ ControlWindow ControlWindowOf(const ControlSpec& def) {
 
 // A premultiplied 32-bit DIB decoded from PNG bytes, for AlphaBlend.
 struct Picture {
-    win::GdiObject bitmap;
+    win::Bitmap bitmap;
     int width = 0, height = 0;
 };
 
@@ -170,14 +171,8 @@ Picture CopyToDib(Gdiplus::GpBitmap* bmp) {
     UINT w = 0, h = 0;
     Gdiplus::DllExports::GdipGetImageWidth(bmp, &w);
     Gdiplus::DllExports::GdipGetImageHeight(bmp, &h);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = LONG(w);
-    bi.bmiHeader.biHeight = -LONG(h);
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    win::GdiObject dib(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    std::uint32_t* bits = nullptr;
+    win::Bitmap dib = win::MakeDib32(INT(w), INT(h), bits);
     Gdiplus::Rect rect(0, 0, INT(w), INT(h));
     Gdiplus::BitmapData data{};
     data.Width = w;

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "win/dib.h"
+
 namespace skin {
 
 namespace {
@@ -23,19 +25,9 @@ LayerKey& LayerKey::Add(const void* data, std::size_t bytes) noexcept {
 }
 
 win::MemoryBitmapDc MakePixelDc(int width, int height, std::uint32_t*& bits) noexcept {
-    bits = nullptr;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* pixels = nullptr;
-    win::Bitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
-    if (!bitmap || !pixels) return {};
-    win::MemoryBitmapDc dc(nullptr, std::move(bitmap));
-    if (dc) bits = static_cast<std::uint32_t*>(pixels);
+    std::uint32_t* pixels = nullptr;
+    win::MemoryBitmapDc dc(nullptr, win::MakeDib32(width, height, pixels));
+    bits = dc ? pixels : nullptr;
     return dc;
 }
 
