@@ -43,12 +43,6 @@ constexpr Text kSystemText{L"跟随系统", L"System"};
 constexpr Text kChineseText{L"中文", L"Chinese"};
 constexpr Text kEnglishText{L"English", L"English"};
 
-std::wstring TrimWide(const std::wstring& s) {
-    const auto first = s.find_first_not_of(L" \t");
-    if (first == std::wstring::npos) return {};
-    return s.substr(first, s.find_last_not_of(L" \t") - first + 1);
-}
-
 std::string JoinNames(const std::vector<std::string>& names, const std::string& separator) {
     std::string out;
     for (size_t i = 0; i < names.size(); ++i) out += (i ? separator : "") + names[i];
@@ -69,7 +63,7 @@ std::vector<std::wstring> ListedNames(const std::wstring& list) {
         if (i < list.size() && list[i] != L'\r' && list[i] != L'\n' &&
             list[i] != wchar_t(kExcludedSeparator))
             continue;
-        std::wstring name = TrimWide(list.substr(start, i - start));
+        std::wstring name(win::TrimBlanks(std::wstring_view(list).substr(start, i - start)));
         start = i + 1;
         if (!name.empty()) names.push_back(std::move(name));
     }

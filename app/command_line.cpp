@@ -93,14 +93,8 @@ std::wstring Lower(std::wstring_view text) {
     return lower;
 }
 
-std::wstring_view Trimmed(std::wstring_view text) {
-    while (!text.empty() && (text.front() == L' ' || text.front() == L'\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == L' ' || text.back() == L'\t')) text.remove_suffix(1);
-    return text;
-}
-
 const AreaWord* WordOf(std::wstring_view token) {
-    const std::wstring lower = Lower(Trimmed(token));
+    const std::wstring lower = Lower(win::TrimBlanks(token));
     for (const AreaWord& w : kAreaWords)
         if (lower == w.token) return &w;
     return nullptr;
@@ -116,9 +110,9 @@ CommandLine ParseAreas(std::wstring_view list, const std::wstring& argument) {
     for (;;) {
         const size_t comma = list.find(L',');
         const std::wstring_view token = list.substr(0, comma);
-        if (Trimmed(token).empty()) return Bad(argument);
+        if (win::TrimBlanks(token).empty()) return Bad(argument);
         const AreaWord* word = WordOf(token);
-        if (!word) return Bad(std::wstring(Trimmed(token)));
+        if (!word) return Bad(std::wstring(win::TrimBlanks(token)));
         (*command.areas)[size_t(word->area)] = true;
         if (comma == std::wstring_view::npos) return command;
         list.remove_prefix(comma + 1);

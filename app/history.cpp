@@ -19,7 +19,6 @@
 namespace app {
 namespace {
 
-constexpr double kMegabyte = 1048576.0;
 constexpr int64_t kTicksPerSecond = 10000000;
 // Far beyond 1,000 lines: anything larger was not written by the program.
 constexpr LONGLONG kLargestFile = 64ll << 20;
@@ -307,16 +306,14 @@ HistoryEntry EntryOf(const ReleaseReport& report, int64_t when) {
     HistoryEntry e;
     e.when = when;
     e.trigger = report.trigger;
-    const double usedBefore =
-        double(report.before.ullTotalPhys) - double(report.before.ullAvailPhys);
-    const double usedAfter = double(report.after.ullTotalPhys) - double(report.after.ullAvailPhys);
-    e.freedMegabytes = RoundedMegabytes((usedBefore - usedAfter) / kMegabyte);
+    e.freedMegabytes = RoundedMegabytes(FreedMegabytes(report));
     // Only what the reader takes back: a system that reports a load beyond
     // 100 % (a 32-bit program under emulation) must not make the file unreadable.
     e.loadBefore = int(std::min<DWORD>(report.before.dwMemoryLoad, 100));
     e.loadAfter = int(std::min<DWORD>(report.after.dwMemoryLoad, 100));
     for (const AreaResult& a : report.areas)
-        e.areas[size_t(a.area)] = AreaRecord{a.outcome, RoundedMegabytes(a.freedBytes / kMegabyte)};
+        e.areas[size_t(a.area)] =
+            AreaRecord{a.outcome, RoundedMegabytes(Megabytes(double(a.freedBytes)))};
     e.trimmed = report.trimmed;
     e.excluded = report.excluded;
     e.inaccessible = report.inaccessible;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "app/release.h"
+
 namespace app {
 
 ReclaimWatch::ReclaimWatch(Clock clock) : clock_(std::move(clock)) {}
@@ -16,7 +18,7 @@ std::optional<double> ReclaimWatch::Sample(uint64_t availNow) {
     if (!started_ || clock_() - *started_ < kReclaimWindow) return std::nullopt;
     started_.reset();
     const uint64_t taken = availAfter_ > availNow ? availAfter_ - availNow : 0;
-    return std::round(double(taken) / 1048576.0 * 100.0) / 100.0;
+    return std::round(Megabytes(double(taken)) * 100.0) / 100.0;
 }
 
 }  // namespace app

@@ -370,6 +370,13 @@ ReleaseReport RunRelease(const ReleaseChoices& choices, Privileges& privileges,
     return report;
 }
 
+double FreedMegabytes(const ReleaseReport& report) {
+    const auto used = [](const MEMORYSTATUSEX& s) {
+        return double(s.ullTotalPhys) - double(s.ullAvailPhys);
+    };
+    return Megabytes(used(report.before) - used(report.after));
+}
+
 void StoreFigures(const ReleaseReport& report) {
     ReleaseFigures& f = Figures();
     f.usedBeforeRelease = int64_t(report.before.ullTotalPhys) - int64_t(report.before.ullAvailPhys);
@@ -382,17 +389,13 @@ std::string ReleasedText(double megabytes) {
 }
 
 std::string ReportText(const ReleaseReport& report) {
-    const double freed =
-        (double(int64_t(report.before.ullTotalPhys) - int64_t(report.before.ullAvailPhys)) -
-         (double(report.after.ullTotalPhys) - double(report.after.ullAvailPhys))) /
-        1048576.0;
-    std::string text = ReleasedText(freed);
+    std::string text = ReleasedText(FreedMegabytes(report));
     for (const AreaResult& a : report.areas) {
         text += "\r\n";
         text += AreaLabel(a.area);
         text += ": ";
         if (a.outcome == AreaOutcome::Done)
-            text += FreedText(double(a.freedBytes) / 1048576.0) + " MB";
+            text += FreedText(Megabytes(double(a.freedBytes))) + " MB";
         else
             text += SkipReasonLabel(a.outcome);
         if (a.area == MemoryArea::ModifiedFileCache && !report.refusedVolumes.empty())

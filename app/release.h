@@ -122,6 +122,12 @@ bool IsExcluded(const std::string& imagePath, const std::vector<std::string>& ex
 ReleaseReport RunRelease(const ReleaseChoices& choices, Privileges& privileges,
                          const std::atomic<bool>& stop);
 
+// Bytes as megabytes (of 1,048,576 bytes).
+inline double Megabytes(double bytes) { return bytes / 1048576.0; }
+// What the release gave back: memory in use before it less memory in use
+// after it, in megabytes; negative when other programs took more meanwhile.
+double FreedMegabytes(const ReleaseReport& report);
+
 // Keeps the report's before and after figures as the latest release's.
 void StoreFigures(const ReleaseReport& report);
 

@@ -21,12 +21,6 @@ struct ModifierName {
 constexpr ModifierName kModifiers[] = {
     {MOD_CONTROL, "Ctrl"}, {MOD_ALT, "Alt"}, {MOD_SHIFT, "Shift"}, {MOD_WIN, "Win"}};
 
-std::string Trim(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
 std::string Upper(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
@@ -50,7 +44,7 @@ std::optional<UINT> KeyOf(const std::string& upper) {
 
 // An integer setting in [low, high]; anything else is the default.
 int Ranged(const std::string& text, int low, int high, int fallback) {
-    const std::string t = Trim(text);
+    const std::string t(win::TrimBlanks(text));
     if (t.empty() || t.size() > 4) return fallback;
     int n = 0;
     for (char c : t) {
@@ -74,7 +68,8 @@ std::optional<Hotkey> ParseHotkey(const std::string& text) {
     std::vector<std::string> parts;
     for (size_t i = 0; i <= text.size(); ++i) {
         if (i < text.size() && text[i] != '+') continue;
-        parts.push_back(Upper(Trim(text.substr(start, i - start))));
+        parts.push_back(
+            Upper(std::string(win::TrimBlanks(std::string_view(text).substr(start, i - start)))));
         start = i + 1;
     }
     if (parts.size() < 2) return std::nullopt;

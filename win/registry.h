@@ -4,6 +4,9 @@
 // created through these calls are.
 #include <windows.h>
 
+#include <cstring>
+#include <string>
+
 #include "win/handles.h"
 
 namespace win {
@@ -31,18 +34,13 @@ inline RegKey CreateRegKey(HKEY root, const wchar_t* path, REGSAM access) noexce
     return RegKey(key);
 }
 
-// The same for an ASCII path.
-inline RegKey OpenRegKey(HKEY root, const char* path, REGSAM access) noexcept {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(root, path, 0, access, &key) != ERROR_SUCCESS) return RegKey();
-    return RegKey(key);
+// The same for an ASCII path (the tests' and the installer's fixed keys).
+inline RegKey OpenRegKey(HKEY root, const char* path, REGSAM access) {
+    return OpenRegKey(root, std::wstring(path, path + std::strlen(path)).c_str(), access);
 }
 
-inline RegKey CreateRegKey(HKEY root, const char* path, REGSAM access) noexcept {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(root, path, 0, nullptr, 0, access, nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return RegKey();
-    return RegKey(key);
+inline RegKey CreateRegKey(HKEY root, const char* path, REGSAM access) {
+    return CreateRegKey(root, std::wstring(path, path + std::strlen(path)).c_str(), access);
 }
 
 }  // namespace win

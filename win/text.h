@@ -37,6 +37,18 @@ std::optional<std::string> Encode(std::wstring_view text, UINT codePage);
 std::optional<std::string> ToCodePage(std::string_view text, UINT codePage);
 std::optional<std::string> FromCodePage(std::string_view bytes, UINT codePage);
 
+// The text without the spaces and tabs around it.
+inline std::string_view TrimBlanks(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+inline std::wstring_view TrimBlanks(std::wstring_view text) {
+    const auto first = text.find_first_not_of(L" \t");
+    if (first == std::wstring_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(L" \t") - first + 1);
+}
+
 // A NUL-terminated program text for the W calls that take LPCWSTR.
 class WideText {
   public:
