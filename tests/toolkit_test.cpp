@@ -17,6 +17,7 @@
 #include "tests/support/test_support.h"
 #include "toolkit/form.h"
 #include "toolkit/services.h"
+#include "toolkit/text_cut.h"
 #include "win/text.h"
 #include "win/handles.h"
 
@@ -64,6 +65,29 @@ TEST(GroupThousands, PutsACommaBetweenGroupsOfThree) {
         {9223372036854775807LL, "9,223,372,036,854,775,807"},
     };
     for (const auto& c : cases) EXPECT_EQ(tk::GroupThousands(c.value), c.text) << c.value;
+}
+
+// The tray's tip and balloon and the INI values are cut by one rule: at most
+// so many UTF-16 units, never half of a surrogate pair.
+TEST(CutUtf16, NeverLeavesHalfASurrogatePair) {
+    const std::wstring pair = L"\U0001F600";  // two units
+    const struct {
+        std::wstring text;
+        size_t units;
+        std::wstring cut;
+    } cases[] = {
+        {L"内存", 5, L"内存"},
+        {L"内存", 2, L"内存"},
+        {L"内存占用", 2, L"内存"},
+        {L"a" + pair + L"b", 2, L"a"},
+        {L"a" + pair + L"b", 3, L"a" + pair},
+        {pair, 1, L""},
+        {L"abc", 0, L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tk::CutUtf16(c.text, c.units), c.cut) << c.units;
+    wchar_t buffer[3];
+    tk::CopyCut("内存占用", buffer, std::size(buffer));
+    EXPECT_EQ(std::wstring(buffer), L"内存") << "two units and the terminator";
 }
 
 class TempDir : public ::testing::Test {
