@@ -180,42 +180,62 @@ tk::FormSpec AdvancedWindowForm() {
 }
 
 AdvancedWindow::AdvancedWindow(MainWindow& main, std::string configPath)
-    : tk::Form(AdvancedWindowForm()), main_(main), configPath_(std::move(configPath)) {}
+    : tk::Form(AdvancedWindowForm()),
+      main_(main),
+      configPath_(std::move(configPath)),
+      excluded_(Bind<tk::Edit>(kExcluded)),
+      save_(Bind<tk::PushButton>(kSave)),
+      systemLanguage_(Bind<tk::CheckBox>(kLanguageSystemRadio)),
+      chinese_(Bind<tk::CheckBox>(kLanguageChineseRadio)),
+      english_(Bind<tk::CheckBox>(kLanguageEnglishRadio)),
+      loadOn_(Bind<tk::CheckBox>(kLoadOn)),
+      commitOn_(Bind<tk::CheckBox>(kCommitOn)),
+      trayLoad_(Bind<tk::CheckBox>(kTrayLoad)),
+      hotkeyOn_(Bind<tk::CheckBox>(kHotkeyOn)),
+      loadPercent_(Bind<tk::Edit>(kLoadPercent)),
+      commitPercent_(Bind<tk::Edit>(kCommitPercent)),
+      coolDown_(Bind<tk::Edit>(kCoolDown)),
+      hotkey_(Bind<tk::Edit>(kHotkey)) {
+    for (MemoryArea area : kMemoryAreas) areas_.push_back(Bind<tk::CheckBox>(AreaBox(area)));
+    save_.OnClick([this] { SaveChoices(); });
+}
 
 void AdvancedWindow::OnCreated() {
     SkinAdvancedWindow(Hwnd());
     SetCaption(Say(kCaption));
-    SendMessageW(Control(kExcluded), EM_SETLIMITTEXT, kExcludedLimit, 0);
+    SendMessageW(excluded_.Window(), EM_SETLIMITTEXT, kExcludedLimit, 0);
     LoadChoices();
 }
 
 void AdvancedWindow::LoadChoices() {
     const ReleaseChoices choices = LoadReleaseChoices(configPath_);
-    for (MemoryArea area : kMemoryAreas) SetChecked(AreaBox(area), choices.Chosen(area));
-    SetText(kExcluded, JoinNames(choices.excluded, "\r\n"));
+    for (size_t i = 0; i < areas_.size(); ++i)
+        areas_[i].SetChecked(choices.Chosen(kMemoryAreas[i]));
+    excluded_.SetText(JoinNames(choices.excluded, "\r\n"));
     LoadTriggers();
     const LanguageChoice language = LoadLanguageChoice(configPath_);
-    SetChecked(kLanguageSystemRadio, language == LanguageChoice::System);
-    SetChecked(kLanguageChineseRadio, language == LanguageChoice::Chinese);
-    SetChecked(kLanguageEnglishRadio, language == LanguageChoice::English);
+    systemLanguage_.SetChecked(language == LanguageChoice::System);
+    chinese_.SetChecked(language == LanguageChoice::Chinese);
+    english_.SetChecked(language == LanguageChoice::English);
 }
 
 LanguageChoice AdvancedWindow::ShownLanguage() const {
-    if (Checked(kLanguageChineseRadio)) return LanguageChoice::Chinese;
-    if (Checked(kLanguageEnglishRadio)) return LanguageChoice::English;
+    if (chinese_.Checked()) return LanguageChoice::Chinese;
+    if (english_.Checked()) return LanguageChoice::English;
     return LanguageChoice::System;
 }
 
 ReleaseChoices AdvancedWindow::Shown() const {
     ReleaseChoices choices;
-    for (MemoryArea area : kMemoryAreas) choices.areas[size_t(area)] = Checked(AreaBox(area));
-    choices.excluded = SplitProgramNames(Text(kExcluded));
+    for (size_t i = 0; i < areas_.size(); ++i)
+        choices.areas[size_t(kMemoryAreas[i])] = areas_[i].Checked();
+    choices.excluded = SplitProgramNames(excluded_.Text());
     return choices;
 }
 
 bool AdvancedWindow::SaveChoices() {
     if (!HotkeyUsable()) return false;
-    if (const auto name = NameConfigCannotHold(TextUtf16(kExcluded))) {
+    if (const auto name = NameConfigCannotHold(excluded_.TextUtf16())) {
         ShowMessageBox(Hwnd(), UnstorableNameText(*name), MB_OK | MB_ICONWARNING,
                        Say(kSavedCaption));
         return false;
@@ -245,10 +265,6 @@ bool AdvancedWindow::SaveChoices() {
     ShowMessageBox(Hwnd(), Say(kSavedText), MB_OK | MB_ICONINFORMATION, Say(kSavedCaption));
     Destroy();
     return true;
-}
-
-void AdvancedWindow::OnClicked(const std::string& control) {
-    if (control == kSave) SaveChoices();
 }
 
 }  // namespace app

@@ -86,7 +86,6 @@ class AdvancedWindow : public tk::Form {
 
   protected:
     void OnCreated() override;
-    void OnClicked(const std::string& control) override;
 
   private:
     void LoadTriggers();
@@ -98,6 +97,14 @@ class AdvancedWindow : public tk::Form {
     bool HandOverTriggers(TriggerSettings triggers);
     MainWindow& main_;
     std::string configPath_;
+    // One box per area, in the order of kMemoryAreas.
+    std::vector<tk::CheckBox> areas_;
+    tk::Edit excluded_;
+    tk::PushButton save_;
+    tk::CheckBox systemLanguage_, chinese_, english_;
+    // The right-hand column.
+    tk::CheckBox loadOn_, commitOn_, trayLoad_, hotkeyOn_;
+    tk::Edit loadPercent_, commitPercent_, coolDown_, hotkey_;
 };
 
 }  // namespace app

@@ -93,36 +93,37 @@ void AddTriggerControls(tk::FormSpec& f) {
 
 void AdvancedWindow::LoadTriggers() {
     const TriggerSettings s = LoadTriggerSettings(configPath_);
-    SetChecked(kLoadOn, s.loadOn);
-    SetText(kLoadPercent, std::to_string(s.loadPercent));
-    SetChecked(kCommitOn, s.commitOn);
-    SetText(kCommitPercent, std::to_string(s.commitPercent));
-    SetText(kCoolDown, std::to_string(s.coolDownMinutes));
-    SetChecked(kTrayLoad, s.trayLoad);
-    SetChecked(kHotkeyOn, s.hotkeyOn);
-    SetText(kHotkey, HotkeyText(s.hotkey));
+    loadOn_.SetChecked(s.loadOn);
+    loadPercent_.SetText(std::to_string(s.loadPercent));
+    commitOn_.SetChecked(s.commitOn);
+    commitPercent_.SetText(std::to_string(s.commitPercent));
+    coolDown_.SetText(std::to_string(s.coolDownMinutes));
+    trayLoad_.SetChecked(s.trayLoad);
+    hotkeyOn_.SetChecked(s.hotkeyOn);
+    hotkey_.SetText(HotkeyText(s.hotkey));
 }
 
 TriggerSettings AdvancedWindow::ShownTriggers() const {
     // What the column does not show stays as the main window has it.
     TriggerSettings s = main_.Triggers();
-    s.loadOn = Checked(kLoadOn);
-    s.loadPercent = Within(Text(kLoadPercent), kThresholdMin, kThresholdMax, kThresholdDefault);
-    s.commitOn = Checked(kCommitOn);
-    s.commitPercent = Within(Text(kCommitPercent), kThresholdMin, kThresholdMax, kThresholdDefault);
-    s.coolDownMinutes = Within(Text(kCoolDown), kCoolDownMin, kCoolDownMax, kCoolDownDefault);
-    s.trayLoad = Checked(kTrayLoad);
-    s.hotkeyOn = Checked(kHotkeyOn);
+    s.loadOn = loadOn_.Checked();
+    s.loadPercent = Within(loadPercent_.Text(), kThresholdMin, kThresholdMax, kThresholdDefault);
+    s.commitOn = commitOn_.Checked();
+    s.commitPercent =
+        Within(commitPercent_.Text(), kThresholdMin, kThresholdMax, kThresholdDefault);
+    s.coolDownMinutes = Within(coolDown_.Text(), kCoolDownMin, kCoolDownMax, kCoolDownDefault);
+    s.trayLoad = trayLoad_.Checked();
+    s.hotkeyOn = hotkeyOn_.Checked();
     // A text that is no combination keeps the one before (switched on, the
     // save does not get this far).
-    if (const auto hotkey = ParseHotkey(Text(kHotkey))) s.hotkey = *hotkey;
+    if (const auto hotkey = ParseHotkey(hotkey_.Text())) s.hotkey = *hotkey;
     return s;
 }
 
 bool AdvancedWindow::HotkeyUsable() {
-    if (!Checked(kHotkeyOn) || ParseHotkey(Text(kHotkey))) return true;
-    ShowMessageBox(Hwnd(), Format(kHotkeyUnknownText, {TextUtf16(kHotkey)}), MB_OK | MB_ICONWARNING,
-                   Say(kSavedCaption));
+    if (!hotkeyOn_.Checked() || ParseHotkey(hotkey_.Text())) return true;
+    ShowMessageBox(Hwnd(), Format(kHotkeyUnknownText, {hotkey_.TextUtf16()}),
+                   MB_OK | MB_ICONWARNING, Say(kSavedCaption));
     return false;
 }
 
@@ -130,7 +131,7 @@ bool AdvancedWindow::HandOverTriggers(TriggerSettings triggers) {
     if (main_.SetTriggerSettings(triggers)) return true;
     triggers.hotkeyOn = false;
     SaveTriggerSettings(configPath_, triggers);
-    SetChecked(kHotkeyOn, false);
+    hotkeyOn_.SetChecked(false);
     ShowMessageBox(Hwnd(), HotkeyRefusedText(triggers.hotkey, main_.HotkeyError(), false),
                    MB_OK | MB_ICONWARNING, Say(kSavedCaption));
     return false;

@@ -147,7 +147,13 @@ HistoryWindow* ReleaseLog::Window() const {
     return window_ && window_->Hwnd() ? window_.get() : nullptr;
 }
 
-HistoryWindow::HistoryWindow(const ReleaseLog& log) : tk::Form(HistoryWindowForm()), log_(log) {}
+HistoryWindow::HistoryWindow(const ReleaseLog& log)
+    : tk::Form(HistoryWindowForm()),
+      log_(log),
+      note_(Bind<tk::Label>(kNote)),
+      refreshTimer_(Bind<tk::Timer>(kRefreshTimer)) {
+    refreshTimer_.OnTick([this] { Redraw(); });
+}
 
 HistoryWindow::~HistoryWindow() = default;
 
@@ -207,20 +213,16 @@ void HistoryWindow::OnCreated() {
     tip_ = std::make_unique<SkinTip>(chart_);
     const History& history = log_.history();
     if (history.InMemoryOnly())
-        SetText(kNote, Say(kInMemoryText));
+        note_.SetText(Say(kInMemoryText));
     else if (history.MovedAside())
-        SetText(kNote, Say(kMovedAsideText));
+        note_.SetText(Say(kMovedAsideText));
     Refill();
     Redraw();
-    SetTimerPeriod(kRefreshTimer, 1000);
-}
-
-void HistoryWindow::OnTimer(const std::string& timer) {
-    if (timer == kRefreshTimer) Redraw();
+    refreshTimer_.SetPeriod(1000);
 }
 
 void HistoryWindow::OnWillDestroy() {
-    SetTimerPeriod(kRefreshTimer, 0);
+    refreshTimer_.SetPeriod(0);
     if (list_) SendMessageW(list_, WM_SETFONT, 0, FALSE);
     listFont_.reset();
     picture_.reset();

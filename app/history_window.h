@@ -84,7 +84,6 @@ class HistoryWindow : public tk::Form {
 
   protected:
     void OnCreated() override;
-    void OnTimer(const std::string& timer) override;
     void OnWillDestroy() override;
 
   private:
@@ -92,6 +91,8 @@ class HistoryWindow : public tk::Form {
     void OnChartMouseMove(POINT point);
 
     const ReleaseLog& log_;
+    tk::Label note_;
+    tk::Timer refreshTimer_;
     HWND chart_ = nullptr;
     HWND list_ = nullptr;
     win::Font listFont_;

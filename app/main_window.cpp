@@ -125,7 +125,35 @@ tk::FormSpec MainWindowForm() {
 
 MainWindow::MainWindow()
     : tk::Form(MainWindowForm()),
-      log_(std::make_unique<ReleaseLog>(tk::RunDirectory() + "\\" + kHistoryFileName)) {}
+      status_(Bind<tk::Label>(kStatus)),
+      percent_(Bind<tk::Label>(kPercent)),
+      avail_(Bind<tk::Label>(kAvail)),
+      total_(Bind<tk::Label>(kTotal)),
+      bar_(Bind<tk::ProgressBar>(kBar)),
+      release_(Bind<tk::PushButton>(kRelease)),
+      settings_(Bind<tk::PictureButton>(kSettings)),
+      history_(Bind<tk::PictureButton>(kHistory)),
+      refreshTimer_(Bind<tk::Timer>(kRefreshTimer)),
+      countdownTimer_(Bind<tk::Timer>(kCountdownTimer)),
+      adviceTimer_(Bind<tk::Timer>(kAdviceTimer)),
+      autoTimer_(Bind<tk::Timer>(kAutoTimer)),
+      log_(std::make_unique<ReleaseLog>(tk::RunDirectory() + "\\" + kHistoryFileName)) {
+    BindControls();
+}
+
+void MainWindow::BindControls() {
+    release_.OnClick([this] { StartRelease(); });
+    settings_.OnClick([this] { OpenSettings(); });
+    history_.OnClick([this] { log_->OpenWindow(); });
+    // The countdown pauses the refresh; the chart's samples go on.
+    refreshTimer_.OnTick([this] { RefreshTick(); });
+    countdownTimer_.OnTick([this] {
+        SampleAndLog();
+        CountdownTick();
+    });
+    adviceTimer_.OnTick([this] { ShowStatusAdvice(); });
+    autoTimer_.OnTick([this] { StartRelease(ReleaseTrigger::Interval); });
+}
 
 // The worker goes before the window's state it reports into.
 MainWindow::~MainWindow() { StopRelease(); }
@@ -138,46 +166,32 @@ void MainWindow::OnCreated() {
     choices_ = LoadReleaseChoices(configPath_);
     LoadTriggers();
     AcceptCommands();
-    SetTimerPeriod(kRefreshTimer, 1000);
-    SetTimerPeriod(kAdviceTimer, 1010);
+    refreshTimer_.SetPeriod(1000);
+    adviceTimer_.SetPeriod(1010);
     // A program that starts with the system must not wait for its settings
     // window to be opened before acting on them.
     ApplyStoredAutoRelease(*this, configPath_);
 }
 
-void MainWindow::OnTimer(const std::string& timer) {
-    // The countdown pauses the refresh; the chart's samples go on. One sample
-    // a tick serves the chart, the display and the thresholds.
-    std::optional<MEMORYSTATUSEX> sample;
-    int commit = -1;
-    if (timer == kRefreshTimer || timer == kCountdownTimer) {
-        sample = SampleMemory();
-        commit = CommitPercent(*sample);
-        log_->Sample({LocalSecondsNow(), int(sample->dwMemoryLoad), commit});
-        if (const std::optional<double> taken = reclaim_.Sample(sample->ullAvailPhys))
-            log_->SetReclaimed(reclaimFor_, *taken);
-    }
-    if (timer == kRefreshTimer) {
-        // Should the worker's message ever be lost, its figures still come in.
-        if (releaseRunning_) CollectReport();
-        ShowSample(*sample, commit);
-    } else if (timer == kAdviceTimer)
-        ShowStatusAdvice();
-    else if (timer == kCountdownTimer)
-        CountdownTick();
-    else if (timer == kAutoTimer)
-        StartRelease(ReleaseTrigger::Interval);
+MainWindow::Sampled MainWindow::SampleAndLog() {
+    const MEMORYSTATUSEX sample = SampleMemory();
+    const int commit = CommitPercent(sample);
+    log_->Sample({LocalSecondsNow(), int(sample.dwMemoryLoad), commit});
+    if (const std::optional<double> taken = reclaim_.Sample(sample.ullAvailPhys))
+        log_->SetReclaimed(reclaimFor_, *taken);
+    return {sample, commit};
 }
 
-void MainWindow::OnClicked(const std::string& control) {
-    if (control == kRelease) {
-        StartRelease();
-    } else if (control == kSettings) {
-        SettingsWindow settings(*this, configPath_);
-        settings.LoadModal(*this);
-    } else if (control == kHistory) {
-        log_->OpenWindow();
-    }
+void MainWindow::RefreshTick() {
+    const Sampled sampled = SampleAndLog();
+    // Should the worker's message ever be lost, its figures still come in.
+    if (releaseRunning_) CollectReport();
+    ShowSample(sampled.sample, sampled.commitPercent);
+}
+
+void MainWindow::OpenSettings() {
+    SettingsWindow settings(*this, configPath_);
+    settings.LoadModal(*this);
 }
 
 std::string LoadText(int load) { return std::to_string(load) + " %"; }
@@ -194,7 +208,7 @@ void MainWindow::RefreshMemoryDisplay() {
 void MainWindow::ShowSample(const MEMORYSTATUSEX& sample, int commitPercent) {
     Figures().lastMemoryLoad = int(sample.dwMemoryLoad);
     // A window in the tray or on its way there costs nothing to keep up.
-    if (Visible() && PositionState() != 2)
+    if (Visible() && PositionState() != tk::WindowState::Minimized)
         ShowFigures(sample);
     else
         waiting_ = sample;
@@ -206,15 +220,15 @@ void MainWindow::ShowSample(const MEMORYSTATUSEX& sample, int commitPercent) {
 void MainWindow::ShowFigures(const MEMORYSTATUSEX& sample) {
     waiting_.reset();
     const int load = int(sample.dwMemoryLoad);
-    if (Position(kBar) != load) SetPosition(kBar, load);
-    SetChangedText(kPercent, shown_.percent, LoadText(load));
-    SetChangedText(kTotal, shown_.total, KilobytesText(sample.ullTotalPhys));
-    SetChangedText(kAvail, shown_.avail, KilobytesText(sample.ullAvailPhys));
+    if (bar_.Position() != load) bar_.SetPosition(load);
+    SetChangedText(percent_, shown_.percent, LoadText(load));
+    SetChangedText(total_, shown_.total, KilobytesText(sample.ullTotalPhys));
+    SetChangedText(avail_, shown_.avail, KilobytesText(sample.ullAvailPhys));
 }
 
-void MainWindow::SetChangedText(const std::string& control, std::string& shown, std::string text) {
+void MainWindow::SetChangedText(tk::Label& label, std::string& shown, std::string text) {
     if (text == shown) return;
-    SetText(control, text);
+    label.SetText(text);
     shown = std::move(text);
 }
 
@@ -239,25 +253,25 @@ void MainWindow::ShowStatusAdvice() {
          {L"内存占用率极高,系统运行缓慢,请及时清理内存!",
           L"Memory is nearly full. Release memory now!"}},
     };
-    const int position = Position(kBar);
+    const int position = bar_.Position();
     const Advice* chosen = nullptr;
     for (const Advice& a : kAdvice)
         if (position > a.above) chosen = &a;
     if (chosen) {
-        SetTextColour(kStatus, chosen->colour);
-        SetText(kStatus, Say(chosen->text));
+        status_.SetTextColour(chosen->colour);
+        status_.SetText(Say(chosen->text));
     }
-    SetTimerPeriod(kAdviceTimer, 0);
+    adviceTimer_.SetPeriod(0);
 }
 
 void MainWindow::StartRelease(ReleaseTrigger trigger) { RequestRelease(trigger, choices_); }
 
 MainWindow::Requested MainWindow::RequestRelease(ReleaseTrigger trigger,
                                                  const ReleaseChoices& choices) {
-    SetTextColour(kStatus, kWhite);
-    SetText(kStatus, Say(kReleasing));
-    SetText(kRelease, Say(kButtonBusy));
-    SetDisabled(kRelease, true);
+    status_.SetTextColour(kWhite);
+    status_.SetText(Say(kReleasing));
+    release_.SetText(Say(kButtonBusy));
+    release_.SetDisabled(true);
     if (!engine_) {
         // The worker knows the window only as the address of its message.
         engine_ = std::make_unique<ReleaseEngine>(
@@ -299,38 +313,38 @@ void MainWindow::CollectReport() {
         reclaim_.ReleaseStarting();
     }
     // A countdown under way goes on undisturbed: the same period again.
-    SetTimerPeriod(kCountdownTimer, 50);
+    countdownTimer_.SetPeriod(50);
 }
 
 void MainWindow::CountdownTick() {
-    SetTimerPeriod(kRefreshTimer, 0);
-    SetPosition(kBar, Position(kBar) - 1);
-    if (Position(kBar) != 0) return;
+    refreshTimer_.SetPeriod(0);
+    bar_.SetPosition(bar_.Position() - 1);
+    if (bar_.Position() != 0) return;
     // A release asked for during the countdown is still running: the bar
     // waits at 0 for its figures, which are the ones reported.
     if (releaseRunning_) CollectReport();
     if (releaseRunning_) return;
-    SetPosition(kBar, Figures().lastMemoryLoad);
-    SetText(kStatus, ReleasedText(FreedMegabytes()));
-    SetText(kRelease, Say(kButtonAfter));
-    SetDisabled(kRelease, false);
-    SetTimerPeriod(kCountdownTimer, 0);
-    SetTimerPeriod(kRefreshTimer, 1000);
+    bar_.SetPosition(Figures().lastMemoryLoad);
+    status_.SetText(ReleasedText(FreedMegabytes()));
+    release_.SetText(Say(kButtonAfter));
+    release_.SetDisabled(false);
+    countdownTimer_.SetPeriod(0);
+    refreshTimer_.SetPeriod(1000);
     ShowReleaseReport();
 }
 
 void MainWindow::SpeakLanguage(Language language) {
     UseLanguage(language);
-    const bool busy = releaseRunning_ || TimerPeriod(kCountdownTimer) != 0;
-    const bool disabled = Disabled(kRelease);
+    const bool busy = releaseRunning_ || countdownTimer_.Period() != 0;
+    const bool disabled = release_.Disabled();
     Redefine(MainWindowForm());
-    SetDisabled(kRelease, disabled);
+    release_.SetDisabled(disabled);
     shown_ = {};
     if (busy) {
-        SetText(kStatus, Say(kReleasing));
-        SetText(kRelease, Say(kButtonBusy));
+        status_.SetText(Say(kReleasing));
+        release_.SetText(Say(kButtonBusy));
     } else {
-        if (lastReport_) SetText(kRelease, Say(kButtonAfter));
+        if (lastReport_) release_.SetText(Say(kButtonAfter));
         RefreshMemoryDisplay();
         ShowStatusAdvice();
     }
@@ -344,7 +358,7 @@ void MainWindow::ShowReleaseReport() {
     // the release button, where the user just looked.
     if (ShowTrayBalloon(kReportTitle, text)) return;
     RECT button{};
-    GetWindowRect(Control(kRelease), &button);
+    GetWindowRect(release_.Window(), &button);
     ShowBalloon({(button.left + button.right) / 2, button.top}, text, tk::BalloonHide::Automatic);
 }
 

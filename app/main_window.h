@@ -80,6 +80,9 @@ class MainWindow : public tk::Form {
     // ends when the new one takes over, and stays when the prompt is refused.
     void RestartElevated();
 
+    // The automatic release's timer, run by the settings.
+    tk::Timer& AutoReleaseTimer() { return autoTimer_; }
+
     // Run directory + "\\Config.ini", set at creation.
     const std::string& ConfigPath() const { return configPath_; }
 
@@ -107,10 +110,8 @@ class MainWindow : public tk::Form {
 
   protected:
     void OnCreated() override;
-    void OnTimer(const std::string& timer) override;
-    void OnClicked(const std::string& control) override;
     void OnPositionChanged() override;
-    void OnTray(int action) override;
+    void OnTray(tk::TrayAction action) override;
     void OnMenuItem(UINT id) override;
     void OnFirstActivated() override;
     void OnClosing() override;
@@ -122,6 +123,22 @@ class MainWindow : public tk::Form {
     bool OnRegisteredMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
   private:
+    // The controls and timers of the form, bound at construction.
+    tk::Label status_, percent_, avail_, total_;
+    tk::ProgressBar bar_;
+    tk::PushButton release_;
+    tk::PictureButton settings_, history_;
+    tk::Timer refreshTimer_, countdownTimer_, adviceTimer_, autoTimer_;
+    void BindControls();
+    // One sample a tick serves the chart, the display and the thresholds.
+    struct Sampled {
+        MEMORYSTATUSEX sample;
+        int commitPercent;
+    };
+    Sampled SampleAndLog();
+    void RefreshTick();
+    void OpenSettings();
+
     // The release that will answer a request, and whether the request
     // started it or joined it.
     struct Requested {
@@ -149,7 +166,7 @@ class MainWindow : public tk::Form {
     void ShowSample(const MEMORYSTATUSEX& sample, int commitPercent);
     // Sets only the figures that differ from those on show.
     void ShowFigures(const MEMORYSTATUSEX& sample);
-    void SetChangedText(const std::string& control, std::string& shown, std::string text);
+    static void SetChangedText(tk::Label& label, std::string& shown, std::string text);
     // What the figures' labels show. While the window is hidden (in the tray)
     // nothing is set in it: the latest sample waits until it is shown.
     struct ShownFigures {

@@ -92,7 +92,7 @@ int IntervalPeriod(const std::string& text) {
 }
 
 void ApplyAutoRelease(MainWindow& main, bool on, const std::string& interval) {
-    main.SetTimerPeriod(main_names::kAutoTimer, on ? IntervalPeriod(interval) : 0);
+    main.AutoReleaseTimer().SetPeriod(on ? IntervalPeriod(interval) : 0);
 }
 
 void ApplyStoredAutoRelease(MainWindow& main, const std::string& configPath) {
@@ -112,10 +112,12 @@ std::string RunValueData() {
 
 namespace {
 
-constexpr int kRunRoots[] = {tk::kLocalMachine, tk::kCurrentUser};
+constexpr tk::RegistryRoot kRunRoots[] = {tk::RegistryRoot::LocalMachine,
+                                          tk::RegistryRoot::CurrentUser};
 
-std::string RunValueName(int root) {
-    return std::string(root == tk::kLocalMachine ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\") +
+std::string RunValueName(tk::RegistryRoot root) {
+    return std::string(root == tk::RegistryRoot::LocalMachine ? "HKEY_LOCAL_MACHINE\\"
+                                                              : "HKEY_CURRENT_USER\\") +
            kRunValuePath;
 }
 
@@ -123,26 +125,26 @@ std::string RunValueName(int root) {
 
 bool RunValueExists() {
     tk::Services& sys = tk::System();
-    for (int root : kRunRoots)
+    for (tk::RegistryRoot root : kRunRoots)
         if (sys.RegistryValueExists(root, kRunValuePath)) return true;
     return false;
 }
 
 bool WriteRunValue() {
     tk::Services& sys = tk::System();
-    if (sys.RegistryWrite(tk::kLocalMachine, kRunValuePath, RunValueData())) {
+    if (sys.RegistryWrite(tk::RegistryRoot::LocalMachine, kRunValuePath, RunValueData())) {
         // Both would start the program twice at logon.
-        if (sys.RegistryValueExists(tk::kCurrentUser, kRunValuePath))
-            sys.RegistryDelete(tk::kCurrentUser, kRunValuePath);
+        if (sys.RegistryValueExists(tk::RegistryRoot::CurrentUser, kRunValuePath))
+            sys.RegistryDelete(tk::RegistryRoot::CurrentUser, kRunValuePath);
         return true;
     }
-    return sys.RegistryWrite(tk::kCurrentUser, kRunValuePath, RunValueData());
+    return sys.RegistryWrite(tk::RegistryRoot::CurrentUser, kRunValuePath, RunValueData());
 }
 
 std::vector<std::string> DeleteRunValues() {
     tk::Services& sys = tk::System();
     std::vector<std::string> stayed;
-    for (int root : kRunRoots)
+    for (tk::RegistryRoot root : kRunRoots)
         // A value that was never there counts as deleted.
         if (!sys.RegistryDelete(root, kRunValuePath) &&
             sys.RegistryValueExists(root, kRunValuePath))
@@ -151,13 +153,31 @@ std::vector<std::string> DeleteRunValues() {
 }
 
 SettingsWindow::SettingsWindow(MainWindow& main, std::string configPath)
-    : tk::Form(SettingsWindowForm()), main_(main), configPath_(std::move(configPath)) {}
+    : tk::Form(SettingsWindowForm()),
+      main_(main),
+      configPath_(std::move(configPath)),
+      auto_(Bind<tk::CheckBox>(kAuto)),
+      startup_(Bind<tk::CheckBox>(kStartup)),
+      interval_(Bind<tk::Edit>(kInterval)),
+      save_(Bind<tk::PushButton>(kSave)),
+      advanced_(Bind<tk::PushButton>(kAdvanced)) {
+    auto_.OnClick([this] { interval_.SetDisabled(!auto_.Checked()); });
+    startup_.OnClick([this] {
+        if (startup_.Checked())
+            main_.ShowBalloon(tk::MousePosition(), Say(kStartupTip), tk::BalloonHide::Automatic);
+    });
+    save_.OnClick([this] { SaveSettings(); });
+    advanced_.OnClick([this] { OpenAdvanced(); });
+    interval_.OnFocus([this] {
+        main_.ShowBalloon(tk::MousePosition(), Say(kIntervalTip), tk::BalloonHide::Automatic);
+    });
+}
 
 void SettingsWindow::OnCreated() {
     SkinSettingsWindow(Hwnd());
     SetCaption(Say(kCaption));
     // The box takes any length of digits.
-    SendMessageW(Control(kInterval), EM_SETLIMITTEXT, 0, 0);
+    SendMessageW(interval_.Window(), EM_SETLIMITTEXT, 0, 0);
     LoadSettings();
 }
 
@@ -168,22 +188,22 @@ void SettingsWindow::LoadSettings() {
     const bool known = sys.IniReadable(configPath_);
     const std::string autoOn = sys.IniRead(configPath_, kIniSection, kKeyAuto);
     const std::string startup = sys.IniRead(configPath_, kIniSection, kKeyStartup);
-    SetText(kInterval, sys.IniRead(configPath_, kIniSection, kKeyInterval));
+    interval_.SetText(sys.IniRead(configPath_, kIniSection, kKeyInterval));
 
-    ApplyAutoRelease(main_, autoOn == kOn, Text(kInterval));
+    ApplyAutoRelease(main_, autoOn == kOn, interval_.Text());
     if (autoOn == kOn) {
-        SetDisabled(kInterval, false);
-        SetChecked(kAuto, true);
+        interval_.SetDisabled(false);
+        auto_.SetChecked(true);
     } else {
-        SetChecked(kAuto, false);
-        SetDisabled(kInterval, true);
+        auto_.SetChecked(false);
+        interval_.SetDisabled(true);
     }
 
     if (startup == kOn) {
         if (!RunValueExists()) WriteRunValue();
-        SetChecked(kStartup, true);
+        startup_.SetChecked(true);
     } else {
-        SetChecked(kStartup, false);
+        startup_.SetChecked(false);
         // Asked first: a deletion is a registry write at every opening.
         if (known && RunValueExists()) DeleteRunValues();
     }
@@ -196,19 +216,19 @@ bool SettingsWindow::SaveSettings() {
         if (!sys.IniWrite(configPath_, kIniSection, key, value)) iniFailed.push_back(key);
     };
 
-    ApplyAutoRelease(main_, Checked(kAuto), Text(kInterval));
-    if (Checked(kAuto)) {
+    ApplyAutoRelease(main_, auto_.Checked(), interval_.Text());
+    if (auto_.Checked()) {
         write(kKeyAuto, kOn);
-        write(kKeyInterval, Text(kInterval));
+        write(kKeyInterval, interval_.Text());
     } else {
         write(kKeyAuto, kOff);
     }
 
     std::vector<std::string> runFailed;
-    if (Checked(kStartup)) {
+    if (startup_.Checked()) {
         write(kKeyStartup, kOn);
         // Without administrator rights the user's value is the one that counts.
-        if (!WriteRunValue()) runFailed.push_back(RunValueName(tk::kCurrentUser));
+        if (!WriteRunValue()) runFailed.push_back(RunValueName(tk::RegistryRoot::CurrentUser));
     } else {
         runFailed = DeleteRunValues();
         write(kKeyStartup, kOff);
@@ -224,23 +244,9 @@ bool SettingsWindow::SaveSettings() {
     return true;
 }
 
-void SettingsWindow::OnClicked(const std::string& control) {
-    if (control == kAuto) {
-        SetDisabled(kInterval, !Checked(kAuto));
-    } else if (control == kStartup) {
-        if (Checked(kStartup))
-            main_.ShowBalloon(tk::MousePosition(), Say(kStartupTip), tk::BalloonHide::Automatic);
-    } else if (control == kSave) {
-        SaveSettings();
-    } else if (control == kAdvanced) {
-        AdvancedWindow advanced(main_, configPath_);
-        advanced.LoadModal(*this);
-    }
-}
-
-void SettingsWindow::OnGotFocus(const std::string& control) {
-    if (control == kInterval)
-        main_.ShowBalloon(tk::MousePosition(), Say(kIntervalTip), tk::BalloonHide::Automatic);
+void SettingsWindow::OpenAdvanced() {
+    AdvancedWindow advanced(main_, configPath_);
+    advanced.LoadModal(*this);
 }
 
 }  // namespace app

@@ -79,12 +79,14 @@ class SettingsWindow : public tk::Form {
 
   protected:
     void OnCreated() override;
-    void OnClicked(const std::string& control) override;
-    void OnGotFocus(const std::string& control) override;
 
   private:
+    void OpenAdvanced();
     MainWindow& main_;
     std::string configPath_;
+    tk::CheckBox auto_, startup_;
+    tk::Edit interval_;
+    tk::PushButton save_, advanced_;
 };
 
 }  // namespace app

@@ -11,7 +11,7 @@
 namespace app {
 
 void MainWindow::OnPositionChanged() {
-    if (PositionState() != 2) {
+    if (PositionState() != tk::WindowState::Minimized) {
         // Restored: the figures that came while it was down.
         if (waiting_ && Visible()) ShowFigures(*waiting_);
         return;
@@ -20,10 +20,10 @@ void MainWindow::OnPositionChanged() {
     ShowTrayIcon();
 }
 
-void MainWindow::OnTray(int action) {
-    if (action == 1)
+void MainWindow::OnTray(tk::TrayAction action) {
+    if (action == tk::TrayAction::Click)
         ShowMainWindow();
-    else if (action == 3)
+    else if (action == tk::TrayAction::Menu)
         PopupMenu();
 }
 
@@ -75,7 +75,7 @@ void MainWindow::ShowMainWindow() {
     // Set while still hidden: the first paint shows the current figures.
     if (waiting_) ShowFigures(*waiting_);
     SetVisible(true);
-    SetPositionState(1);
+    SetPositionState(tk::WindowState::Normal);
 }
 
 // Another start of the program: this window comes back, from the tray too.

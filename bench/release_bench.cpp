@@ -120,7 +120,8 @@ int main() {
     testing_support::PumpUntil([&] { return !window.ReleaseRunning(); }, 120s);
     const auto figuresIn = Clock::now();
     const bool reported = testing_support::PumpUntil(
-        [&] { return window.Text(app::main_names::kRelease) == "一键释放."; }, 120s);
+        [&] { return window.Bind<tk::Control>(app::main_names::kRelease).Text() == "一键释放."; },
+        120s);
     const auto reportShown = Clock::now();
     testing_support::Pump(100ms);
     const std::vector<Answer> onWorker = prober.Finish();

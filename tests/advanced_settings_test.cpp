@@ -233,15 +233,18 @@ TEST_F(AdvancedWindowTest, ShowsTheStoredChoicesAndASaveStoresAndHandsThemOver) 
     app::AdvancedWindow w(main, file);
     ASSERT_TRUE(w.Create(main.Hwnd()));
     using app::MemoryArea;
-    EXPECT_TRUE(w.Checked(app::advanced_names::AreaBox(MemoryArea::WorkingSets)));
-    EXPECT_FALSE(w.Checked(app::advanced_names::AreaBox(MemoryArea::FileCache)));
-    EXPECT_TRUE(w.Checked(app::advanced_names::AreaBox(MemoryArea::StandbyList)));
-    EXPECT_EQ(w.Text(app::advanced_names::kExcluded), "a.exe\r\nb.exe");
+    EXPECT_TRUE(
+        w.Bind<tk::CheckBox>(app::advanced_names::AreaBox(MemoryArea::WorkingSets)).Checked());
+    EXPECT_FALSE(
+        w.Bind<tk::CheckBox>(app::advanced_names::AreaBox(MemoryArea::FileCache)).Checked());
+    EXPECT_TRUE(
+        w.Bind<tk::CheckBox>(app::advanced_names::AreaBox(MemoryArea::StandbyList)).Checked());
+    EXPECT_EQ(w.Bind<tk::Control>(app::advanced_names::kExcluded).Text(), "a.exe\r\nb.exe");
     testing_support::SaveScreenshot(w.Hwnd(), "advanced_window.png");
 
     SendMessageA(w.Control(app::advanced_names::AreaBox(MemoryArea::FileCache)), BM_CLICK, 0, 0);
     SendMessageA(w.Control(app::advanced_names::AreaBox(MemoryArea::WorkingSets)), BM_CLICK, 0, 0);
-    w.SetText(app::advanced_names::kExcluded, "a.exe\r\n\r\n  c.exe  \r\nA.EXE");
+    w.Bind<tk::Control>(app::advanced_names::kExcluded).SetText("a.exe\r\n\r\n  c.exe  \r\nA.EXE");
     SendMessageA(w.Control(app::advanced_names::kSave), BM_CLICK, 0, 0);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "设置保存成功!  ");
@@ -320,8 +323,9 @@ TEST_F(AdvancedWindowTest, SaysWhatIsLimitedWithoutAdministratorRights) {
         system.elevated = elevated;
         app::AdvancedWindow w(main, NewConfig());
         ASSERT_TRUE(w.Create(main.Hwnd()));
-        const std::string said = (w.Control(kLimited) ? w.Text(kLimited) : "") +
-                                 (w.Control(kLimitedMore) ? w.Text(kLimitedMore) : "");
+        const std::string said =
+            (w.Control(kLimited) ? w.Bind<tk::Control>(kLimited).Text() : "") +
+            (w.Control(kLimitedMore) ? w.Bind<tk::Control>(kLimitedMore).Text() : "");
         if (elevated) {
             EXPECT_EQ(said, "");
         } else {

@@ -276,7 +276,7 @@ class RunningWindow : public ::testing::Test {
         ASSERT_TRUE(main.Create());
         using namespace app::main_names;
         for (const std::string& t : {kRefreshTimer, kAdviceTimer, kAutoTimer})
-            main.SetTimerPeriod(t, 0);
+            main.Bind<tk::Timer>(t).SetPeriod(0);
         main.SetReleaseChoices({});  // the working sets only
         static const ATOM replyClass = [] {
             WNDCLASSW wc{};

@@ -329,7 +329,8 @@ TEST_F(Window, ListsTheReleasesNewestFirstAndKeepsUpWithNewOnes) {
     app::HistoryWindow* w = log.Window();
     ASSERT_TRUE(w);
     EXPECT_EQ(testing_support::TextOf(w->Hwnd()), app::Say(app::kHistoryCaption));
-    EXPECT_TRUE(w->Text(app::history_names::kNote).empty()) << "the file is kept: nothing to say";
+    EXPECT_TRUE(w->Bind<tk::Control>(app::history_names::kNote).Text().empty())
+        << "the file is kept: nothing to say";
 
     app::HistoryEntry second = Release(kNow - 60, 7);
     second.trigger = app::ReleaseTrigger::Hotkey;
@@ -400,7 +401,7 @@ TEST_F(Window, AHistoryKeptInMemoryOnlySaysSoOnce) {
     log.Record(Release(kNow - 50, 5));
     log.OpenWindow();
     ASSERT_TRUE(log.Window());
-    const std::string note = log.Window()->Text(app::history_names::kNote);
+    const std::string note = log.Window()->Bind<tk::Control>(app::history_names::kNote).Text();
     EXPECT_NE(note.find("只保存在内存中"), std::string::npos) << note;
     EXPECT_EQ(SendMessageA(log.Window()->List(), LVM_GETITEMCOUNT, 0, 0), 2);
 }
@@ -410,7 +411,7 @@ TEST_F(Window, TheChartFollowsTheSecondsWhileOpenAndCostsNothingClosed) {
     log.OpenWindow();
     app::HistoryWindow* w = log.Window();
     ASSERT_TRUE(w);
-    EXPECT_EQ(w->TimerPeriod(app::history_names::kRefreshTimer), 1000);
+    EXPECT_EQ(w->Bind<tk::Timer>(app::history_names::kRefreshTimer).Period(), 1000);
     // A new sample at 95 % appears at the right edge once the window redraws.
     for (int64_t t = kNow + 1; t <= kNow + 30; ++t) log.Sample({t, 95, 55});
     w->Redraw();
@@ -490,7 +491,8 @@ TEST(MainWindowHistory, TheButtonBesideTheGearAndTheTrayCommandOpenIt) {
         }
         ASSERT_TRUE(main.Log().Window());
         EXPECT_TRUE(IsWindowVisible(main.Log().Window()->Hwnd()));
-        EXPECT_EQ(FindWindowA(nullptr, app::Say(app::kHistoryCaption).c_str()), main.Log().Window()->Hwnd());
+        EXPECT_EQ(FindWindowA(nullptr, app::Say(app::kHistoryCaption).c_str()),
+                  main.Log().Window()->Hwnd());
         main.Log().Window()->Destroy();
     }
     main.Destroy();

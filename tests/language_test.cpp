@@ -250,7 +250,7 @@ TEST_P(WindowsInBothLanguages, EveryTextFitsItsControlAndNoneOverlaps) {
         ASSERT_TRUE(main.Create());
         // Every status line the load can bring, and the busy button.
         for (int load : {10, 30, 50, 70, 90, 99}) {
-            main.SetPosition(app::main_names::kBar, load);
+            main.Bind<tk::ProgressBar>(app::main_names::kBar).SetPosition(load);
             main.ShowStatusAdvice();
             EXPECT_EQ(Joined(FitFaults(main.Hwnd())), "") << "main window at " << load << " %";
         }
@@ -304,22 +304,22 @@ TEST_F(LanguageSwitch, ASavedChoiceIsKeptAndTheMainWindowSpeaksItAtOnce) {
     app::MainWindow main;
     ASSERT_TRUE(main.Create());
     using namespace app::main_names;
-    EXPECT_EQ(main.TextUtf16(kRelease), L"一键释放");
+    EXPECT_EQ(main.Bind<tk::Control>(kRelease).TextUtf16(), L"一键释放");
     EXPECT_EQ(main.MenuItemText(app::kMenuExit), L"退出 (&X)");
     const std::string config = folders.NewConfig();
     {
         app::AdvancedWindow advanced(main, config);
         ASSERT_TRUE(advanced.Create(main.Hwnd()));
-        advanced.SetChecked(app::advanced_names::kLanguageSystemRadio, false);
-        advanced.SetChecked(app::advanced_names::kLanguageEnglishRadio, true);
+        advanced.Bind<tk::CheckBox>(app::advanced_names::kLanguageSystemRadio).SetChecked(false);
+        advanced.Bind<tk::CheckBox>(app::advanced_names::kLanguageEnglishRadio).SetChecked(true);
         ASSERT_TRUE(advanced.SaveChoices());
     }
     EXPECT_EQ(tk::System().IniRead(config, app::kAdvancedSection, app::kKeyLanguage),
               app::kLanguageEnglish);
     EXPECT_EQ(app::UiLanguage(), Language::English);
-    EXPECT_EQ(main.TextUtf16(kRelease), L"Release memory");
-    EXPECT_EQ(main.TextUtf16(kLoadCaption), L"Memory load:");
-    EXPECT_EQ(main.TextUtf16(kAvailCaption), L"Available:");
+    EXPECT_EQ(main.Bind<tk::Control>(kRelease).TextUtf16(), L"Release memory");
+    EXPECT_EQ(main.Bind<tk::Control>(kLoadCaption).TextUtf16(), L"Memory load:");
+    EXPECT_EQ(main.Bind<tk::Control>(kAvailCaption).TextUtf16(), L"Available:");
     EXPECT_EQ(main.MenuItemText(app::kMenuExit), L"E&xit");
     EXPECT_EQ(main.MenuItemText(app::kMenuHistory), L"Release &history");
     EXPECT_EQ(Joined(FitFaults(main.Hwnd())), "");
@@ -328,13 +328,15 @@ TEST_F(LanguageSwitch, ASavedChoiceIsKeptAndTheMainWindowSpeaksItAtOnce) {
         app::AdvancedWindow advanced(main, config);
         ASSERT_TRUE(advanced.Create(main.Hwnd()));
         EXPECT_EQ(advanced.Caption(), "Advanced settings");
-        EXPECT_TRUE(advanced.Checked(app::advanced_names::kLanguageEnglishRadio));
-        EXPECT_FALSE(advanced.Checked(app::advanced_names::kLanguageSystemRadio));
-        advanced.SetChecked(app::advanced_names::kLanguageEnglishRadio, false);
-        advanced.SetChecked(app::advanced_names::kLanguageChineseRadio, true);
+        EXPECT_TRUE(
+            advanced.Bind<tk::CheckBox>(app::advanced_names::kLanguageEnglishRadio).Checked());
+        EXPECT_FALSE(
+            advanced.Bind<tk::CheckBox>(app::advanced_names::kLanguageSystemRadio).Checked());
+        advanced.Bind<tk::CheckBox>(app::advanced_names::kLanguageEnglishRadio).SetChecked(false);
+        advanced.Bind<tk::CheckBox>(app::advanced_names::kLanguageChineseRadio).SetChecked(true);
         ASSERT_TRUE(advanced.SaveChoices());
     }
-    EXPECT_EQ(main.TextUtf16(kRelease), L"一键释放");
+    EXPECT_EQ(main.Bind<tk::Control>(kRelease).TextUtf16(), L"一键释放");
     EXPECT_EQ(main.MenuItemText(app::kMenuExit), L"退出 (&X)");
     main.Destroy();
 }

@@ -86,7 +86,7 @@ class MainWindowTest : public ::testing::Test {
     int TicksUntilReport() {
         for (int n = 1; n <= 200; ++n) {
             window.CountdownTick();
-            if (window.TimerPeriod(kCountdownTimer) == 0) return n;
+            if (window.Bind<tk::Timer>(kCountdownTimer).Period() == 0) return n;
         }
         return -1;
     }
@@ -101,12 +101,12 @@ class MainWindowTest : public ::testing::Test {
 TEST_F(MainWindowTest, CreationSetsCaptionConfigPathAndTimers) {
     EXPECT_EQ(window.Caption(), "Vantorel 1.0.0");
     EXPECT_EQ(window.ConfigPath(), tk::RunDirectory() + "\\Config.ini");
-    EXPECT_EQ(window.TimerPeriod(kRefreshTimer), 1000);
-    EXPECT_EQ(window.TimerPeriod(kAdviceTimer), 1010);
-    EXPECT_EQ(window.TimerPeriod(kCountdownTimer), 0);
-    EXPECT_EQ(window.TimerPeriod(kAutoTimer), 0);
-    EXPECT_EQ(window.Text(kStatus), "正在读入内存信息...");
-    EXPECT_EQ(window.Text(kRelease), "一键释放");
+    EXPECT_EQ(window.Bind<tk::Timer>(kRefreshTimer).Period(), 1000);
+    EXPECT_EQ(window.Bind<tk::Timer>(kAdviceTimer).Period(), 1010);
+    EXPECT_EQ(window.Bind<tk::Timer>(kCountdownTimer).Period(), 0);
+    EXPECT_EQ(window.Bind<tk::Timer>(kAutoTimer).Period(), 0);
+    EXPECT_EQ(window.Bind<tk::Control>(kStatus).Text(), "正在读入内存信息...");
+    EXPECT_EQ(window.Bind<tk::Control>(kRelease).Text(), "一键释放");
     RECT r;
     GetWindowRect(window.Hwnd(), &r);
     EXPECT_EQ(r.right - r.left, 495);
@@ -227,11 +227,11 @@ TEST_F(MainWindowTest, RefreshShowsLoadAndKilobytesWithGrouping) {
     memory.total = 17179869184ull;  // 16 GB: beyond what a 32-bit figure holds
     memory.avail = 6442450944ull;
     window.RefreshMemoryDisplay();
-    EXPECT_EQ(window.Position(kBar), 57);
+    EXPECT_EQ(window.Bind<tk::ProgressBar>(kBar).Position(), 57);
     EXPECT_EQ(app::Figures().lastMemoryLoad, 57);
-    EXPECT_EQ(window.Text(kPercent), "57 %");
-    EXPECT_EQ(window.Text(kTotal), "16,777,216 KB");
-    EXPECT_EQ(window.Text(kAvail), "6,291,456 KB");
+    EXPECT_EQ(window.Bind<tk::Control>(kPercent).Text(), "57 %");
+    EXPECT_EQ(window.Bind<tk::Control>(kTotal).Text(), "16,777,216 KB");
+    EXPECT_EQ(window.Bind<tk::Control>(kAvail).Text(), "6,291,456 KB");
 }
 
 // A second that brought nothing new sets no text, moves no bar and repaints
@@ -265,10 +265,10 @@ TEST_F(MainWindowTest, ARefreshSetsOnlyWhatChanged) {
         EXPECT_EQ(after.positions - before.positions, step.positions);
         EXPECT_EQ(after.repaints - before.repaints, step.texts) << "one repaint per label set";
         EXPECT_EQ(after.states, before.states);
-        EXPECT_EQ(window.Position(kBar), int(step.load));
-        EXPECT_EQ(window.Text(kPercent), std::to_string(step.load) + " %");
-        EXPECT_EQ(window.Text(kAvail), app::KilobytesText(step.avail));
-        EXPECT_EQ(window.Text(kTotal), "8,388,608 KB");
+        EXPECT_EQ(window.Bind<tk::ProgressBar>(kBar).Position(), int(step.load));
+        EXPECT_EQ(window.Bind<tk::Control>(kPercent).Text(), std::to_string(step.load) + " %");
+        EXPECT_EQ(window.Bind<tk::Control>(kAvail).Text(), app::KilobytesText(step.avail));
+        EXPECT_EQ(window.Bind<tk::Control>(kTotal).Text(), "8,388,608 KB");
     }
 }
 
@@ -291,7 +291,8 @@ TEST_F(MainWindowTest, InTheTrayARefreshTouchesOnlyTheTrayAndTheWindowComesBackC
     EXPECT_EQ(after.texts, before.texts);
     EXPECT_EQ(after.positions, before.positions);
     EXPECT_EQ(after.repaints, before.repaints);
-    EXPECT_EQ(window.Text(kPercent), "57 %") << "the hidden window keeps what it showed";
+    EXPECT_EQ(window.Bind<tk::Control>(kPercent).Text(), "57 %")
+        << "the hidden window keeps what it showed";
     EXPECT_EQ(app::Figures().lastMemoryLoad, 63);
     EXPECT_EQ(system.lastTip, "Vantorel\n内存占用率 63 %");
 
@@ -301,9 +302,9 @@ TEST_F(MainWindowTest, InTheTrayARefreshTouchesOnlyTheTrayAndTheWindowComesBackC
 
     SendMessageA(window.Hwnd(), tk::kTrayMessage, 1, WM_LBUTTONUP);
     ASSERT_TRUE(window.Visible());
-    EXPECT_EQ(window.Text(kPercent), "63 %");
-    EXPECT_EQ(window.Position(kBar), 63);
-    EXPECT_EQ(window.Text(kAvail), "1,048,576 KB");
+    EXPECT_EQ(window.Bind<tk::Control>(kPercent).Text(), "63 %");
+    EXPECT_EQ(window.Bind<tk::ProgressBar>(kBar).Position(), 63);
+    EXPECT_EQ(window.Bind<tk::Control>(kAvail).Text(), "1,048,576 KB");
 }
 
 TEST_F(MainWindowTest, AdviceAtEachThresholdBoundary) {
@@ -327,11 +328,11 @@ TEST_F(MainWindowTest, AdviceAtEachThresholdBoundary) {
     for (const auto& c : cases) {
         app::MainWindow fresh;
         ASSERT_TRUE(fresh.Create(nullptr, false));
-        fresh.SetPosition(kBar, c.position);
+        fresh.Bind<tk::ProgressBar>(kBar).SetPosition(c.position);
         fresh.ShowStatusAdvice();
-        EXPECT_EQ(fresh.Text(kStatus), c.text) << c.position;
-        EXPECT_EQ(fresh.TextColour(kStatus), c.colour) << c.position;
-        EXPECT_EQ(fresh.TimerPeriod(kAdviceTimer), 0) << "advice is shown once";
+        EXPECT_EQ(fresh.Bind<tk::Control>(kStatus).Text(), c.text) << c.position;
+        EXPECT_EQ(fresh.Bind<tk::Control>(kStatus).TextColour(), c.colour) << c.position;
+        EXPECT_EQ(fresh.Bind<tk::Timer>(kAdviceTimer).Period(), 0) << "advice is shown once";
     }
 }
 
@@ -341,23 +342,24 @@ TEST_F(MainWindowTest, ReleaseCountsDownFromTheLoadAndReports) {
     memory.availAfterTrim = {(3ull << 30) + (123ull << 20)};
     window.RefreshMemoryDisplay();
     window.StartRelease();
-    EXPECT_EQ(window.Text(kStatus), "正在释放内存...");
-    EXPECT_EQ(window.TextColour(kStatus), 0xFFFFFFu);
-    EXPECT_EQ(window.Text(kRelease), "正在释放...");
-    EXPECT_TRUE(window.Disabled(kRelease));
+    EXPECT_EQ(window.Bind<tk::Control>(kStatus).Text(), "正在释放内存...");
+    EXPECT_EQ(window.Bind<tk::Control>(kStatus).TextColour(), 0xFFFFFFu);
+    EXPECT_EQ(window.Bind<tk::Control>(kRelease).Text(), "正在释放...");
+    EXPECT_TRUE(window.Bind<tk::Control>(kRelease).Disabled());
     ASSERT_TRUE(TakeFigures());
-    EXPECT_EQ(window.TimerPeriod(kCountdownTimer), 50);
+    EXPECT_EQ(window.Bind<tk::Timer>(kCountdownTimer).Period(), 50);
 
     window.CountdownTick();
-    EXPECT_EQ(window.TimerPeriod(kRefreshTimer), 0) << "the refresh pauses";
-    EXPECT_EQ(window.Position(kBar), 59);
+    EXPECT_EQ(window.Bind<tk::Timer>(kRefreshTimer).Period(), 0) << "the refresh pauses";
+    EXPECT_EQ(window.Bind<tk::ProgressBar>(kBar).Position(), 59);
     EXPECT_EQ(TicksUntilReport(), 59);  // 60 ticks in all
 
-    EXPECT_EQ(window.Position(kBar), 60) << "the bar returns to the last load";
-    EXPECT_EQ(window.Text(kStatus), "本次共释放 123 MB 内存!");
-    EXPECT_EQ(window.Text(kRelease), "一键释放.");
-    EXPECT_FALSE(window.Disabled(kRelease));
-    EXPECT_EQ(window.TimerPeriod(kRefreshTimer), 1000) << "the refresh resumes";
+    EXPECT_EQ(window.Bind<tk::ProgressBar>(kBar).Position(), 60)
+        << "the bar returns to the last load";
+    EXPECT_EQ(window.Bind<tk::Control>(kStatus).Text(), "本次共释放 123 MB 内存!");
+    EXPECT_EQ(window.Bind<tk::Control>(kRelease).Text(), "一键释放.");
+    EXPECT_FALSE(window.Bind<tk::Control>(kRelease).Disabled());
+    EXPECT_EQ(window.Bind<tk::Timer>(kRefreshTimer).Period(), 1000) << "the refresh resumes";
 }
 
 TEST_F(MainWindowTest, ZeroLoadFinishesOnTheFirstTick) {
@@ -366,7 +368,7 @@ TEST_F(MainWindowTest, ZeroLoadFinishesOnTheFirstTick) {
     window.StartRelease();
     ASSERT_TRUE(TakeFigures());
     EXPECT_EQ(TicksUntilReport(), 1);
-    EXPECT_EQ(window.Text(kStatus).rfind("本次共释放 ", 0), 0u);
+    EXPECT_EQ(window.Bind<tk::Control>(kStatus).Text().rfind("本次共释放 ", 0), 0u);
 }
 
 TEST_F(MainWindowTest, ReleaseDuringCountdownGoesOnAndReportsTheNewerFigures) {
@@ -377,26 +379,29 @@ TEST_F(MainWindowTest, ReleaseDuringCountdownGoesOnAndReportsTheNewerFigures) {
     window.StartRelease();
     ASSERT_TRUE(TakeFigures());
     for (int i = 0; i < 10; ++i) window.CountdownTick();
-    ASSERT_EQ(window.Position(kBar), 20);
+    ASSERT_EQ(window.Bind<tk::ProgressBar>(kBar).Position(), 20);
     window.StartRelease();  // from the tray menu or the automatic timer
     ASSERT_TRUE(TakeFigures());
-    EXPECT_EQ(window.Position(kBar), 20) << "the countdown goes on from the bar";
+    EXPECT_EQ(window.Bind<tk::ProgressBar>(kBar).Position(), 20)
+        << "the countdown goes on from the bar";
     EXPECT_EQ(TicksUntilReport(), 20);
-    EXPECT_EQ(window.Text(kStatus), "本次共释放 150 MB 内存!");
+    EXPECT_EQ(window.Bind<tk::Control>(kStatus).Text(), "本次共释放 150 MB 内存!");
 }
 
 TEST_F(MainWindowTest, TimersDriveTheWindow) {
     memory.load = 45;
-    window.SetTimerPeriod(kRefreshTimer, 20);  // faster than a second, same path
-    ASSERT_TRUE(testing_support::PumpUntil([&] { return window.Text(kPercent) == "45 %"; }, 5s));
-    window.SetTimerPeriod(kAdviceTimer, 10);
-    ASSERT_TRUE(
-        testing_support::PumpUntil([&] { return window.TimerPeriod(kAdviceTimer) == 0; }, 5s));
-    EXPECT_EQ(window.Text(kStatus), "内存占用率一般,请及时优化内存!");
+    window.Bind<tk::Timer>(kRefreshTimer).SetPeriod(20);  // faster than a second, same path
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] { return window.Bind<tk::Control>(kPercent).Text() == "45 %"; }, 5s));
+    window.Bind<tk::Timer>(kAdviceTimer).SetPeriod(10);
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] { return window.Bind<tk::Timer>(kAdviceTimer).Period() == 0; }, 5s));
+    EXPECT_EQ(window.Bind<tk::Control>(kStatus).Text(), "内存占用率一般,请及时优化内存!");
     SendMessageA(window.Control(kRelease), BM_CLICK, 0, 0);
     ASSERT_TRUE(testing_support::PumpUntil([&] { return memory.releases == 1; }, 10s));
-    ASSERT_TRUE(testing_support::PumpUntil([&] { return !window.Disabled(kRelease); }, 10s));
-    EXPECT_EQ(window.Text(kRelease), "一键释放.");
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] { return !window.Bind<tk::Control>(kRelease).Disabled(); }, 10s));
+    EXPECT_EQ(window.Bind<tk::Control>(kRelease).Text(), "一键释放.");
     testing_support::SaveScreenshot(window.Hwnd(), "main_window_after_release.png");
 }
 
@@ -432,7 +437,7 @@ TEST_F(MainWindowTest, StoredAutomaticReleaseRunsFromTheStart) {
         StoredSettings stored(c.autoOn, c.interval);
         app::MainWindow started;
         ASSERT_TRUE(started.Create());
-        EXPECT_EQ(started.TimerPeriod(kAutoTimer), c.period)
+        EXPECT_EQ(started.Bind<tk::Timer>(kAutoTimer).Period(), c.period)
             << "自动优化=" << c.autoOn << " 优化时间=" << c.interval;
     }
 
@@ -443,7 +448,7 @@ TEST_F(MainWindowTest, StoredAutomaticReleaseRunsFromTheStart) {
         ASSERT_TRUE(started.Create());
         EXPECT_TRUE(testing_support::PumpUntil([&] { return memory.releases >= 2; }, 30s))
             << "releases: " << memory.releases;
-        EXPECT_EQ(started.TimerPeriod(kAutoTimer), 2000) << "the interval goes on";
+        EXPECT_EQ(started.Bind<tk::Timer>(kAutoTimer).Period(), 2000) << "the interval goes on";
     }
     memory.releases = 0;
     {
@@ -465,7 +470,7 @@ TEST_F(MainWindowTest, MinimizeHidesToOneTrayIconThatExitRemoves) {
         // Left button released over the icon brings the window back.
         SendMessageA(window.Hwnd(), tk::kTrayMessage, 1, WM_LBUTTONUP);
         EXPECT_TRUE(IsWindowVisible(window.Hwnd()));
-        EXPECT_EQ(window.PositionState(), 0);
+        EXPECT_EQ(window.PositionState(), tk::WindowState::Normal);
         EXPECT_EQ(system.icons.size(), 1u) << "the icon stays while the window is shown";
     }
     EXPECT_EQ(std::count(system.iconCalls.begin(), system.iconCalls.end(), DWORD(NIM_DELETE)), 0)
@@ -485,13 +490,13 @@ TEST_F(MainWindowTest, MenuItemsReleaseAndOpenTheUpdatePage) {
     SendMessageA(window.Hwnd(), WM_COMMAND, app::kMenuReleaseNow, 0);
     ASSERT_TRUE(TakeFigures());
     EXPECT_EQ(memory.releases, 1) << "a full release runs while hidden";
-    EXPECT_EQ(window.TimerPeriod(kCountdownTimer), 50);
+    EXPECT_EQ(window.Bind<tk::Timer>(kCountdownTimer).Period(), 50);
     SendMessageA(window.Hwnd(), WM_COMMAND, app::kMenuUpdatePage, 0);
     ASSERT_EQ(system.opened.size(), 1u);
     EXPECT_EQ(system.opened[0].rfind("https://", 0), 0u);
     SendMessageA(window.Hwnd(), WM_COMMAND, app::kMenuShow, 0);
     EXPECT_TRUE(IsWindowVisible(window.Hwnd()));
-    EXPECT_EQ(window.PositionState(), 0);
+    EXPECT_EQ(window.PositionState(), tk::WindowState::Normal);
 }
 
 // --- The tray icon's menu, as the user meets it. ---
@@ -625,7 +630,8 @@ TEST_F(MainWindowTest, EachTrayMenuItemDoesItsCommand) {
     } steps[] = {
         {"立即优化 runs a full release while hidden", 'G',
          [&] {
-             return memory.releases == 1 && window.Text(kStatus) == "正在释放内存..." &&
+             return memory.releases == 1 &&
+                    window.Bind<tk::Control>(kStatus).Text() == "正在释放内存..." &&
                     !IsWindowVisible(window.Hwnd());
          }},
         {"访问更新 opens the update page", 'L',
@@ -637,7 +643,8 @@ TEST_F(MainWindowTest, EachTrayMenuItemDoesItsCommand) {
          [&] {
              RECT r;
              GetWindowRect(window.Hwnd(), &r);
-             return IsWindowVisible(window.Hwnd()) && window.PositionState() == 0 &&
+             return IsWindowVisible(window.Hwnd()) &&
+                    window.PositionState() == tk::WindowState::Normal &&
                     std::abs((r.left + r.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2) <= 1;
          }},
         {"退出 ends the window and takes the icon away", 'X',

@@ -50,7 +50,8 @@ class ReleaseWindow : public ::testing::Test {
     }
     void TearDown() override { window.Destroy(); }
     bool WaitReport() {
-        return PumpUntil([&] { return window.Text(kRelease) == "一键释放."; }, 20s);
+        return PumpUntil([&] { return window.Bind<tk::Control>(kRelease).Text() == "一键释放."; },
+                         20s);
     }
     testing_support::FakeSystem system;
     FakeProcesses fake;
@@ -60,8 +61,8 @@ class ReleaseWindow : public ::testing::Test {
 TEST_F(ReleaseWindow, TheWindowsThreadNeverTrimsAndAnswersWhileTheWorkerDoes) {
     fake.trimTime = 20ms;
     SendMessageA(window.Control(kRelease), BM_CLICK, 0, 0);
-    EXPECT_EQ(window.Text(kStatus), "正在释放内存...");
-    EXPECT_TRUE(window.Disabled(kRelease));
+    EXPECT_EQ(window.Bind<tk::Control>(kStatus).Text(), "正在释放内存...");
+    EXPECT_TRUE(window.Bind<tk::Control>(kRelease).Disabled());
     EXPECT_TRUE(window.ReleaseRunning());
     EXPECT_EQ(fake.Trims(), 0u) << "the click returned before the first trim ended";
     // The window handles its messages while the worker trims.
@@ -87,22 +88,25 @@ TEST_F(ReleaseWindow, ButtonTrayAndTimerDuringAReleaseJoinIt) {
     EXPECT_EQ(fake.Trims(), 30u);
     EXPECT_EQ(window.LastReport()->joinedRequests, 2);
     EXPECT_EQ(window.LastReport()->trigger, app::ReleaseTrigger::Button);
-    EXPECT_EQ(window.TimerPeriod(kCountdownTimer), 0);
-    EXPECT_EQ(window.Text(kStatus).rfind("本次共释放 ", 0), 0u);
+    EXPECT_EQ(window.Bind<tk::Timer>(kCountdownTimer).Period(), 0);
+    EXPECT_EQ(window.Bind<tk::Control>(kStatus).Text().rfind("本次共释放 ", 0), 0u);
 }
 
 TEST_F(ReleaseWindow, TheBarWaitsAtZeroForTheFiguresOfAReleaseAskedDuringTheCountdown) {
     window.StartRelease();
-    ASSERT_TRUE(PumpUntil([&] { return window.TimerPeriod(kCountdownTimer) == 50; }, 10s));
-    window.SetTimerPeriod(kCountdownTimer, 0);  // the test ticks by hand from here
+    ASSERT_TRUE(
+        PumpUntil([&] { return window.Bind<tk::Timer>(kCountdownTimer).Period() == 50; }, 10s));
+    window.Bind<tk::Timer>(kCountdownTimer).SetPeriod(0);  // the test ticks by hand from here
     fake.trimTime = 30ms;
     window.StartRelease(app::ReleaseTrigger::TrayCommand);
     for (int i = 0; i < 20; ++i) window.CountdownTick();
-    EXPECT_EQ(window.Position(kBar), 0);
-    EXPECT_EQ(window.Text(kStatus), "正在释放内存...") << "no report before its figures";
-    EXPECT_TRUE(window.Disabled(kRelease));
+    EXPECT_EQ(window.Bind<tk::ProgressBar>(kBar).Position(), 0);
+    EXPECT_EQ(window.Bind<tk::Control>(kStatus).Text(), "正在释放内存...")
+        << "no report before its figures";
+    EXPECT_TRUE(window.Bind<tk::Control>(kRelease).Disabled());
     ASSERT_TRUE(PumpUntil([&] { return !window.ReleaseRunning(); }, 20s));
-    ASSERT_TRUE(PumpUntil([&] { return window.Text(kRelease) == "一键释放."; }, 10s));
+    ASSERT_TRUE(
+        PumpUntil([&] { return window.Bind<tk::Control>(kRelease).Text() == "一键释放."; }, 10s));
     EXPECT_EQ(window.LastReport()->trigger, app::ReleaseTrigger::TrayCommand);
     EXPECT_EQ(fake.Count("enum"), 2);
 }
@@ -134,7 +138,7 @@ TEST_F(ReleaseWindow, TheBalloonNamesEachAreaWithItsMegabytesOrWhyItWasSkipped) 
     fake.privileges["SeProfileSingleProcessPrivilege"] = FakeProcesses::Token::NotAllAssigned;
     window.StartRelease();
     ASSERT_TRUE(WaitReport());
-    const std::string status = window.Text(kStatus);
+    const std::string status = window.Bind<tk::Control>(kStatus).Text();
     EXPECT_EQ(status, "本次共释放 " + app::FreedText(app::FreedMegabytes()) + " MB 内存!");
     EXPECT_EQ(status, "本次共释放 3 MB 内存!") << "only the step that ran moved the figures";
     const std::string expected =

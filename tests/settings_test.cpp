@@ -136,15 +136,16 @@ class SteeredSystem : public testing_support::FakeSystem {
     }
     // Roots that refuse writes and deletes, as HKEY_LOCAL_MACHINE does
     // without administrator rights.
-    std::set<int> unwritableRoots;
+    std::set<tk::RegistryRoot> unwritableRoots;
     int registryWrites = 0;
 
-    bool RegistryWrite(int root, const std::string& path, const std::string& value) override {
+    bool RegistryWrite(tk::RegistryRoot root, const std::string& path,
+                       const std::string& value) override {
         ++registryWrites;
         if (failRunWrite || unwritableRoots.count(root)) return false;
         return tk::Services::RegistryWrite(root, path, value);
     }
-    bool RegistryDelete(int root, const std::string& path) override {
+    bool RegistryDelete(tk::RegistryRoot root, const std::string& path) override {
         if (failRunDelete || unwritableRoots.count(root)) return false;
         return tk::Services::RegistryDelete(root, path);
     }
@@ -185,10 +186,10 @@ class SettingsTest : public ::testing::Test {
     }
     // Brings a check box to `checked` the way a user does, by clicking it.
     void SetBox(app::SettingsWindow& w, const std::string& control, bool checked) {
-        if (w.Checked(control) != checked) Click(w, control);
-        ASSERT_EQ(w.Checked(control), checked) << control;
+        if (w.Bind<tk::CheckBox>(control).Checked() != checked) Click(w, control);
+        ASSERT_EQ(w.Bind<tk::CheckBox>(control).Checked(), checked) << control;
     }
-    int AutoPeriod() const { return main.TimerPeriod(app::main_names::kAutoTimer); }
+    int AutoPeriod() { return main.Bind<tk::Timer>(app::main_names::kAutoTimer).Period(); }
 
     testing_support::RecordedBoxes boxes;
     SteeredSystem system;
@@ -346,7 +347,7 @@ TEST_F(SettingsTest, FormHasItsControlsWhereTheTableSays) {
         }
         EXPECT_EQ(GetWindowLongPtrA(h, GWL_STYLE) & c.style, c.style) << *c.name;
         if (c.text) {
-            EXPECT_EQ(w.Text(*c.name), c.text) << *c.name;
+            EXPECT_EQ(w.Bind<tk::Control>(*c.name).Text(), c.text) << *c.name;
         }
     }
     // Any length of digits can be typed.
@@ -428,21 +429,22 @@ TEST_F(SettingsTest, EdgeCasesOfOpeningAndSaving) {
         const std::string config = NewConfig();
         if (c.file) WriteIni(config, c.before);
         if (c.runValueBefore) SetRunValue("C:\\old\\Vantorel.exe");
-        main.SetTimerPeriod(app::main_names::kAutoTimer, 0);  // as at program start
+        main.Bind<tk::Timer>(app::main_names::kAutoTimer).SetPeriod(0);  // as at program start
         boxes.shown.clear();
 
         app::SettingsWindow w(main, config);
         ASSERT_TRUE(w.Create(main.Hwnd()));
-        EXPECT_EQ(w.Checked(kAuto), c.autoChecked);
-        EXPECT_EQ(!w.Disabled(kInterval), c.intervalEnabled);
-        EXPECT_EQ(w.Checked(kStartup), c.startupChecked);
-        EXPECT_EQ(w.Text(kInterval), c.intervalText);
+        EXPECT_EQ(w.Bind<tk::CheckBox>(kAuto).Checked(), c.autoChecked);
+        EXPECT_EQ(!w.Bind<tk::Control>(kInterval).Disabled(), c.intervalEnabled);
+        EXPECT_EQ(w.Bind<tk::CheckBox>(kStartup).Checked(), c.startupChecked);
+        EXPECT_EQ(w.Bind<tk::Control>(kInterval).Text(), c.intervalText);
         EXPECT_EQ(AutoPeriod(), c.periodOpen);
         EXPECT_EQ(RunValue().has_value(), c.runValueOpen);
 
         if (c.setAuto != kLeave) SetBox(w, kAuto, c.setAuto == 1);
-        EXPECT_EQ(w.Disabled(kInterval), !w.Checked(kAuto));
-        if (c.typed) w.SetText(kInterval, c.typed);
+        EXPECT_EQ(w.Bind<tk::Control>(kInterval).Disabled(),
+                  !w.Bind<tk::CheckBox>(kAuto).Checked());
+        if (c.typed) w.Bind<tk::Control>(kInterval).SetText(c.typed);
         if (c.setStartup != kLeave) SetBox(w, kStartup, c.setStartup == 1);
         const HWND hwnd = w.Hwnd();
         if (c.save) {
@@ -471,10 +473,12 @@ TEST_F(SettingsTest, EdgeCasesOfOpeningAndSaving) {
         const auto runBefore = RunValue();
         app::SettingsWindow again(main, config);
         ASSERT_TRUE(again.Create(main.Hwnd()));
-        EXPECT_EQ(again.Checked(kAuto), c.after.autoOn && std::string(c.after.autoOn) == "开启");
-        EXPECT_EQ(again.Checked(kStartup),
+        EXPECT_EQ(again.Bind<tk::CheckBox>(kAuto).Checked(),
+                  c.after.autoOn && std::string(c.after.autoOn) == "开启");
+        EXPECT_EQ(again.Bind<tk::CheckBox>(kStartup).Checked(),
                   c.after.startup && std::string(c.after.startup) == "开启");
-        EXPECT_EQ(again.Text(kInterval), c.after.interval ? c.after.interval : "");
+        EXPECT_EQ(again.Bind<tk::Control>(kInterval).Text(),
+                  c.after.interval ? c.after.interval : "");
         EXPECT_EQ(AutoPeriod(), c.period);
         EXPECT_EQ(RunValue(), runBefore);
         again.Destroy();
@@ -517,7 +521,7 @@ TEST_F(SettingsTest, WithoutTheMachineWideKeyTheUsersRunKeyHoldsTheValue) {
     const std::string quoted = app::RunValueData();
     {
         SCOPED_TRACE("saving on");
-        system.unwritableRoots = {tk::kLocalMachine};
+        system.unwritableRoots = {tk::RegistryRoot::LocalMachine};
         const std::string config = NewConfig();
         WriteIni(config, {"关闭", "60", "关闭"});
         app::SettingsWindow w(main, config);
@@ -540,7 +544,7 @@ TEST_F(SettingsTest, WithoutTheMachineWideKeyTheUsersRunKeyHoldsTheValue) {
         system.registryWrites = 0;
         app::SettingsWindow w(main, config);
         ASSERT_TRUE(w.Create(main.Hwnd()));
-        EXPECT_TRUE(w.Checked(kStartup));
+        EXPECT_TRUE(w.Bind<tk::CheckBox>(kStartup).Checked());
         EXPECT_EQ(system.registryWrites, 0) << "either value counts: nothing more is written";
         EXPECT_EQ(RunValue(root), quoted);
         w.Destroy();
@@ -582,7 +586,7 @@ TEST_F(SettingsTest, WithoutTheMachineWideKeyTheUsersRunKeyHoldsTheValue) {
     {
         SCOPED_TRACE("neither key can be written");
         DeleteRunValue();
-        system.unwritableRoots = {tk::kLocalMachine, tk::kCurrentUser};
+        system.unwritableRoots = {tk::RegistryRoot::LocalMachine, tk::RegistryRoot::CurrentUser};
         const std::string config = NewConfig();
         WriteIni(config, {"关闭", "60", "关闭"});
         app::SettingsWindow w(main, config);
@@ -621,13 +625,13 @@ TEST_F(SettingsTest, ClosingWithoutSavingLeavesEverythingAsItWas) {
         const std::string config = NewConfig();
         WriteIni(config, {"开启", "20", "关闭"});
         const std::string bytes = FileBytes(config);
-        main.SetTimerPeriod(app::main_names::kAutoTimer, 0);
+        main.Bind<tk::Timer>(app::main_names::kAutoTimer).SetPeriod(0);
         app::SettingsWindow w(main, config);
         ASSERT_TRUE(w.Create(main.Hwnd()));
         // Changed but not saved.
         SetBox(w, kAuto, false);
         SetBox(w, kStartup, true);
-        w.SetText(kInterval, "99");
+        w.Bind<tk::Control>(kInterval).SetText("99");
         if (c.esc) {
             SetForegroundWindow(w.Hwnd());
             SetFocus(w.Control(kSave));
@@ -661,13 +665,13 @@ TEST_F(SettingsTest, SavingTheSameIntervalTwiceKeepsTheCount) {
     for (int attempt = 0; attempt < 3 && !told; ++attempt) {
         processes.releases.clear();
         g_referenceTick.reset();
-        main.SetTimerPeriod(app::main_names::kAutoTimer, 0);
+        main.Bind<tk::Timer>(app::main_names::kAutoTimer).SetPeriod(0);
         const std::string config = NewConfig();
         WriteIni(config, {"关闭", "60", "关闭"});
         app::SettingsWindow first(main, config);
         ASSERT_TRUE(first.Create(main.Hwnd()));
         SetBox(first, kAuto, true);
-        first.SetText(kInterval, "1");
+        first.Bind<tk::Control>(kInterval).SetText("1");
         Click(first, kSave);  // the count starts here
         const auto start = std::chrono::steady_clock::now();
         const UINT_PTR reference = SetTimer(nullptr, 0, 1300, ReferenceTick);
@@ -691,7 +695,7 @@ TEST_F(SettingsTest, SavingTheSameIntervalTwiceKeepsTheCount) {
                 << duration_cast<milliseconds>(*g_referenceTick - start).count() << " ms";
         }
         KillTimer(nullptr, reference);
-        main.SetTimerPeriod(app::main_names::kAutoTimer, 0);
+        main.Bind<tk::Timer>(app::main_names::kAutoTimer).SetPeriod(0);
     }
     EXPECT_TRUE(told) << "every attempt saw the release before the second save";
 }
@@ -805,9 +809,10 @@ TEST_F(SettingsTest, AReadOnlyConfigIniReportsTheFailureAndLosesNothing) {
 
     app::SettingsWindow again(main, config);
     ASSERT_TRUE(again.Create(main.Hwnd()));
-    EXPECT_TRUE(again.Checked(kAuto)) << "the next opening finds what the file holds";
-    EXPECT_EQ(again.Text(kInterval), "30");
-    EXPECT_TRUE(again.Checked(kStartup));
+    EXPECT_TRUE(again.Bind<tk::CheckBox>(kAuto).Checked())
+        << "the next opening finds what the file holds";
+    EXPECT_EQ(again.Bind<tk::Control>(kInterval).Text(), "30");
+    EXPECT_TRUE(again.Bind<tk::CheckBox>(kStartup).Checked());
 }
 
 // A Config.ini that is there but cannot be read tells nothing about start
@@ -837,13 +842,13 @@ TEST_F(SettingsTest, AConfigIniThatCannotBeReadLeavesTheRunValueAlone) {
             ASSERT_TRUE(CreateDirectoryA(config.c_str(), nullptr));
         }
         SetRunValue(app::RunValueData());
-        main.SetTimerPeriod(app::main_names::kAutoTimer, 5000);
+        main.Bind<tk::Timer>(app::main_names::kAutoTimer).SetPeriod(5000);
 
         app::SettingsWindow w(main, config);
         ASSERT_TRUE(w.Create(main.Hwnd()));
-        EXPECT_FALSE(w.Checked(kAuto));
-        EXPECT_FALSE(w.Checked(kStartup));
-        EXPECT_EQ(w.Text(kInterval), "");
+        EXPECT_FALSE(w.Bind<tk::CheckBox>(kAuto).Checked());
+        EXPECT_FALSE(w.Bind<tk::CheckBox>(kStartup).Checked());
+        EXPECT_EQ(w.Bind<tk::Control>(kInterval).Text(), "");
         EXPECT_EQ(AutoPeriod(), 0) << "the window shows what is applied";
         EXPECT_EQ(RunValue().has_value(), c.runValueAfter);
         w.Destroy();
@@ -893,11 +898,11 @@ std::string BalloonText(HWND owner) {
 TEST_F(SettingsTest, TheAutoBoxEnablesTheInterval) {
     app::SettingsWindow w(main, NewConfig());
     ASSERT_TRUE(w.Create(main.Hwnd()));
-    ASSERT_TRUE(w.Disabled(kInterval));
+    ASSERT_TRUE(w.Bind<tk::Control>(kInterval).Disabled());
     for (bool expected : {true, false, true}) {
         Click(w, kAuto);
-        EXPECT_EQ(w.Checked(kAuto), expected);
-        EXPECT_EQ(w.Disabled(kInterval), !expected);
+        EXPECT_EQ(w.Bind<tk::CheckBox>(kAuto).Checked(), expected);
+        EXPECT_EQ(w.Bind<tk::Control>(kInterval).Disabled(), !expected);
     }
     EXPECT_EQ(AutoPeriod(), 0) << "clicking applies nothing";
 }

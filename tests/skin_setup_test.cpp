@@ -439,7 +439,8 @@ TEST_F(SkinnedApp, ThePercentageIsDrawnAgainOverEveryPaintOfTheBar) {
     HWND bar = main.Control(app::main_names::kBar);
     HWND label = main.Control(app::main_names::kPercent);
     ASSERT_GE(RecordOf(main.Hwnd())->ProgressBars.IndexOf(bar), 1);
-    main.SetTimerPeriod(app::main_names::kRefreshTimer, 0);  // the test sets the bar itself
+    main.Bind<tk::Timer>(app::main_names::kRefreshTimer)
+        .SetPeriod(0);  // the test sets the bar itself
     for (int position : {50, 20, 80}) {
         SCOPED_TRACE(position);
         SendMessageA(bar, PBM_SETPOS, WPARAM(position), 0);
@@ -511,16 +512,16 @@ TEST_F(SkinnedApp, TheSettingsCheckBoxesShowTheirStateAfterClicksKeysAndMessages
                 },
                 5s);
         };
-        ASSERT_FALSE(settings.Checked(name)) << "a new Config.ini: both off";
+        ASSERT_FALSE(settings.Bind<tk::CheckBox>(name).Checked()) << "a new Config.ini: both off";
         EXPECT_TRUE(shows(false));
         SendMessageA(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
         SendMessageA(box, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
-        EXPECT_TRUE(settings.Checked(name));
+        EXPECT_TRUE(settings.Bind<tk::CheckBox>(name).Checked());
         EXPECT_TRUE(shows(true)) << "after a click";
         SetFocus(box);
         SendMessageA(box, WM_KEYDOWN, VK_SPACE, 0);
         SendMessageA(box, WM_KEYUP, VK_SPACE, 0);
-        EXPECT_FALSE(settings.Checked(name));
+        EXPECT_FALSE(settings.Bind<tk::CheckBox>(name).Checked());
         EXPECT_TRUE(shows(false)) << "after the space key";
         SendMessageA(box, BM_SETCHECK, BST_CHECKED, 0);
         EXPECT_TRUE(shows(true)) << "after BM_SETCHECK";
@@ -563,7 +564,7 @@ TEST_F(SkinnedApp, TheIntervalEditTakesDigitsShowsTheSkinAndLooksDisabledWhileAu
             5s);
     };
 
-    ASSERT_TRUE(settings.Disabled(app::settings_names::kInterval));
+    ASSERT_TRUE(settings.Bind<tk::Control>(app::settings_names::kInterval).Disabled());
     SetWindowTextA(edit, "60");  // a new Config.ini leaves it empty
     EXPECT_TRUE(frameIs(0x000000, 80)) << "a 1-pixel frame of black/80";
     const int disabledText = DarkestText(edit);
@@ -572,7 +573,7 @@ TEST_F(SkinnedApp, TheIntervalEditTakesDigitsShowsTheSkinAndLooksDisabledWhileAu
     HWND autoBox = settings.Control(app::settings_names::kAuto);
     SendMessageA(autoBox, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
     SendMessageA(autoBox, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
-    ASSERT_FALSE(settings.Disabled(app::settings_names::kInterval));
+    ASSERT_FALSE(settings.Bind<tk::Control>(app::settings_names::kInterval).Disabled());
     EXPECT_TRUE(PumpUntil([&] { return DarkestText(edit) < 100; }, 5s))
         << "black text once it is on";
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "tests/support/test_support.h"
 #include "toolkit/form.h"
 #include "toolkit/services.h"
+#include "toolkit/text_cut.h"
 #include "win/text.h"
 #include "win/handles.h"
 
@@ -63,6 +65,29 @@ TEST(GroupThousands, PutsACommaBetweenGroupsOfThree) {
         {9223372036854775807LL, "9,223,372,036,854,775,807"},
     };
     for (const auto& c : cases) EXPECT_EQ(tk::GroupThousands(c.value), c.text) << c.value;
+}
+
+// The tray's tip and balloon and the INI values are cut by one rule: at most
+// so many UTF-16 units, never half of a surrogate pair.
+TEST(CutUtf16, NeverLeavesHalfASurrogatePair) {
+    const std::wstring pair = L"\U0001F600";  // two units
+    const struct {
+        std::wstring text;
+        size_t units;
+        std::wstring cut;
+    } cases[] = {
+        {L"内存", 5, L"内存"},
+        {L"内存", 2, L"内存"},
+        {L"内存占用", 2, L"内存"},
+        {L"a" + pair + L"b", 2, L"a"},
+        {L"a" + pair + L"b", 3, L"a" + pair},
+        {pair, 1, L""},
+        {L"abc", 0, L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tk::CutUtf16(c.text, c.units), c.cut) << c.units;
+    wchar_t buffer[3];
+    tk::CopyCut("内存占用", buffer, std::size(buffer));
+    EXPECT_EQ(std::wstring(buffer), L"内存") << "two units and the terminator";
 }
 
 class TempDir : public ::testing::Test {
@@ -235,21 +260,22 @@ TEST_F(TempDir, FilesAreWrittenWholeAndTruncated) {
 TEST(Registry, ValueExistsWriteDeleteSplitAtLastBackslash) {
     tk::Services& s = tk::System();
     const std::string path = "Software\\VantorelTest\\Sub\\Kavro";
-    s.RegistryDelete(tk::kCurrentUser, path);
-    EXPECT_FALSE(s.RegistryValueExists(tk::kCurrentUser, path));
-    ASSERT_TRUE(s.RegistryWrite(tk::kCurrentUser, path, "\"C:\\Program Files\\V\\Vantorel.exe\""));
-    EXPECT_TRUE(s.RegistryValueExists(tk::kCurrentUser, path));
+    s.RegistryDelete(tk::RegistryRoot::CurrentUser, path);
+    EXPECT_FALSE(s.RegistryValueExists(tk::RegistryRoot::CurrentUser, path));
+    ASSERT_TRUE(s.RegistryWrite(tk::RegistryRoot::CurrentUser, path,
+                                "\"C:\\Program Files\\V\\Vantorel.exe\""));
+    EXPECT_TRUE(s.RegistryValueExists(tk::RegistryRoot::CurrentUser, path));
     char data[256] = {};
     DWORD size = sizeof data;
     ASSERT_EQ(RegGetValueA(HKEY_CURRENT_USER, "Software\\VantorelTest\\Sub", "Kavro", RRF_RT_REG_SZ,
                            nullptr, data, &size),
               ERROR_SUCCESS);
     EXPECT_STREQ(data, "\"C:\\Program Files\\V\\Vantorel.exe\"");
-    EXPECT_TRUE(s.RegistryDelete(tk::kCurrentUser, path));
-    EXPECT_FALSE(s.RegistryValueExists(tk::kCurrentUser, path));
-    EXPECT_FALSE(s.RegistryDelete(tk::kCurrentUser, path));
-    EXPECT_FALSE(s.RegistryWrite(tk::kCurrentUser, "NoBackslash", "x"));
-    EXPECT_FALSE(s.RegistryValueExists(99, path));
+    EXPECT_TRUE(s.RegistryDelete(tk::RegistryRoot::CurrentUser, path));
+    EXPECT_FALSE(s.RegistryValueExists(tk::RegistryRoot::CurrentUser, path));
+    EXPECT_FALSE(s.RegistryDelete(tk::RegistryRoot::CurrentUser, path));
+    EXPECT_FALSE(s.RegistryWrite(tk::RegistryRoot::CurrentUser, "NoBackslash", "x"));
+    EXPECT_FALSE(s.RegistryValueExists(tk::RegistryRoot(99), path));
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\VantorelTest");
 }
 
@@ -315,10 +341,32 @@ TEST_F(TempDir, RunHiddenWaitsOrNot) {
 
 // A form with the kinds the application uses, for property and timer checks.
 class FormFixture : public ::testing::Test {
-  protected:
+  public:
+    // Each control and timer bound once, at construction, its callback
+    // saying which one it is.
     class Probe : public tk::Form {
       public:
-        using tk::Form::Form;
+        explicit Probe(tk::FormSpec def)
+            : tk::Form(std::move(def)),
+              label(Bind<tk::Label>("label")),
+              bar(Bind<tk::ProgressBar>("bar")),
+              edit(Bind<tk::Edit>("edit")),
+              check(Bind<tk::CheckBox>("check")),
+              t1(Bind<tk::Timer>("t1")),
+              t2(Bind<tk::Timer>("t2")) {
+            Bind<tk::PushButton>("button").OnClick([this] { clicks.push_back("button"); });
+            Bind<tk::PictureButton>("picture").OnClick([this] { clicks.push_back("picture"); });
+            check.OnClick([this] { clicks.push_back("check"); });
+            Bind<tk::CheckBox>("radio").OnClick([this] { clicks.push_back("radio"); });
+            edit.OnFocus([this] { focus.push_back("edit"); });
+            t1.OnTick([this] { ticks.push_back("t1"); });
+            t2.OnTick([this] { ticks.push_back("t2"); });
+        }
+        tk::Label label;
+        tk::ProgressBar bar;
+        tk::Edit edit;
+        tk::CheckBox check;
+        tk::Timer t1, t2;
         std::vector<std::string> ticks, clicks, focus;
         int created = 0;
         std::string captionAtCreation;
@@ -331,9 +379,6 @@ class FormFixture : public ::testing::Test {
             ++created;
             captionAtCreation = Caption();
         }
-        void OnTimer(const std::string& t) override { ticks.push_back(t); }
-        void OnClicked(const std::string& c) override { clicks.push_back(c); }
-        void OnGotFocus(const std::string& c) override { focus.push_back(c); }
         void OnMenuItem(UINT id) override { menuItems.push_back(id); }
         bool OnRegisteredMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override {
             if (msg != answered) return false;
@@ -361,6 +406,12 @@ class FormFixture : public ::testing::Test {
             {"edit", tk::Kind::Edit, 150, 125, 60, 22, "60"},
         };
         f.controls.back().numberOnly = true;
+        tk::ControlSpec picture{"picture", tk::Kind::PictureButton, 230, 20, 16, 16, ""};
+        picture.picture = assets::ImgSettingsGear;
+        f.controls.push_back(picture);
+        tk::ControlSpec radio{"radio", tk::Kind::Radio, 230, 100, 60, 20, "中文"};
+        radio.groupStart = true;
+        f.controls.push_back(radio);
         f.timers = {"t1", "t2"};
         f.menu = {{0x6001, "显示主界面 (&O)"}, {0, ""}, {0x6002, "退出 (&X)"}};
         return f;
@@ -396,7 +447,7 @@ TEST_F(FormFixture, ControlsAreStandardClassesWithTheirStyles) {
         // Standard controls must not clip the labels above them out.
         EXPECT_FALSE(GetWindowLongPtrA(h, GWL_STYLE) & WS_CLIPSIBLINGS) << c.name;
     }
-    EXPECT_EQ(form.Text("label"), "内存");
+    EXPECT_EQ(form.label.Text(), "内存");
     EXPECT_EQ(form.created, 1);
     const LONG_PTR style = GetWindowLongPtrA(form.Hwnd(), GWL_STYLE);
     EXPECT_TRUE(style & WS_POPUP);
@@ -408,38 +459,76 @@ TEST_F(FormFixture, ProgressPositionIsClampedAndReadBackClamped) {
         int set, read;
     } cases[] = {{-5, 0}, {0, 0}, {57, 57}, {32767, 32767}, {40000, 32767}, {100000, 32767}};
     for (const auto& c : cases) {
-        form.SetPosition("bar", c.set);
-        EXPECT_EQ(form.Position("bar"), c.read) << c.set;
+        form.bar.SetPosition(c.set);
+        EXPECT_EQ(form.bar.Position(), c.read) << c.set;
     }
 }
 
 TEST_F(FormFixture, PropertiesReadBackWhatWasSet) {
-    form.SetChecked("check", true);
-    EXPECT_TRUE(form.Checked("check"));
-    form.SetDisabled("edit", true);
-    EXPECT_TRUE(form.Disabled("edit"));
-    form.SetText("edit", "15");
-    EXPECT_EQ(form.Text("edit"), "15");
-    form.SetTextColour("label", 0x0000FF);
-    EXPECT_EQ(form.TextColour("label"), 0x0000FFu);
+    form.check.SetChecked(true);
+    EXPECT_TRUE(form.check.Checked());
+    form.edit.SetDisabled(true);
+    EXPECT_TRUE(form.edit.Disabled());
+    form.edit.SetText("15");
+    EXPECT_EQ(form.edit.Text(), "15");
+    form.label.SetTextColour(0x0000FF);
+    EXPECT_EQ(form.label.TextColour(), 0x0000FFu);
     form.SetCaption("释放设置");
     EXPECT_EQ(form.Caption(), "释放设置");
-    EXPECT_EQ(form.Text("no such control"), "");
+}
+
+struct Misspelt : tk::Form {
+    explicit Misspelt(tk::FormSpec def)
+        : tk::Form(std::move(def)), box(Bind<tk::CheckBox>("chek")) {}
+    tk::CheckBox box;
+};
+
+// A misspelt or misused name fails where it is bound, naming it, whether
+// the form has its window yet or not.
+TEST_F(FormFixture, BindingANameTheTableLacksFailsNamingIt) {
+    Probe unmade{Definition()};
+    const struct {
+        const char* what;
+        std::function<void(tk::Form&)> bind;
+        std::string named;
+    } cases[] = {
+        {"no such control", [](tk::Form& f) { f.Bind<tk::Label>("按钮_保存x"); }, "按钮_保存x"},
+        {"no such control, any kind", [](tk::Form& f) { f.Bind<tk::Control>("labe"); }, "labe"},
+        {"another kind", [](tk::Form& f) { f.Bind<tk::CheckBox>("button"); }, "button"},
+        {"a label as a push button", [](tk::Form& f) { f.Bind<tk::PushButton>("label"); }, "label"},
+        {"no such timer", [](tk::Form& f) { f.Bind<tk::Timer>("时钟9"); }, "时钟9"},
+        {"a control is no timer", [](tk::Form& f) { f.Bind<tk::Timer>("bar"); }, "bar"},
+    };
+    for (tk::Form* f : {static_cast<tk::Form*>(&form), static_cast<tk::Form*>(&unmade)})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            try {
+                c.bind(*f);
+                ADD_FAILURE() << "bound";
+            } catch (const tk::BindError& e) {
+                EXPECT_NE(std::string(e.what()).find("\"" + c.named + "\""), std::string::npos)
+                    << e.what();
+            }
+        }
+    // A form whose constructor binds a name its table lacks is never made.
+    EXPECT_THROW(std::make_unique<Misspelt>(Definition()), tk::BindError);
+    // The look-up from outside says "none" instead.
+    EXPECT_EQ(form.Control("no such control"), nullptr);
 }
 
 TEST_F(FormFixture, TimerPeriodRules) {
-    form.SetTimerPeriod("t1", -20);
-    EXPECT_EQ(form.TimerPeriod("t1"), 0);
-    form.SetTimerPeriod("t1", 30);
-    EXPECT_EQ(form.TimerPeriod("t1"), 30);
+    form.t1.SetPeriod(-20);
+    EXPECT_EQ(form.t1.Period(), 0);
+    form.t1.SetPeriod(30);
+    EXPECT_EQ(form.t1.Period(), 30);
     ASSERT_TRUE(PumpUntil([&] { return form.ticks.size() >= 2; }, 5s));
     for (const auto& t : form.ticks) EXPECT_EQ(t, "t1");
-    form.SetTimerPeriod("t1", 0);
+    form.t1.SetPeriod(0);
     // A second timer of the same period ticks three times: a stopped one none.
     form.ticks.clear();
-    form.SetTimerPeriod("t2", 30);
+    form.t2.SetPeriod(30);
     ASSERT_TRUE(PumpUntil([&] { return form.ticks.size() >= 3; }, 5s));
-    form.SetTimerPeriod("t2", 0);
+    form.t2.SetPeriod(0);
     EXPECT_EQ(std::count(form.ticks.begin(), form.ticks.end(), "t1"), 0) << "t1 was stopped";
 }
 
@@ -460,31 +549,121 @@ TEST_F(FormFixture, SamePeriodKeepsTheCountAnotherRestartsIt) {
         bool told = false;
         for (int attempt = 0; attempt < 3 && !told; ++attempt) {
             form.ticks.clear();
-            form.SetTimerPeriod("t1", 1000);
+            form.t1.SetPeriod(1000);
             Pump(500ms);
             // A machine that stalled past the first tick cannot tell: try again.
             told = form.ticks.empty();
             if (told) {
-                form.SetTimerPeriod("t1", c.again);
-                form.SetTimerPeriod("t2", 750);
+                form.t1.SetPeriod(c.again);
+                form.t2.SetPeriod(750);
                 ASSERT_TRUE(PumpUntil([&] { return !form.ticks.empty(); }, 10s));
                 EXPECT_EQ(form.ticks.front(), c.first);
             }
-            form.SetTimerPeriod("t1", 0);
-            form.SetTimerPeriod("t2", 0);
+            form.t1.SetPeriod(0);
+            form.t2.SetPeriod(0);
         }
         EXPECT_TRUE(told) << "every attempt saw a tick before the period was set again";
     }
 }
 
-TEST_F(FormFixture, ClicksAndFocusRaiseEvents) {
-    SendMessageA(form.Control("button"), BM_CLICK, 0, 0);
-    SendMessageA(form.Control("check"), BM_CLICK, 0, 0);
+void ClickPicture(HWND picture) {
+    SendMessageA(picture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(picture, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+}
+
+// A click on each control runs the callback bound to that control, once.
+TEST_F(FormFixture, EachClickReachesTheCallbackBoundToItsControl) {
+    const auto button = [](HWND h) { SendMessageA(h, BM_CLICK, 0, 0); };
+    const struct {
+        const char* name;
+        void (*click)(HWND);
+    } cases[] = {
+        {"button", button},
+        {"check", button},
+        {"radio", button},
+        {"picture", ClickPicture},
+    };
+    for (const auto& c : cases) {
+        form.clicks.clear();
+        c.click(form.Control(c.name));
+        EXPECT_EQ(form.clicks, std::vector<std::string>{c.name}) << c.name;
+    }
+    EXPECT_TRUE(form.check.Checked());
+    // A picture let go outside itself is no click.
+    form.clicks.clear();
+    HWND picture = form.Control("picture");
+    SendMessageA(picture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(picture, WM_LBUTTONUP, 0, MAKELPARAM(40, 5));
+    EXPECT_TRUE(form.clicks.empty());
+    // Labels and bars have no click; the edit reports its focus.
     SetFocus(form.Control("edit"));
     PumpUntil([&] { return !form.focus.empty(); }, 5s);
-    EXPECT_EQ(form.clicks, (std::vector<std::string>{"button", "check"}));
-    EXPECT_TRUE(form.Checked("check"));
     EXPECT_EQ(form.focus, std::vector<std::string>{"edit"});
+    EXPECT_TRUE(form.clicks.empty());
+}
+
+// The callbacks belong to the form object: its next window has them too.
+TEST_F(FormFixture, BoundCallbacksServeTheFormsNextWindow) {
+    form.Destroy();
+    ASSERT_EQ(form.Hwnd(), nullptr);
+    EXPECT_EQ(form.label.Window(), nullptr);
+    EXPECT_EQ(form.label.Text(), "") << "no window, nothing to read";
+    ASSERT_TRUE(form.Create());
+    EXPECT_EQ(form.label.Window(), form.Control("label"));
+    form.clicks.clear();
+    ClickPicture(form.Control("picture"));
+    SendMessageA(form.Control("button"), BM_CLICK, 0, 0);
+    EXPECT_EQ(form.clicks, (std::vector<std::string>{"picture", "button"}));
+}
+
+// Run's loop and a modal form's are one: a modal form opened from a tick of
+// the outer form ends when destroyed, the outer form goes on ticking, and a
+// quit during a modal form reaches Run.
+TEST(MessageLoop, AModalFormsLoopEndsAndTheOuterOneGoesOn) {
+    const struct {
+        const char* what;
+        bool quitInModal;
+        int code;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"closed", false, 0, {"modal shown", "modal ticked", "modal returned", "outer ticked"}},
+        {"quit", true, 7, {"modal shown", "modal ticked", "modal returned"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormFixture::Probe outer{FormFixture::Definition()}, modal{FormFixture::Definition()};
+        std::vector<std::string> events;
+        ASSERT_TRUE(outer.Create());
+        int modalTicks = 0;
+        outer.t1.OnTick([&] {
+            // Its ticks go on while the modal form is up; they wait for it.
+            if (modal.Hwnd() || (c.quitInModal && !events.empty())) return;
+            if (events.empty()) {
+                events.push_back("modal shown");
+                modal.LoadModal(outer);
+                events.push_back("modal returned");
+                EXPECT_TRUE(IsWindowEnabled(outer.Hwnd()));
+                EXPECT_EQ(modal.Hwnd(), nullptr);
+            } else {
+                events.push_back("outer ticked");
+                outer.Destroy();
+            }
+        });
+        modal.t1.OnTick([&] {
+            if (modalTicks++) return;
+            events.push_back("modal ticked");
+            EXPECT_FALSE(IsWindowEnabled(outer.Hwnd())) << "the owner waits";
+            if (c.quitInModal)
+                PostQuitMessage(c.code);
+            else
+                modal.Destroy();
+        });
+        modal.t1.SetPeriod(10);  // runs from the modal window's creation
+        outer.t1.SetPeriod(10);
+        EXPECT_EQ(tk::Run(outer), c.code);
+        EXPECT_EQ(events, c.events);
+        outer.Destroy();
+    }
 }
 
 TEST_F(FormFixture, MenuCommandsReachTheForm) {
@@ -503,11 +682,11 @@ TEST_F(FormFixture, EscClosesTheForm) {
 }
 
 TEST_F(FormFixture, PositionStateReadsMinimizedAndRestoresCentred) {
-    EXPECT_EQ(form.PositionState(), 0);
+    EXPECT_EQ(form.PositionState(), tk::WindowState::Normal);
     ShowWindow(form.Hwnd(), SW_MINIMIZE);
-    EXPECT_EQ(form.PositionState(), 2);
-    form.SetPositionState(1);
-    EXPECT_EQ(form.PositionState(), 0);
+    EXPECT_EQ(form.PositionState(), tk::WindowState::Minimized);
+    form.SetPositionState(tk::WindowState::Normal);
+    EXPECT_EQ(form.PositionState(), tk::WindowState::Normal);
     RECT r;
     GetWindowRect(form.Hwnd(), &r);
     EXPECT_NEAR((r.left + r.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
@@ -615,18 +794,18 @@ TEST_F(FormFixture, OnlyANewLabelTextRepaints) {
         return !GetUpdateRect(form.Hwnd(), nullptr, FALSE) && !GetUpdateRect(label, nullptr, FALSE);
     };
     ASSERT_TRUE(settled());
-    form.SetText("label", "内存");
+    form.label.SetText("内存");
     EXPECT_FALSE(GetUpdateRect(form.Hwnd(), nullptr, FALSE)) << "the same text";
     EXPECT_FALSE(GetUpdateRect(label, nullptr, FALSE)) << "the same text";
-    form.SetText("label", "内存 ");
+    form.label.SetText("内存 ");
     EXPECT_TRUE(GetUpdateRect(label, nullptr, FALSE)) << "a longer text";
-    EXPECT_EQ(form.Text("label"), "内存 ");
+    EXPECT_EQ(form.label.Text(), "内存 ");
     ASSERT_TRUE(settled());
-    form.SetText("label", "内存 ");
+    form.label.SetText("内存 ");
     EXPECT_FALSE(GetUpdateRect(label, nullptr, FALSE)) << "the same text again";
-    form.SetText("label", "外存 ");
+    form.label.SetText("外存 ");
     EXPECT_TRUE(GetUpdateRect(label, nullptr, FALSE)) << "a text of the same length";
-    EXPECT_EQ(form.Text("label"), "外存 ");
+    EXPECT_EQ(form.label.Text(), "外存 ");
 }
 
 // True once the form and every control have painted what was invalidated.
@@ -644,10 +823,10 @@ TEST_F(FormFixture, LabelOverTheBarIsDrawnAgainAfterTheBarRepaints) {
     // Position 0 leaves the trough empty and light, so dark pixels are text.
     EXPECT_GT(DarkPixelsIn(form.Hwnd(), text), 10) << "the label text is visible over the bar";
     for (int pos : {10000, 30000}) {
-        form.SetPosition("bar", pos);
+        form.bar.SetPosition(pos);
         UpdateWindow(form.Control("bar"));
         ASSERT_TRUE(PumpUntil([&] { return Painted(form.Hwnd()); }, 5s));
-        form.SetPosition("bar", 0);
+        form.bar.SetPosition(0);
         UpdateWindow(form.Control("bar"));
         ASSERT_TRUE(PumpUntil([&] { return Painted(form.Hwnd()); }, 5s));
         EXPECT_GT(DarkPixelsIn(form.Hwnd(), text), 10) << "after the bar went to " << pos;

@@ -50,7 +50,7 @@ class ThresholdWindow : public ::testing::Test {
     void StopTimers() {
         using namespace app::main_names;
         for (const std::string& t : {kRefreshTimer, kCountdownTimer, kAdviceTimer, kAutoTimer})
-            main.SetTimerPeriod(t, 0);
+            main.Bind<tk::Timer>(t).SetPeriod(0);
     }
     void Figures(int load, int commit, int freedPerMille) {
         std::lock_guard g(processes.lock);
@@ -465,15 +465,15 @@ TEST_F(TriggerWindow, TheChoicesAreStoredInTheirOwnSectionAndComeBack) {
     {
         app::AdvancedWindow w(main, file);
         ASSERT_TRUE(w.Create(main.Hwnd()));
-        EXPECT_FALSE(w.Checked(kLoadOn));
-        EXPECT_EQ(w.Text(kLoadPercent), "85");
-        EXPECT_EQ(w.Text(kCommitPercent), "85");
-        EXPECT_EQ(w.Text(kCoolDown), "5");
+        EXPECT_FALSE(w.Bind<tk::CheckBox>(kLoadOn).Checked());
+        EXPECT_EQ(w.Bind<tk::Control>(kLoadPercent).Text(), "85");
+        EXPECT_EQ(w.Bind<tk::Control>(kCommitPercent).Text(), "85");
+        EXPECT_EQ(w.Bind<tk::Control>(kCoolDown).Text(), "5");
         SendMessageA(w.Control(kLoadOn), BM_CLICK, 0, 0);
         SendMessageA(w.Control(kCommitOn), BM_CLICK, 0, 0);
-        w.SetText(kLoadPercent, "70");
-        w.SetText(kCommitPercent, "100");  // brought into range
-        w.SetText(kCoolDown, "");          // the default
+        w.Bind<tk::Control>(kLoadPercent).SetText("70");
+        w.Bind<tk::Control>(kCommitPercent).SetText("100");  // brought into range
+        w.Bind<tk::Control>(kCoolDown).SetText("");          // the default
         testing_support::SaveScreenshot(w.Hwnd(), "advanced_window_triggers.png");
         EXPECT_TRUE(w.SaveChoices());
     }
@@ -493,11 +493,11 @@ TEST_F(TriggerWindow, TheChoicesAreStoredInTheirOwnSectionAndComeBack) {
 
     app::AdvancedWindow again(main, file);
     ASSERT_TRUE(again.Create(main.Hwnd()));
-    EXPECT_TRUE(again.Checked(kLoadOn));
-    EXPECT_TRUE(again.Checked(kCommitOn));
-    EXPECT_EQ(again.Text(kLoadPercent), "70");
-    EXPECT_EQ(again.Text(kCommitPercent), "99");
-    EXPECT_EQ(again.Text(kCoolDown), "5");
+    EXPECT_TRUE(again.Bind<tk::CheckBox>(kLoadOn).Checked());
+    EXPECT_TRUE(again.Bind<tk::CheckBox>(kCommitOn).Checked());
+    EXPECT_EQ(again.Bind<tk::Control>(kLoadPercent).Text(), "70");
+    EXPECT_EQ(again.Bind<tk::Control>(kCommitPercent).Text(), "99");
+    EXPECT_EQ(again.Bind<tk::Control>(kCoolDown).Text(), "5");
     again.Destroy();
 }
 
@@ -550,15 +550,16 @@ TEST_F(TriggerWindow, TheHotkeyIsRegisteredOnSaveReleasesAndGoesWhenSwitchedOff)
     auto save = [&](bool on, const std::string& text) {
         app::AdvancedWindow w(main, file);
         EXPECT_TRUE(w.Create(main.Hwnd()));
-        if (w.Checked(kHotkeyOn) != on) SendMessageA(w.Control(kHotkeyOn), BM_CLICK, 0, 0);
-        w.SetText(kHotkey, text);
+        if (w.Bind<tk::CheckBox>(kHotkeyOn).Checked() != on)
+            SendMessageA(w.Control(kHotkeyOn), BM_CLICK, 0, 0);
+        w.Bind<tk::Control>(kHotkey).SetText(text);
         return w.SaveChoices();
     };
     {
         app::AdvancedWindow w(main, file);
         ASSERT_TRUE(w.Create(main.Hwnd()));
-        EXPECT_FALSE(w.Checked(kHotkeyOn)) << "off unless chosen";
-        EXPECT_EQ(w.Text(kHotkey), "Ctrl+Alt+M");
+        EXPECT_FALSE(w.Bind<tk::CheckBox>(kHotkeyOn).Checked()) << "off unless chosen";
+        EXPECT_EQ(w.Bind<tk::Control>(kHotkey).Text(), "Ctrl+Alt+M");
         w.Destroy();
     }
     EXPECT_TRUE(save(true, " ctrl + alt + shift + f11 "));
@@ -593,7 +594,7 @@ TEST_F(TriggerWindow, ATakenCombinationIsToldOnceAndTheHotkeyStaysOff) {
     ASSERT_TRUE(w.Create(main.Hwnd()));
     SendMessageA(w.Control(kHotkeyOn), BM_CLICK, 0, 0);
     SendMessageA(w.Control(kTrayLoad), BM_CLICK, 0, 0);
-    w.SetText(kHotkey, "Ctrl+Alt+Shift+F12");
+    w.Bind<tk::Control>(kHotkey).SetText("Ctrl+Alt+Shift+F12");
     EXPECT_FALSE(w.SaveChoices());
     ASSERT_EQ(boxes.shown.size(), 1u) << "told once";
     EXPECT_NE(boxes.shown[0].text.find("Ctrl+Alt+Shift+F12 已被其他程序占用"), std::string::npos)
@@ -602,7 +603,7 @@ TEST_F(TriggerWindow, ATakenCombinationIsToldOnceAndTheHotkeyStaysOff) {
         << boxes.shown[0].text;
     EXPECT_EQ(boxes.shown[0].style, UINT(MB_OK | MB_ICONWARNING));
     EXPECT_NE(w.Hwnd(), nullptr) << "the window stays open for another combination";
-    EXPECT_FALSE(w.Checked(kHotkeyOn));
+    EXPECT_FALSE(w.Bind<tk::CheckBox>(kHotkeyOn).Checked());
     EXPECT_FALSE(main.Triggers().hotkeyOn);
     EXPECT_TRUE(main.Triggers().trayLoad) << "the rest is handed over";
     EXPECT_EQ(Stored(file, "快捷键释放"), "关闭");
@@ -627,7 +628,7 @@ TEST_F(TriggerWindow, AHotkeyTextThatIsNoCombinationStoresNothing) {
         app::AdvancedWindow w(main, file);
         ASSERT_TRUE(w.Create(main.Hwnd()));
         SendMessageA(w.Control(kHotkeyOn), BM_CLICK, 0, 0);
-        w.SetText(kHotkey, text);
+        w.Bind<tk::Control>(kHotkey).SetText(text);
         EXPECT_FALSE(w.SaveChoices());
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_NE(boxes.shown[0].text.find("无法识别"), std::string::npos) << boxes.shown[0].text;

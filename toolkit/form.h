@@ -1,67 +1,35 @@
 #pragma once
 // Forms: real top-level windows built from a declarative table of controls.
-// Controls are addressed by the names they carry in the table; events reach
-// the form's virtual handlers on the user-interface thread.
+// A form binds its controls and timers by their names in the table once,
+// when it is made (Bind); clicks, focus and ticks reach the callbacks bound
+// to each, other events the form's virtual handlers, on the user-interface
+// thread.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "toolkit/balloon.h"
+#include "toolkit/controls.h"
+#include "toolkit/form_spec.h"
+#include "toolkit/message_loop.h"
+#include "toolkit/single_instance.h"
+#include "toolkit/tray_icon.h"
 #include "win/handles.h"
 
 namespace tk {
 
-enum class Kind { Label, PushButton, CheckBox, Edit, Progress, PictureButton, Radio };
-enum class Align { Left, Centre, Right };
+namespace detail {
+struct ControlSlot;
+struct TimerSlot;
+}  // namespace detail
 
-struct FontSpec {
-    std::string face;  // empty: the toolkit's default, 9-point 宋体
-    int height = 14;   // character height in pixels
-    int weight = FW_NORMAL;
-    BYTE charset = GB2312_CHARSET;
-};
-
-struct ControlSpec {
-    std::string name;
-    Kind kind;
-    int x, y, w, h;
-    std::string text;
-    FontSpec font{};
-    COLORREF colour = 0;             // label text, edit text
-    COLORREF background = CLR_NONE;  // edit background
-    Align align = Align::Left;
-    bool numberOnly = false;                   // edit: digits only
-    bool multiLine = false;                    // edit: lines, with a vertical scroll bar
-    bool groupStart = false;                   // radio: the first of its group
-    int rangeMax = 100;                        // progress bar: 0..rangeMax
-    std::span<const unsigned char> picture{};  // picture button: PNG bytes
-};
-
-struct MenuItemSpec {
-    UINT id;           // 0 for a separator
-    std::string text;  // "&" marks the access key
-};
-
-struct FormSpec {
-    std::string caption;
-    int x = 0, y = 0, w = 300, h = 200;
-    bool ownBorder = false;  // false: WS_POPUP, the frame is drawn by someone else
-    bool minimizeBox = false;
-    bool inTaskbar = true;
-    bool escCloses = false;
-    bool centred = true;
-    COLORREF background = RGB(0xF4, 0xF7, 0xFB);
-    std::vector<ControlSpec> controls;
-    std::vector<std::string> timers;
-    std::vector<MenuItemSpec> menu;
-};
-
-// The notification-area icon reports to its form with this message; lParam
-// carries the mouse message.
-inline constexpr UINT kTrayMessage = WM_APP + 0x51;
+// The window class of every form.
+inline constexpr wchar_t kFormClass[] = L"VantorelForm";
 
 // Every form answers this registered message with the number of GDI objects
 // the process holds through win/handles.h (GetGuiResources reports nothing
@@ -79,61 +47,14 @@ bool PostToForm(HWND form, WPARAM code, LPARAM value = 0);
 // forward with this registered message; the form raises OnBroughtForward.
 inline constexpr char kBringForwardMessage[] = "VantorelBringForward";
 
-// One instance per user session: the first start holds the named mutex
-// "Local\\<name>" for the life of this object.
-class SingleInstance {
-  public:
-    explicit SingleInstance(const std::string& name);
-    bool First() const { return first_; }
-    // Asks again: true once the instance that held it has gone and this
-    // object holds it.
-    bool TryAgain();
-
-  private:
-    void Take();
-    std::string name_;
-    win::Handle mutex_;
-    bool first_ = true;
-};
-
-// What a start that found the instance held waits for, up to `limit`: the
-// first instance's form, found by its caption (returned), or, when the first
-// instance shows no form (a release asked for on the command line), its end:
-// `instance` then holds the instance and null is returned. Null with the
-// instance still held elsewhere when neither came in time.
-HWND WaitForFirstForm(SingleInstance& instance, const std::string& caption,
-                      DWORD limitMilliseconds);
-
-// Asks the first instance's form to come forward; false when it is gone.
-bool BringFirstForward(HWND first);
-
-// A start that takes the first instance's place (the same program restarted
-// with administrator rights): posts `code` with this process's identifier to
-// the first instance's form (PostToForm), which is to end itself, and waits up
-// to `limit` for its process to end. False when no such form answered in time.
-bool TakeOverFromFirst(const std::string& caption, WPARAM code, DWORD limitMilliseconds);
-
-// What forms have asked of their controls since the program started, on
-// every form: texts set, bar positions set, repaints asked for (a label's
-// repaint, an invalidated control) and states set (enabled, checked). Tests
-// read it to see that a refresh with nothing new touches nothing.
-struct ControlWrites {
-    long texts = 0;
-    long positions = 0;
-    long repaints = 0;
-    long states = 0;
-};
-ControlWrites CountedControlWrites();
-
 // One face for every text of every form from now on, in place of the faces
 // the forms name (the program's language may need one the forms' faces lack);
 // empty: the forms' own faces again. Heights stay as the forms give them.
 void SetTextFace(std::string face);
 const std::string& TextFace();
 
-// Balloon-tip hiding; an automatic balloon goes after kBalloonMilliseconds.
-enum class BalloonHide { Automatic, Never };
-inline constexpr UINT kBalloonMilliseconds = 5000;
+// Where a form's window stands.
+enum class WindowState { Normal, Minimized, Maximized };
 
 class Form {
   public:
@@ -144,7 +65,8 @@ class Form {
 
     // Creates the window and its controls, raises OnCreated, then shows it.
     bool Create(HWND owner = nullptr, bool show = true);
-    // Loads the form modally, owned by `owner`; returns once it is destroyed.
+    // Loads the form modally, owned by `owner`, in the one message loop;
+    // returns once it is destroyed.
     void LoadModal(Form& owner);
     void Destroy();
 
@@ -153,9 +75,24 @@ class Form {
     // in another language): places, fonts and texts of the controls, the
     // caption and the menu. Edits keep what they hold.
     void Redefine(FormSpec def);
-    // Esc and keyboard navigation, for every message loop that shows forms;
-    // true when the message was consumed.
+    // Esc and keyboard navigation, for the message loop; true when the
+    // message was consumed.
     static bool PreTranslate(MSG& msg);
+
+    // The handle of the control or timer named so in the table: H is the
+    // control's kind (Label, PushButton, CheckBox, Edit, ProgressBar,
+    // PictureButton; Control for any) or Timer. Throws BindError, naming it,
+    // when the table has none of that kind. Handles stay valid as long as
+    // the form object, across its windows.
+    template <class H>
+    H Bind(const std::string& name) {
+        if constexpr (std::is_same_v<H, Timer>)
+            return Timer(*this, TimerIndex(name));
+        else
+            return H(SlotFor(name, &H::Takes));
+    }
+    // The window of the control named so, for look-ups from outside (tests,
+    // a skin); null when there is none or the form has no window.
     HWND Control(const std::string& name) const;
 
     // Window properties.
@@ -163,63 +100,46 @@ class Form {
     std::string Caption() const;
     void SetVisible(bool visible);
     bool Visible() const;
-    // 1 restores a minimized or maximized window, then centres it (only while
-    // visible). Reads 2 minimized, 3 maximized, else 0.
-    void SetPositionState(int state);
-    int PositionState() const;
-
-    // Control properties.
-    void SetText(const std::string& control, const std::string& text);
-    std::string Text(const std::string& control) const;
-    // The text as typed, with what the program's own texts may not hold.
-    std::wstring TextUtf16(const std::string& control) const;
-    void SetTextColour(const std::string& control, COLORREF colour);
-    COLORREF TextColour(const std::string& control) const;
-    void SetDisabled(const std::string& control, bool disabled);
-    bool Disabled(const std::string& control) const;
-    void SetChecked(const std::string& control, bool checked);
-    bool Checked(const std::string& control) const;
-    // Clamped to 0..32767, then to the bar's range; reads back what the bar holds.
-    void SetPosition(const std::string& control, int position);
-    int Position(const std::string& control) const;
-
-    // Timers: negative counts as 0; 0 stops; the same value again changes
-    // nothing; another positive value restarts the count.
-    void SetTimerPeriod(const std::string& timer, int milliseconds);
-    int TimerPeriod(const std::string& timer) const;
+    // Normal restores a minimized or maximized window, then centres it (only
+    // while visible); the other states are only read.
+    void SetPositionState(WindowState state);
+    WindowState PositionState() const;
 
     // The text of the menu's item `id` as the menu holds it; empty when none.
     std::wstring MenuItemText(UINT id) const;
     // Pops the form's menu up at the mouse position plus 3 pixels.
     void PopupMenu();
+
     // Balloon tip at a screen point; no icon.
-    void ShowBalloon(POINT screen, const std::string& text, BalloonHide hide);
-    bool BalloonVisible() const;
-    // Notification-area icon: first call adds, later calls replace, empty
-    // bytes remove. The tip is cut to 62 characters.
-    void SetTrayIcon(std::span<const unsigned char> icoBytes, const std::string& tip);
-    bool TrayIconShown() const { return trayAdded_; }
-    // The same, with an icon drawn by the program; the form owns it from here.
-    void SetTrayIconImage(win::Icon icon, const std::string& tip);
-    // Changes the tip of the icon shown; nothing when there is none.
-    void SetTrayTip(const std::string& tip);
-    const std::string& TrayTip() const { return trayTip_; }
-    // The notification-area icon's own balloon, hiding by the system's rule;
-    // false when there is no icon. Texts are cut to what the icon takes.
-    bool ShowTrayBalloon(const std::string& title, const std::string& text);
+    void ShowBalloon(POINT screen, const std::string& text, BalloonHide hide) {
+        balloon_.Show(screen, text, hide);
+    }
+    bool BalloonVisible() const { return balloon_.Visible(); }
+
+    // The notification-area icon (TrayIcon): first call adds, later calls
+    // replace, empty bytes remove.
+    void SetTrayIcon(std::span<const unsigned char> icoBytes, const std::string& tip) {
+        tray_.Set(icoBytes, tip);
+    }
+    bool TrayIconShown() const { return tray_.Shown(); }
+    void SetTrayIconImage(win::Icon icon, const std::string& tip) {
+        tray_.SetImage(std::move(icon), tip);
+    }
+    void SetTrayTip(const std::string& tip) { tray_.SetTip(tip); }
+    const std::string& TrayTip() const { return tray_.Tip(); }
+    bool ShowTrayBalloon(const std::string& title, const std::string& text) {
+        return tray_.ShowBalloon(title, text);
+    }
 
   protected:
     virtual void OnCreated() {}
     virtual void OnFirstActivated() {}
     virtual void OnPositionChanged() {}
-    virtual void OnTray(int /*action*/) {}
+    virtual void OnTray(TrayAction /*action*/) {}
     // Destroy() is about to destroy the window (a close, Esc, the program's
     // own call): before the deactivation that its going brings.
     virtual void OnClosing() {}
     virtual void OnWillDestroy() {}
-    virtual void OnTimer(const std::string& /*timer*/) {}
-    virtual void OnClicked(const std::string& /*control*/) {}
-    virtual void OnGotFocus(const std::string& /*control*/) {}
     virtual void OnMenuItem(UINT /*id*/) {}
     virtual void OnPosted(WPARAM /*code*/, LPARAM /*value*/) {}
     // Another start of the program asked for this form (kBringForwardMessage).
@@ -238,20 +158,20 @@ class Form {
     const FormSpec& Definition() const { return spec_; }
 
   private:
-    struct ControlState;
-    struct Timer {
-        std::string name;
-        int period = 0;
-    };
-
+    friend class Timer;
+    friend int Run(Form& startup);
     static Form* FromWindow(HWND hwnd);
     static Form* startupForm;
-    friend int Run(Form& startup);
+
+    detail::ControlSlot& SlotFor(const std::string& name, bool (*takes)(Kind));
+    size_t TimerIndex(const std::string& name) const;
+    void SetTimerPeriod(size_t index, int milliseconds);
 
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     // Dispatches each message to the member that handles it; the rest goes on
     // to DefWindowProc through Chain.
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+    bool HandleRegistered(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
     LRESULT Chain(UINT msg, WPARAM wp, LPARAM lp);
     LRESULT OnPaint();
     LRESULT OnNcHitTest(WPARAM wp, LPARAM lp);
@@ -261,18 +181,15 @@ class Form {
     LRESULT OnCommand(WPARAM wp, LPARAM lp);
     LRESULT OnControlColour(UINT msg, WPARAM wp, LPARAM lp);
     LRESULT OnTrayMessage(LPARAM lp);
-    bool NotifyTray(DWORD message, HICON icon);
     LRESULT OnClose();
     LRESULT OnDestroy(WPARAM wp, LPARAM lp);
     LRESULT OnNcDestroy(WPARAM wp, LPARAM lp);
     void CreateControls();
+    void CreateControl(detail::ControlSlot& c);
     void BuildMenu();
-    std::unique_ptr<ControlState> CreateControl(const ControlSpec& def, int id);
     void LinkLabelsToTheControlsBelow();
-    ControlState* Find(const std::string& name) const;
-    ControlState* FindById(int id) const;
-    void RepaintLabel(const ControlState& c);
-    void HideBalloon();
+    detail::ControlSlot* Find(const std::string& name) const;
+    detail::ControlSlot* FindById(int id) const;
     win::Brush BackgroundBrush();
 
     FormSpec spec_;
@@ -280,22 +197,16 @@ class Form {
     HWND owner_ = nullptr;
     bool modal_ = false;
     bool activated_ = false;
-    std::vector<std::unique_ptr<ControlState>> controls_;
-    std::vector<Timer> timers_;
+    // One a row of the table, for the life of the object.
+    std::vector<std::unique_ptr<detail::ControlSlot>> controls_;
+    std::vector<detail::TimerSlot> timers_;
     win::Menu menu_;
-    HWND balloon_ = nullptr;
-    bool trayAdded_ = false;
-    win::Icon trayIcon_;
-    std::string trayTip_;  // kept to add the icon again to a new notification area
+    Balloon balloon_{hwnd_};
+    TrayIcon tray_{hwnd_};
     win::Brush editBrush_;
     win::Brush backgroundBrush_;
-    friend LRESULT CALLBACK ProgressSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
-    friend LRESULT CALLBACK LabelProc(HWND, UINT, WPARAM, LPARAM);
-    friend LRESULT CALLBACK BalloonSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
 };
 
-// Runs the message loop until `startup` is destroyed.
-int Run(Form& startup);
 POINT MousePosition();
 
 }  // namespace tk

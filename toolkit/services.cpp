@@ -1,4 +1,5 @@
 #include "toolkit/services.h"
+#include "toolkit/text_cut.h"
 
 #include <shellapi.h>
 #include <shlobj.h>
@@ -22,17 +23,17 @@ namespace {
 
 constexpr DWORD kIniLimit = 10240;
 
-HKEY RootKey(int root) {
+HKEY RootKey(RegistryRoot root) {
     switch (root) {
-        case kClassesRoot:
+        case RegistryRoot::ClassesRoot:
             return HKEY_CLASSES_ROOT;
-        case kCurrentConfig:
+        case RegistryRoot::CurrentConfig:
             return HKEY_CURRENT_CONFIG;
-        case kCurrentUser:
+        case RegistryRoot::CurrentUser:
             return HKEY_CURRENT_USER;
-        case kLocalMachine:
+        case RegistryRoot::LocalMachine:
             return HKEY_LOCAL_MACHINE;
-        case kUsers:
+        case RegistryRoot::Users:
             return HKEY_USERS;
         default:
             return nullptr;
@@ -248,9 +249,7 @@ std::optional<std::string> ReadWhole(const std::wstring& file, DWORD access) {
 // The value cut to what the profile functions handed back (kIniLimit - 1
 // characters of the file's encoding), never inside a character.
 std::string CutToLimit(const std::wstring& value) {
-    std::wstring cut = value.substr(0, kIniLimit - 1);
-    if (!cut.empty() && cut.back() >= 0xD800 && cut.back() <= 0xDBFF) cut.pop_back();
-    return win::Narrow(cut);
+    return win::Narrow(CutUtf16(value, kIniLimit - 1));
 }
 
 std::string CutToLimit(const std::string& bytes, UINT codePage) {
@@ -428,7 +427,7 @@ bool Services::IniReadable(const std::string& file) {
     return bool(f);
 }
 
-bool Services::RegistryValueExists(int root, const std::string& path) {
+bool Services::RegistryValueExists(RegistryRoot root, const std::string& path) {
     std::string key, value;
     HKEY base = RootKey(root);
     if (!base || !SplitValuePath(path, key, value)) return false;
@@ -437,7 +436,7 @@ bool Services::RegistryValueExists(int root, const std::string& path) {
                                  nullptr) == ERROR_SUCCESS;
 }
 
-bool Services::RegistryWrite(int root, const std::string& path, const std::string& value) {
+bool Services::RegistryWrite(RegistryRoot root, const std::string& path, const std::string& value) {
     std::string key, name;
     HKEY base = RootKey(root);
     if (!base || !SplitValuePath(path, key, name)) return false;
@@ -448,7 +447,7 @@ bool Services::RegistryWrite(int root, const std::string& path, const std::strin
                                DWORD((data.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
-bool Services::RegistryDelete(int root, const std::string& path) {
+bool Services::RegistryDelete(RegistryRoot root, const std::string& path) {
     std::string key, name;
     HKEY base = RootKey(root);
     if (!base || !SplitValuePath(path, key, name)) return false;

@@ -13,13 +13,13 @@
 
 namespace tk {
 
-// Registry roots by number, as the toolkit's callers give them.
-enum RegistryRoot : int {
-    kClassesRoot = 1,
-    kCurrentConfig = 2,
-    kCurrentUser = 3,
-    kLocalMachine = 4,
-    kUsers = 5,
+// Registry roots, as the toolkit's callers give them.
+enum class RegistryRoot {
+    ClassesRoot = 1,
+    CurrentConfig = 2,
+    CurrentUser = 3,
+    LocalMachine = 4,
+    Users = 5,
 };
 
 class Services {
@@ -45,9 +45,10 @@ class Services {
     virtual bool IniReadable(const std::string& file);
 
     // Registry: `path` is "key\\...\\value name", split at its last backslash.
-    virtual bool RegistryValueExists(int root, const std::string& path);
-    virtual bool RegistryWrite(int root, const std::string& path, const std::string& value);
-    virtual bool RegistryDelete(int root, const std::string& path);
+    virtual bool RegistryValueExists(RegistryRoot root, const std::string& path);
+    virtual bool RegistryWrite(RegistryRoot root, const std::string& path,
+                               const std::string& value);
+    virtual bool RegistryDelete(RegistryRoot root, const std::string& path);
 
     // Shortcuts: a name without a dot gets ".lnk"; a bare name (no folder)
     // lives on the user's desktop. Target is empty text when none is found.

@@ -1,0 +1,209 @@
+#include "toolkit/drawn_control.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <utility>
+
+#include "toolkit/controls.h"
+#include "toolkit/guarded.h"
+#include "win/handles.h"
+#include "win/see_through.h"
+
+namespace tk {
+
+namespace detail {
+ControlWrites& Writes();
+}
+
+namespace {
+
+constexpr wchar_t kLabelClass[] = L"VantorelLabel";
+constexpr wchar_t kPictureClass[] = L"VantorelPictureButton";
+
+}  // namespace
+
+DrawnControl::DrawnControl(const ControlSpec& def, std::function<void()> clicked)
+    : kind_(def.kind),
+      align_(def.align),
+      picture_(def.kind == Kind::PictureButton ? DecodePicture(def.picture) : Picture{}),
+      clicked_(std::move(clicked)),
+      colour_(def.colour) {}
+
+const wchar_t* DrawnControl::ClassName(Kind kind) {
+    return kind == Kind::PictureButton ? kPictureClass : kLabelClass;
+}
+
+void DrawnControl::Attach(HWND hwnd) {
+    hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+void DrawnControl::SetColour(COLORREF colour) {
+    colour_ = colour;
+    RepaintBeneath(hwnd_);
+}
+
+void DrawnControl::Paint(HDC dc) const {
+    if (IsLabel())
+        PaintText(dc);
+    else if (picture_.bitmap)
+        PaintPicture(dc);
+}
+
+void DrawnControl::PaintText(HDC dc) const {
+    wchar_t text[1024] = {};
+    GetWindowTextW(hwnd_, text, int(std::size(text)));
+    RECT r;
+    GetClientRect(hwnd_, &r);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, colour_);
+    const win::SelectedObject keep(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+    UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+    fmt |= align_ == Align::Centre ? DT_CENTER : align_ == Align::Right ? DT_RIGHT : DT_LEFT;
+    DrawTextW(dc, text, -1, &r, fmt);
+}
+
+void DrawnControl::PaintPicture(HDC dc) const {
+    RECT r;
+    GetClientRect(hwnd_, &r);
+    const win::Dc mem(CreateCompatibleDC(dc));
+    const win::SelectedObject keep(mem.get(), picture_.bitmap.get());
+    const int shift = pressed_ ? 1 : 0;
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    const int w = std::min<int>(picture_.width, r.right);
+    const int h = std::min<int>(picture_.height, r.bottom);
+    AlphaBlend(dc, (r.right - w) / 2 + shift, (r.bottom - h) / 2 + shift, w, h, mem.get(), 0, 0,
+               picture_.width, picture_.height, bf);
+}
+
+LRESULT DrawnControl::Press() {
+    pressed_ = true;
+    SetCapture(hwnd_);
+    RepaintBeneath(hwnd_);
+    return 0;
+}
+
+LRESULT DrawnControl::Release(LPARAM lp) {
+    pressed_ = false;
+    ReleaseCapture();
+    RepaintBeneath(hwnd_);
+    RECT r;
+    GetClientRect(hwnd_, &r);
+    const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    if (PtInRect(&r, pt) && clicked_) {
+        // The handler may end the form and this control with it.
+        const std::function<void()> clicked = clicked_;
+        clicked();
+    }
+    return 0;
+}
+
+// The figures are set every second, mostly to what they were: the same text
+// costs no repaint of the label and the skin beneath.
+LRESULT DrawnControl::SetText(WPARAM wp, LPARAM lp) {
+    if (lp) {
+        const wchar_t* text = reinterpret_cast<const wchar_t*>(lp);
+        const int n = GetWindowTextLengthW(hwnd_);
+        if (n == lstrlenW(text)) {
+            std::wstring current(size_t(n) + 1, L'\0');
+            current.resize(size_t(GetWindowTextW(hwnd_, current.data(), n + 1)));
+            if (current == text) return TRUE;
+        }
+    }
+    const LRESULT r = DefWindowProcW(hwnd_, WM_SETTEXT, wp, lp);
+    RepaintBeneath(hwnd_);
+    return r;
+}
+
+LRESULT CALLBACK DrawnControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* c = reinterpret_cast<DrawnControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    switch (msg) {
+        case WM_ERASEBKGND:
+            return 1;  // only the foreground: what lies beneath shows through
+        case WM_PAINT: {
+            const win::PaintDc paint(hwnd);
+            if (c) c->Paint(paint.get());
+            return 0;
+        }
+        case WM_SETCURSOR:
+            if (c && c->IsPictureButton()) {
+                SetCursor(LoadCursor(nullptr, IDC_HAND));
+                return TRUE;
+            }
+            break;
+        case WM_LBUTTONDOWN:
+            if (c && c->IsPictureButton()) return c->Press();
+            break;
+        case WM_LBUTTONUP:
+            if (c && c->IsPictureButton() && c->pressed_) {
+                LRESULT result = 0;
+                detail::Guarded([&] { result = c->Release(lp); });
+                return result;
+            }
+            break;
+        case WM_CAPTURECHANGED:
+            if (c) c->pressed_ = false;
+            break;
+        case WM_NCHITTEST:
+            // Labels let the mouse through to what lies beneath.
+            if (c && c->IsLabel()) return HTTRANSPARENT;
+            break;
+        case WM_SETTEXT:
+            if (c) return c->SetText(wp, lp);
+            break;
+        case WM_GETFONT:
+            // What the label draws with, for whoever measures its text.
+            if (c) return reinterpret_cast<LRESULT>(c->font_);
+            break;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void DrawnControl::RegisterClasses() {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpfnWndProc = DrawnControlProc;
+    wc.lpszClassName = kLabelClass;
+    RegisterClassExW(&wc);
+    wc.lpszClassName = kPictureClass;
+    RegisterClassExW(&wc);
+}
+
+void RepaintBeneath(HWND control) {
+    HWND parent = control ? GetParent(control) : nullptr;
+    if (!parent) return;
+    ++detail::Writes().repaints;
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    RedrawWindow(parent, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+LRESULT CALLBACK LabelsAboveSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                     DWORD_PTR data) {
+    auto* above = reinterpret_cast<LabelsAbove*>(data);
+    if (msg == WM_PAINT && above && !above->labels_.empty()) {
+        RECT dirty{};
+        if (!GetUpdateRect(hwnd, &dirty, FALSE)) GetClientRect(hwnd, &dirty);
+        const LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
+        MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&dirty), 2);
+        win::RedrawSeeThroughOver(dirty, above->labels_);
+        return r;
+    }
+    if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, LabelsAboveSubclass, 1);
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+void LabelsAbove::Watch(HWND below, std::vector<HWND> labels) {
+    labels_ = std::move(labels);
+    if (!labels_.empty())
+        SetWindowSubclass(below, LabelsAboveSubclass, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+}  // namespace tk
