@@ -54,7 +54,7 @@ void MainWindow::OnHotkey(int id) {
 }
 
 void MainWindow::ShowTrayIcon() {
-    const int load = Figures().lastMemoryLoad;
+    const int load = lastLoad_;
     const std::string tip = TrayTipText(load, lastCommit_);
     if (!triggers_.trayLoad) {
         trayDrawn_.reset();

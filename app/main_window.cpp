@@ -206,7 +206,7 @@ void MainWindow::RefreshMemoryDisplay() {
 }
 
 void MainWindow::ShowSample(const MEMORYSTATUSEX& sample, int commitPercent) {
-    Figures().lastMemoryLoad = int(sample.dwMemoryLoad);
+    lastLoad_ = int(sample.dwMemoryLoad);
     // A window in the tray or on its way there costs nothing to keep up.
     if (Visible() && PositionState() != tk::WindowState::Minimized)
         ShowFigures(sample);
@@ -298,7 +298,6 @@ void MainWindow::CollectReport() {
     if (!engine_) return;
     std::optional<ReleaseReport> report = engine_->TakeReport();
     if (!report) return;
-    StoreFigures(*report);
     thresholds_.ReleaseFinished(
         report->trigger, int64_t(report->after.ullAvailPhys) - int64_t(report->before.ullAvailPhys),
         report->before.ullTotalPhys);
@@ -324,8 +323,8 @@ void MainWindow::CountdownTick() {
     // waits at 0 for its figures, which are the ones reported.
     if (releaseRunning_) CollectReport();
     if (releaseRunning_) return;
-    bar_.SetPosition(Figures().lastMemoryLoad);
-    status_.SetText(ReleasedText(FreedMegabytes()));
+    bar_.SetPosition(lastLoad_);
+    status_.SetText(ReleasedText(lastReport_ ? FreedMegabytes(*lastReport_) : 0.0));
     release_.SetText(Say(kButtonAfter));
     release_.SetDisabled(false);
     countdownTimer_.SetPeriod(0);

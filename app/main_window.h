@@ -96,6 +96,8 @@ class MainWindow : public tk::Form {
     bool ReleaseRunning() const { return releaseRunning_; }
     // The latest release's figures, once they are in.
     const std::optional<ReleaseReport>& LastReport() const { return lastReport_; }
+    // The load of the latest sample, percent.
+    int LastLoad() const { return lastLoad_; }
     // Every release recorded, the load samples and the "释放记录" window.
     ReleaseLog& Log() { return *log_; }
 
@@ -180,6 +182,7 @@ class MainWindow : public tk::Form {
     TriggerSettings triggers_;
     ThresholdTrigger thresholds_;
     int lastCommit_ = -1;
+    int lastLoad_ = 0;
     // The load and colour the tray icon shows; none while it is the picture.
     std::optional<std::pair<int, COLORREF>> trayDrawn_;
     // The stored triggers at start; a refused hotkey is switched off, stored

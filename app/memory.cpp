@@ -103,11 +103,6 @@ ProcessApi* SetProcesses(ProcessApi* api) {
     return previous;
 }
 
-ReleaseFigures& Figures() {
-    static ReleaseFigures figures;
-    return figures;
-}
-
 MEMORYSTATUSEX SampleMemory() {
     MEMORYSTATUSEX status{};
     Processes().GlobalMemoryStatus(status);
@@ -124,17 +119,10 @@ int CommitPercent(const MEMORYSTATUSEX& status) {
     return int((used * 100 + limit / 2) / limit);
 }
 
-void ReleaseWorkingSets() {
+ReleaseReport ReleaseWorkingSets() {
     Privileges privileges;
     const std::atomic<bool> never{false};
-    StoreFigures(RunRelease(ReleaseChoices{}, privileges, never));
-}
-
-double FreedMegabytes() {
-    const ReleaseFigures& f = Figures();
-    const double usedAfter =
-        double(f.afterReleaseStatus.ullTotalPhys) - double(f.afterReleaseStatus.ullAvailPhys);
-    return (double(f.usedBeforeRelease) - usedAfter) / 1048576.0;
+    return RunRelease(ReleaseChoices{}, privileges, never);
 }
 
 std::string FreedText(double megabytes) {

@@ -50,14 +50,6 @@ ProcessApi& Processes();
 // Installs `api` (nullptr: the real calls); returns the previous one.
 ProcessApi* SetProcesses(ProcessApi* api);
 
-// Figures of the latest release and of the latest display refresh.
-struct ReleaseFigures {
-    int lastMemoryLoad = 0;               // percent
-    int64_t usedBeforeRelease = 0;        // bytes
-    MEMORYSTATUSEX afterReleaseStatus{};  // zero-filled until the first release
-};
-ReleaseFigures& Figures();
-
 // One sample for display.
 MEMORYSTATUSEX SampleMemory();
 
@@ -65,12 +57,6 @@ MEMORYSTATUSEX SampleMemory();
 // sample as the load (ullTotalPageFile is the limit, ullAvailPageFile what is
 // left of it): rounded to nearest, 0 to 100; -1 when the limit is 0.
 int CommitPercent(const MEMORYSTATUSEX& status);
-
-// Trims every process it can open; failures are silent.
-void ReleaseWorkingSets();
-
-// Megabytes freed by the latest release; negative when use grew.
-double FreedMegabytes();
 
 // `megabytes` rounded half away from zero to two places, as "%.13g".
 std::string FreedText(double megabytes);

@@ -377,12 +377,6 @@ double FreedMegabytes(const ReleaseReport& report) {
     return Megabytes(used(report.before) - used(report.after));
 }
 
-void StoreFigures(const ReleaseReport& report) {
-    ReleaseFigures& f = Figures();
-    f.usedBeforeRelease = int64_t(report.before.ullTotalPhys) - int64_t(report.before.ullAvailPhys);
-    f.afterReleaseStatus = report.after;
-}
-
 std::string ReleasedText(double megabytes) {
     static const Text kReleased{L"本次共释放 {} MB 内存!", L"Released {} MB"};
     return Format(kReleased, {win::Wide(FreedText(megabytes))});

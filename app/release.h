@@ -128,8 +128,8 @@ inline double Megabytes(double bytes) { return bytes / 1048576.0; }
 // after it, in megabytes; negative when other programs took more meanwhile.
 double FreedMegabytes(const ReleaseReport& report);
 
-// Keeps the report's before and after figures as the latest release's.
-void StoreFigures(const ReleaseReport& report);
+// The default release: every process's working set trimmed, failures silent.
+ReleaseReport ReleaseWorkingSets();
 
 // "Could not flush D: E:": the volumes whose buffers a release could not flush.
 std::string RefusedText(const std::vector<std::string>& volumes);

@@ -269,7 +269,6 @@ LRESULT CALLBACK ReplyProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 class RunningWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        app::Figures() = {};
         answers.clear();
         processes.processes = {{8, "a.exe"}, {12, "b.exe"}};
         processes.stillThread = GetCurrentThreadId();

@@ -58,7 +58,6 @@ class MainWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         previous_ = app::SetProcesses(&memory);
-        app::Figures() = {};
         ASSERT_TRUE(window.Create()) << "window creation failed, error " << GetLastError();
     }
     void TearDown() override {
@@ -228,7 +227,7 @@ TEST_F(MainWindowTest, RefreshShowsLoadAndKilobytesWithGrouping) {
     memory.avail = 6442450944ull;
     window.RefreshMemoryDisplay();
     EXPECT_EQ(window.Bind<tk::ProgressBar>(kBar).Position(), 57);
-    EXPECT_EQ(app::Figures().lastMemoryLoad, 57);
+    EXPECT_EQ(window.LastLoad(), 57);
     EXPECT_EQ(window.Bind<tk::Control>(kPercent).Text(), "57 %");
     EXPECT_EQ(window.Bind<tk::Control>(kTotal).Text(), "16,777,216 KB");
     EXPECT_EQ(window.Bind<tk::Control>(kAvail).Text(), "6,291,456 KB");
@@ -293,7 +292,7 @@ TEST_F(MainWindowTest, InTheTrayARefreshTouchesOnlyTheTrayAndTheWindowComesBackC
     EXPECT_EQ(after.repaints, before.repaints);
     EXPECT_EQ(window.Bind<tk::Control>(kPercent).Text(), "57 %")
         << "the hidden window keeps what it showed";
-    EXPECT_EQ(app::Figures().lastMemoryLoad, 63);
+    EXPECT_EQ(window.LastLoad(), 63);
     EXPECT_EQ(system.lastTip, "Vantorel\n内存占用率 63 %");
 
     const size_t iconCalls = system.iconCalls.size();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/memory.h"
+#include "app/release.h"
 
 namespace {
 
@@ -74,10 +75,7 @@ MEMORYSTATUSEX Sample(DWORD load, unsigned long long total, unsigned long long a
 
 class ReleaseTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        previous_ = app::SetProcesses(&fake);
-        app::Figures() = {};
-    }
+    void SetUp() override { previous_ = app::SetProcesses(&fake); }
     void TearDown() override { app::SetProcesses(previous_); }
     FakeProcesses fake;
 
@@ -139,33 +137,32 @@ TEST_F(ReleaseTest, FailedEnumerationTrimsNothingButStillSamples) {
     fake.pids = {4, 8};
     fake.enumFails = true;
     fake.samples = {Sample(50, 1000 << 20, 400 << 20), Sample(40, 1000 << 20, 500 << 20)};
-    app::ReleaseWorkingSets();
+    const app::ReleaseReport r = app::ReleaseWorkingSets();
     EXPECT_TRUE(fake.calls.empty());
-    EXPECT_DOUBLE_EQ(app::FreedMegabytes(), 100.0);
+    EXPECT_DOUBLE_EQ(app::FreedMegabytes(r), 100.0);
 }
 
 TEST_F(ReleaseTest, FiguresBeyondFourGigabytesAreExact) {
     const unsigned long long gb = 1ull << 30;
     fake.samples = {Sample(70, 16 * gb, 5 * gb), Sample(60, 16 * gb, 5 * gb + 300 * (1 << 20))};
-    app::ReleaseWorkingSets();
-    EXPECT_EQ(app::Figures().usedBeforeRelease, int64_t(11 * gb));
-    EXPECT_EQ(app::Figures().afterReleaseStatus.ullAvailPhys, 5 * gb + 300 * (1 << 20));
-    EXPECT_DOUBLE_EQ(app::FreedMegabytes(), 300.0);
+    const app::ReleaseReport r = app::ReleaseWorkingSets();
+    EXPECT_EQ(r.before.ullTotalPhys - r.before.ullAvailPhys, 11 * gb);
+    EXPECT_EQ(r.after.ullAvailPhys, 5 * gb + 300 * (1 << 20));
+    EXPECT_DOUBLE_EQ(app::FreedMegabytes(r), 300.0);
 }
 
 TEST_F(ReleaseTest, GrowingUseGivesNegativeAmount) {
     fake.samples = {Sample(50, 1000 << 20, 400 << 20), Sample(52, 1000 << 20, 390 << 20)};
-    app::ReleaseWorkingSets();
-    EXPECT_DOUBLE_EQ(app::FreedMegabytes(), -10.0);
-    EXPECT_EQ(app::FreedText(app::FreedMegabytes()), "-10");
+    const app::ReleaseReport r = app::ReleaseWorkingSets();
+    EXPECT_DOUBLE_EQ(app::FreedMegabytes(r), -10.0);
+    EXPECT_EQ(app::FreedText(app::FreedMegabytes(r)), "-10");
 }
 
-TEST_F(ReleaseTest, EachReleaseReplacesTheFigures) {
+TEST_F(ReleaseTest, EachReleaseReportsItsOwnFigures) {
     fake.samples = {Sample(50, 1000 << 20, 400 << 20), Sample(50, 1000 << 20, 450 << 20),
                     Sample(50, 1000 << 20, 450 << 20), Sample(50, 1000 << 20, 460 << 20)};
-    app::ReleaseWorkingSets();
-    app::ReleaseWorkingSets();
-    EXPECT_DOUBLE_EQ(app::FreedMegabytes(), 10.0);
+    EXPECT_DOUBLE_EQ(app::FreedMegabytes(app::ReleaseWorkingSets()), 50.0);
+    EXPECT_DOUBLE_EQ(app::FreedMegabytes(app::ReleaseWorkingSets()), 10.0);
 }
 
 // The committed share from the load's own sample, not from a walk of the

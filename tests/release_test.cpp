@@ -169,8 +169,7 @@ TEST(ReleaseAreas, AllAreasRunInOrderAndOneFailureStopsNoOther) {
     }
     // The total covers the whole release: before the first step to after the last.
     EXPECT_EQ(r.after.ullAvailPhys - r.before.ullAvailPhys, 35 * kMb);
-    app::StoreFigures(r);
-    EXPECT_DOUBLE_EQ(app::FreedMegabytes(), 35.0);
+    EXPECT_DOUBLE_EQ(app::FreedMegabytes(r), 35.0);
     EXPECT_EQ(app::ReportText(r),
               "本次共释放 35 MB 内存!\r\n进程工作集: 5 MB\r\n系统文件缓存: 此系统不支持\r\n"
               "已修改页面列表: 5 MB\r\n备用列表: 5 MB\r\n低优先级备用列表: 5 MB\r\n"

@@ -44,7 +44,6 @@ class ReleaseWindow : public ::testing::Test {
         fake.avail = 7900 * kMb;  // a load of 4: a short countdown
         for (DWORD pid = 1; pid <= 30; ++pid) fake.processes.push_back({pid * 4, "p.exe"});
         fake.stillThread = GetCurrentThreadId();
-        app::Figures() = {};
         ASSERT_TRUE(window.Create());
         window.RefreshMemoryDisplay();
     }
@@ -139,7 +138,8 @@ TEST_F(ReleaseWindow, TheBalloonNamesEachAreaWithItsMegabytesOrWhyItWasSkipped) 
     window.StartRelease();
     ASSERT_TRUE(WaitReport());
     const std::string status = window.Bind<tk::Control>(kStatus).Text();
-    EXPECT_EQ(status, "本次共释放 " + app::FreedText(app::FreedMegabytes()) + " MB 内存!");
+    EXPECT_EQ(status, "本次共释放 " + app::FreedText(app::FreedMegabytes(*window.LastReport())) +
+                          " MB 内存!");
     EXPECT_EQ(status, "本次共释放 3 MB 内存!") << "only the step that ran moved the figures";
     const std::string expected =
         "本次共释放 3 MB 内存!\r\n进程工作集: 3 MB\r\n系统文件缓存: 此系统不支持\r\n"

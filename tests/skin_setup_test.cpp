@@ -84,7 +84,6 @@ POINT CentreOf(HWND hwnd, int button) {
 class SkinnedApp : public ::testing::Test {
   protected:
     void SetUp() override {
-        app::Figures() = {};
         ASSERT_TRUE(main.Create());
         Pump(100ms);
     }

@@ -39,7 +39,6 @@ constexpr unsigned long long kUnit = 1ull << 24, kTotal = 100 * kUnit;
 class ThresholdWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        app::Figures() = {};
         processes.total = kTotal;
         processes.stillThread = GetCurrentThreadId();  // the refresh moves nothing
         ASSERT_TRUE(main.Create());
