@@ -61,9 +61,9 @@ double Middle(const std::vector<int>& rows) {
 
 // The plot as the chart draws it, read from its own pixels: the left axis is
 // the first column whose colour runs down most of the height but not all of
-// it; a one-pixel line lies half a pixel up, so the axis covers the rows just
-// above the plot's top and bottom. The plot's fill, right of the axis, ends
-// at its right edge. An empty chart of the size, so no line crosses them.
+// it, and its rows end one above the plot's top and bottom as the chart's
+// buffer holds them. The plot's fill, right of the axis, ends at its right
+// edge. An empty chart of the size, so no line crosses them.
 RECT AxesOf(int width, int height) {
     app::LoadChart empty;
     empty.Draw(width, height, {}, {}, kNow);

@@ -1,9 +1,8 @@
-// Imports GDI+, msimg32, comctl32 and shlwapi the ordinary way, as the
+// Imports GDI+, msimg32 and comctl32 the ordinary way, as the
 // program did before it bound them late: the loader brings them in before any
 // code of its own runs, looking in the program's folder first.
 #include <windows.h>
 #include <commctrl.h>
-#include <shlwapi.h>
 
 __declspec(dllimport) void WINAPI GdiplusShutdown(ULONG_PTR token);
 
@@ -14,7 +13,6 @@ int main(int argc, char** argv) {
         GdiplusShutdown(0);
         TransparentBlt(NULL, 0, 0, 0, 0, NULL, 0, 0, 0, 0, 0);
         InitCommonControlsEx(NULL);
-        SHCreateMemStream(NULL, 0);
     }
     return 0;
 }
