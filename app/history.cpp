@@ -250,6 +250,8 @@ HistoryFiles::ReadResult HistoryFiles::Read(const std::string& path, std::string
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         const DWORD error = GetLastError();
+        if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+            return ReadResult::Locked;
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
                    ? ReadResult::Missing
                    : ReadResult::Unreadable;
@@ -436,13 +438,30 @@ History::History(std::string path, HistoryFiles* files) : path_(std::move(path))
     if (read == HistoryFiles::ReadResult::Missing) return;
     if (read == HistoryFiles::ReadResult::Ok && ParseHistoryCsv(bytes, entries_, &otherColumns_))
         return;
-    // Kept for whoever wants to look at it; a fresh file takes its place.
-    if (Files().Replace(path_, path_ + kHistoryBadSuffix)) {
+    // Held by another program, it may be sound: not ours to move.
+    if (read != HistoryFiles::ReadResult::Locked && MoveAside()) {
         movedAside_ = true;
         return;
     }
     leaveFileAlone_ = true;
     inMemoryOnly_ = true;
+}
+
+// Kept for whoever wants to look at it; a fresh file takes its place. The one
+// an earlier start kept moves on to the first free numbered name.
+bool History::MoveAside() {
+    const std::string bad = path_ + kHistoryBadSuffix;
+    std::string scratch;
+    if (Files().Read(bad, scratch) != HistoryFiles::ReadResult::Missing) {
+        bool kept = false;
+        for (int n = 1; n < 100 && !kept; ++n) {
+            const std::string older = path_ + "." + std::to_string(n) + kHistoryBadSuffix;
+            if (Files().Read(older, scratch) == HistoryFiles::ReadResult::Missing)
+                kept = Files().Replace(bad, older);
+        }
+        if (!kept) return false;
+    }
+    return Files().Replace(path_, bad);
 }
 
 void History::Record(const HistoryEntry& entry) {

@@ -23,7 +23,8 @@ inline constexpr size_t kHistoryLimit = 1000;
 // fail.
 class HistoryFiles {
   public:
-    enum class ReadResult { Ok, Missing, Unreadable };
+    // Locked: another program holds it and lets no reader in.
+    enum class ReadResult { Ok, Missing, Unreadable, Locked };
     virtual ~HistoryFiles() = default;
     virtual ReadResult Read(const std::string& path, std::string& bytes);
     // Creates or truncates `path`, writes every byte and flushes it to disk.
@@ -88,8 +89,9 @@ std::string CsvField(const std::string& text);
 class History {
   public:
     // Reads `path`. A file that cannot be read or parsed is moved aside to
-    // `path` + ".bad" and a fresh history starts; when even that fails the
-    // history stays in memory and the file is left alone.
+    // `path` + ".bad" (an older one there moves on to `path` + ".1.bad", ...)
+    // and a fresh history starts; when even that fails, or another program
+    // holds the file, the history stays in memory and the file is left alone.
     explicit History(std::string path, HistoryFiles* files = nullptr);
 
     // Keeps the release, dropping the oldest beyond the limit, and rewrites
@@ -109,6 +111,7 @@ class History {
 
   private:
     void Save();
+    bool MoveAside();
     HistoryFiles& Files();
 
     std::string path_;

@@ -44,6 +44,9 @@ class ProcessApi {
     // Full path of a process's image, in the system code page; false when it
     // cannot be read.
     virtual bool ProcessImagePath(HANDLE process, std::string& path);
+    // The program has asked the release under way to stop and now waits for
+    // its step to end; no system call. A double orders its steps by it.
+    virtual void ReleaseStopping() {}
 };
 
 ProcessApi& Processes();

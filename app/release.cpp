@@ -395,6 +395,9 @@ std::string ReportText(const ReleaseReport& report) {
         if (a.area == MemoryArea::ModifiedFileCache && !report.refusedVolumes.empty())
             text += " (" + RefusedText(report.refusedVolumes) + ")";
     }
+    static const Text kFailed{L"释放因错误中止，其余步骤未完成",
+                              L"The release stopped on an error; the steps after it were not done"};
+    if (report.failed) text += "\r\n" + Say(kFailed);
     return text;
 }
 

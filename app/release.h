@@ -93,6 +93,7 @@ struct ReleaseReport {
     std::vector<std::string> refusedVolumes;
     std::chrono::milliseconds duration{0};
     bool stopped = false;  // the program ended during it: not every step ran
+    bool failed = false;   // an error (out of memory) ended it: the steps after it did not run
 };
 
 // The privileges the areas need, enabled in the process token the first

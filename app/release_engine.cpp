@@ -44,6 +44,7 @@ void ReleaseEngine::Stop() {
         stop_ = true;
     }
     wake_.notify_all();
+    Processes().ReleaseStopping();
     if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
 }
 
@@ -62,7 +63,8 @@ void ReleaseEngine::Work() {
             report = RunRelease(job.choices, privileges_, stop_);
         } catch (...) {
             // Out of memory while listing: the release ends with the figures
-            // as they stand, and the window is not left waiting.
+            // as they stand, says so, and the window is not left waiting.
+            report.failed = true;
             report.before = report.after = SampleMemory();
         }
         report.trigger = job.trigger;

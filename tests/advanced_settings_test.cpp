@@ -34,6 +34,20 @@ std::string Profile(const std::string& file, const char* section, const char* ke
     return buf;
 }
 
+std::string Utf8Marked(const char8_t* text) {
+    return "\xEF\xBB\xBF" + std::string(reinterpret_cast<const char*>(text));
+}
+
+// Little-endian 16-bit units behind their mark, as Notepad saves "Unicode".
+std::string Utf16Marked(const wchar_t* text) {
+    std::string bytes = "\xFF\xFE";
+    for (const wchar_t* c = text; *c; ++c) {
+        bytes += char(*c & 0xFF);
+        bytes += char(*c >> 8 & 0xFF);
+    }
+    return bytes;
+}
+
 class ConfigFiles : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(folders_.Made()); }
@@ -70,6 +84,12 @@ TEST_F(ConfigFiles, TheSectionWriterChangesOnlyItsOwnKeysAndKeepsEveryOtherByte)
         {"a comment is no key", "[高级]\r\n;A=0\r\n", "[高级]\r\n;A=0\r\nA=1\r\nB=开启\r\n"},
         {"bytes that are not GBK elsewhere", "\x80\xFF\x80\r\n[x]\r\nk=\x81\x30\r\n",
          "\x80\xFF\x80\r\n[x]\r\nk=\x81\x30\r\n[高级]\r\nA=1\r\nB=开启\r\n"},
+        // A byte-order mark says how the rest is written: kept, and the keys
+        // written the same way.
+        {"UTF-8 with its mark", Utf8Marked(u8"[Kavro]\r\n自动优化=开启\r\n"),
+         Utf8Marked(u8"[Kavro]\r\n自动优化=开启\r\n[高级]\r\nA=1\r\nB=开启\r\n")},
+        {"UTF-16 with its mark", Utf16Marked(L"[高级]\r\nB=关闭\r\n[Kavro]\r\n优化时间=30\r\n"),
+         Utf16Marked(L"[高级]\r\nB=开启\r\nA=1\r\n[Kavro]\r\n优化时间=30\r\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/program_fixture.h"
+#include "tests/support/skips.h"
 
 namespace {
 
@@ -204,12 +205,14 @@ TEST_F(BadConfig, AConfigIniThatCannotBeUsedIsReportedAndLosesNothing) {
                 break;
             case Trouble::FolderUnwritable:
                 unwritable = std::make_unique<UnwritableFolder>(p.Folder());
-                if (!unwritable->Refuses())
-                    GTEST_SKIP() << "no way to make a folder unwritable here";
                 break;
         }
         if (c.trouble == Trouble::ReadOnly || c.trouble == Trouble::Locked) {
             ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+        }
+        if (unwritable && !unwritable->Refuses()) {
+            testing_support::SkipRow(c.what, "no way to make a folder unwritable here");
+            continue;
         }
         auto removeTrouble = [&] {
             if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);

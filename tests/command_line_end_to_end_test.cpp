@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/program_fixture.h"
+#include "tests/support/wide_windows.h"
 #include "win/handles.h"
 #include "win/text.h"
 
@@ -24,7 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace testing_support;
 
-constexpr char kMainCaption[] = "Vantorel 1.0.0";
 constexpr char kBoxCaption[] = "Vantorel";
 
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
@@ -40,49 +40,11 @@ std::vector<std::string> Releases(const std::string& csv) {
     return lines;
 }
 
-struct VisibleSearch {
-    DWORD pid;
-    std::vector<std::string> captions;
-};
-BOOL CALLBACK CollectVisible(HWND h, LPARAM lp) {
-    auto* s = reinterpret_cast<VisibleSearch*>(lp);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(h, &pid);
-    if (pid == s->pid && IsWindowVisible(h)) s->captions.push_back(RemoteText(h));
-    return TRUE;
-}
 // The captions of the visible top-level windows of a process.
 std::vector<std::string> VisibleWindows(DWORD pid) {
-    VisibleSearch s{pid, {}};
-    EnumWindows(CollectVisible, reinterpret_cast<LPARAM>(&s));
-    return s.captions;
-}
-
-BOOL CALLBACK CollectMainWindow(HWND h, LPARAM lp) {
-    char cls[64] = {};
-    GetClassNameA(h, cls, sizeof cls);
-    if (lstrcmpA(cls, "VantorelForm") == 0 && RemoteText(h) == kMainCaption)
-        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-    return TRUE;
-}
-// Main windows of the program, of every process, shown or hidden.
-std::vector<HWND> MainWindows() {
-    std::vector<HWND> found;
-    EnumWindows(CollectMainWindow, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-BOOL CALLBACK CollectChild(HWND h, LPARAM lp) {
-    reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-    return TRUE;
-}
-// Whether the main window's status line reports a finished release.
-bool ReportsARelease(HWND main) {
-    std::vector<HWND> children;
-    EnumChildWindows(main, CollectChild, reinterpret_cast<LPARAM>(&children));
-    for (HWND c : children)
-        if (RemoteText(c).rfind("本次共释放 ", 0) == 0) return true;
-    return false;
+    std::vector<std::string> captions;
+    for (HWND w : wide::VisibleWindowsOf(pid)) captions.push_back(RemoteText(w));
+    return captions;
 }
 
 // One start of the program with a command line.
@@ -161,7 +123,8 @@ class CommandLineEndToEnd : public InstalledProgram {
             },
             30s);
         if (!box) return std::nullopt;
-        WaitFor([] { return false; }, 1500ms);  // faded in and painted
+        // Faded in: the box's alpha at its end value.
+        WaitFor([&] { return AlphaOf(box) == 250; }, 10s);
         SaveScreenshot(box, screenshot);
         BoxView v{RemoteText(box), RemoteText(GetDlgItem(box, 0xFFFF))};
         PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),

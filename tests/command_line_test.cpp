@@ -366,10 +366,12 @@ TEST_F(RunningWindow, AWindowThatEndsBeforeTheReleaseAnswersThatItEnded) {
     ASSERT_EQ(Ask(std::nullopt), 1);
     ASSERT_TRUE(testing_support::PumpUntil([&] { return processes.Trims() > 0; }));
     main.Destroy();
-    const std::optional<CommandOutcome> answer = Answer(2s);
+    const std::optional<CommandOutcome> answer = Answer();
     ASSERT_TRUE(answer);
     EXPECT_EQ(*answer, app::ErrorOutcome(CommandError::Ended));
-    EXPECT_FALSE(Answer(200ms)) << "answered once";
+    // The window's thread is this one: any other answer was posted before now.
+    ASSERT_TRUE(testing_support::PumpPosted());
+    EXPECT_TRUE(answers.empty()) << "answered once";
 }
 
 TEST_F(RunningWindow, AReplyWindowThatIsGoneIsNotTaken) {

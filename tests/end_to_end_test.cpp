@@ -12,6 +12,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using testing_support::CornerCutAway;
 using testing_support::PumpUntil;
 using testing_support::TextOf;
 
@@ -37,15 +38,6 @@ HWND ChildWithText(HWND parent, const std::string& text) {
     for (const Child& c : ChildrenOf(parent))
         if (c.text == text) return c.hwnd;
     return nullptr;
-}
-
-// A skinned frame has a window region that cuts its corners away.
-bool CornerCutAway(HWND hwnd) {
-    HRGN region = CreateRectRgn(0, 0, 0, 0);
-    const bool cut = GetWindowRgn(hwnd, region) != ERROR && !PtInRegion(region, 0, 0) &&
-                     PtInRegion(region, 20, 20);
-    DeleteObject(region);
-    return cut;
 }
 
 // The program has answered and painted everything invalidated in `hwnd` and

@@ -183,6 +183,87 @@ TEST_F(HistoryFile, TheThousandAndFirstReleaseDropsTheOldest) {
     EXPECT_EQ(lines[1000].substr(0, 19), app::TimeText(Entry(1000).when));
 }
 
+// A file longer than the limit is read as written: the oldest beyond it are
+// dropped, the newest 1,000 kept, and the file is not touched until a release.
+TEST_F(HistoryFile, ReadingAFileOfMoreThanAThousandKeepsTheNewestThousand) {
+    std::deque<HistoryEntry> longer;
+    for (int i = 0; i < 1005; ++i) longer.push_back(Entry(i));
+    const std::string bytes = app::HistoryCsv(longer);
+    WriteAll(path_, bytes);
+    const app::History history(path_);
+    EXPECT_FALSE(history.MovedAside());
+    ASSERT_EQ(history.Entries().size(), 1000u);
+    EXPECT_EQ(history.Entries().front(), Entry(5));
+    EXPECT_EQ(history.Entries().back(), Entry(1004));
+    EXPECT_EQ(ReadAll(path_), bytes);
+}
+
+// Each damaged start keeps what the ones before kept: the newest damaged file
+// is History.csv.bad, as the window says, the older ones numbered.
+TEST_F(HistoryFile, ASecondDamagedStartKeepsTheFirstBadFile) {
+    const char* damaged[] = {"first damage", "second damage", "third damage"};
+    for (const char* bytes : damaged) {
+        SCOPED_TRACE(bytes);
+        WriteAll(path_, bytes);
+        app::History history(path_);
+        EXPECT_TRUE(history.MovedAside());
+        EXPECT_TRUE(history.Entries().empty());
+        history.Record(Entry(1));
+        EXPECT_FALSE(history.InMemoryOnly());
+        EXPECT_EQ(ReadAll(path_ + ".bad"), bytes);
+    }
+    EXPECT_EQ(ReadAll(path_ + ".1.bad"), "first damage");
+    EXPECT_EQ(ReadAll(path_ + ".2.bad"), "second damage");
+    EXPECT_FALSE(Exists(path_ + ".3.bad"));
+}
+
+// Another program holds History.csv with no reader let in (a spreadsheet that
+// locks): the file may be sound, so it is neither moved aside nor written; the
+// releases are kept in memory, and the file reads whole once let go.
+TEST_F(HistoryFile, AFileAnotherProgramLocksIsLeftAloneAndTheHistoryKeptInMemory) {
+    const std::string before = app::HistoryCsv({Entry(0)});
+    WriteAll(path_, before);
+    HANDLE lock = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    HANDLE reader = CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    if (reader != INVALID_HANDLE_VALUE) {
+        CloseHandle(reader);
+        CloseHandle(lock);
+        GTEST_SKIP() << "this system lets a reader into a locked file";
+    }
+    {
+        app::History history(path_);
+        EXPECT_FALSE(history.MovedAside());
+        EXPECT_TRUE(history.InMemoryOnly());
+        history.Record(Entry(1));
+        EXPECT_EQ(history.Entries().size(), 1u);
+        EXPECT_TRUE(history.InMemoryOnly());
+    }
+    CloseHandle(lock);
+    EXPECT_EQ(ReadAll(path_), before);
+    EXPECT_FALSE(Exists(path_ + ".bad"));
+    const app::History later(path_);
+    ASSERT_EQ(later.Entries().size(), 1u);
+    EXPECT_EQ(later.Entries()[0], Entry(0));
+}
+
+// No history the program writes comes near 64 MB: a larger file is not read
+// into memory but moved aside whole.
+TEST_F(HistoryFile, AFileLargerThanAnyHistoryIsMovedAsideUnread) {
+    constexpr size_t kOversized = (64u << 20) + 1;
+    WriteAll(path_, app::HistoryCsv({Entry(0)}) + std::string(kOversized, 'x'));
+    app::History history(path_);
+    EXPECT_TRUE(history.MovedAside());
+    EXPECT_TRUE(history.Entries().empty());
+    WIN32_FILE_ATTRIBUTE_DATA bad{};
+    ASSERT_TRUE(GetFileAttributesExA((path_ + ".bad").c_str(), GetFileExInfoStandard, &bad));
+    EXPECT_GT(bad.nFileSizeLow, kOversized);
+    history.Record(Entry(1));
+    EXPECT_EQ(Lines(ReadAll(path_)).size(), 2u) << "a fresh file with the new release";
+}
+
 TEST_F(HistoryFile, ADamagedFileIsKeptAsBadAndAFreshOneStarted) {
     std::deque<HistoryEntry> good{Entry(1)};
     const std::string valid = app::HistoryCsv(good);

@@ -59,7 +59,36 @@ double Middle(const std::vector<int>& rows) {
     return rows.empty() ? -1 : sum / double(rows.size());
 }
 
-int XOf(const RECT& plot, int64_t when) { return app::ChartColumnX(plot, when, kNow); }
+// The plot as the chart draws it, read from its own pixels: the left axis is
+// the first column whose colour runs down most of the height but not all of
+// it, and its rows end one above the plot's top and bottom as the chart's
+// buffer holds them. The plot's fill, right of the axis, ends at its right
+// edge. An empty chart of the size, so no line crosses them.
+RECT AxesOf(int width, int height) {
+    app::LoadChart empty;
+    empty.Draw(width, height, {}, {}, kNow);
+    const HDC dc = empty.Buffer();
+    for (int x = 0; x < width / 2; ++x) {
+        const COLORREF c = GetPixel(dc, x, height / 2);
+        int top = height / 2, bottom = height / 2;
+        while (top > 0 && GetPixel(dc, x, top - 1) == c) --top;
+        while (bottom + 1 < height && GetPixel(dc, x, bottom + 1) == c) ++bottom;
+        if (bottom - top < height / 2 || top == 0 || bottom == height - 1) continue;
+        const int row = top + 2;
+        const COLORREF fill = GetPixel(dc, x + 1, row);
+        int right = width - 1;
+        while (right > x && GetPixel(dc, right, row) != fill) --right;
+        return {x, top + 1, right + 1, bottom + 1};
+    }
+    return {};
+}
+
+// Where the chart must put `when`: an hour across the axis, now at its right
+// end. Columns are whole; the chart may round the other way by one.
+int XOf(const RECT& axes, int64_t when, int64_t now = kNow) {
+    const double perSecond = double(axes.right - axes.left) / 3600.0;
+    return int(std::lround(axes.right - 1 - double(now - when) * perSecond));
+}
 
 double YOf(const RECT& plot, int percent) {
     return plot.bottom - percent * double(plot.bottom - plot.top) / 100.0;
@@ -87,7 +116,7 @@ class Chart : public testing::Test {
   protected:
     Gdiplus gdiplus;
     app::LoadChart chart;
-    const RECT plot = app::ChartPlotArea(kW, kH);
+    const RECT plot = AxesOf(kW, kH);
 };
 
 TEST_F(Chart, TheLoadLineStandsAtEachSamplesHeightAndTheCommitLineAtItsOwn) {
@@ -110,9 +139,13 @@ TEST_F(Chart, TheLoadLineStandsAtEachSamplesHeightAndTheCommitLineAtItsOwn) {
         EXPECT_NEAR(Middle(rows), YOf(plot, c.percent), 1.5) << "x " << x << " " << c.percent;
         EXPECT_LE(rows.back() - rows.front(), 3) << "one line, no more, at x " << x;
     }
-    // The step from 30 % to 80 % is drawn where it happened.
-    const std::vector<int> step =
-        RowsOf(dc, XOf(plot, kNow - 1800), app::kChartLoadColour, plot.top, plot.bottom);
+    // The step from 30 % to 80 % is drawn where it happened, give or take the
+    // column the chart rounds to.
+    std::vector<int> step;
+    for (int x = XOf(plot, kNow - 1800) - 1; x <= XOf(plot, kNow - 1800) + 1; ++x) {
+        const std::vector<int> rows = RowsOf(dc, x, app::kChartLoadColour, plot.top, plot.bottom);
+        if (rows.size() > step.size()) step = rows;
+    }
     ASSERT_FALSE(step.empty());
     EXPECT_LE(step.front(), YOf(plot, 80) + 2);
     EXPECT_GE(step.back(), YOf(plot, 30) - 2);
@@ -183,7 +216,7 @@ TEST_F(Chart, ASecondThatChangesNoPixelDrawsNothing) {
     EXPECT_EQ(chart.Redraws(), drawn + 1);
     chart.Draw(kW, kH, ring, {Release(kNow - 60, 20), Release(kNow, 5)}, kNow + 1);
     EXPECT_EQ(chart.Redraws(), drawn + 2);
-    const int x = app::ChartColumnX(plot, kNow, kNow + 1);
+    const int x = XOf(plot, kNow, kNow + 1);
     EXPECT_FALSE(RowsOf(chart.Buffer(), x, app::kChartMarkerColour, plot.top, plot.bottom).empty());
 }
 
@@ -370,7 +403,7 @@ TEST_F(Window, AReleasesBarShowsItsFiguresInTheSkinsTooltip) {
     log.OpenWindow();
     app::HistoryWindow* w = log.Window();
     ASSERT_TRUE(w);
-    const RECT plot = app::ChartPlotArea(w->ChartPicture().Width(), w->ChartPicture().Height());
+    const RECT plot = AxesOf(w->ChartPicture().Width(), w->ChartPicture().Height());
     const int x = XOf(plot, kNow - 900);
     SendMessageA(w->Chart(), WM_MOUSEMOVE, 0, MAKELPARAM(x, plot.bottom - 3));
 
@@ -415,7 +448,7 @@ TEST_F(Window, TheChartFollowsTheSecondsWhileOpenAndCostsNothingClosed) {
     // A new sample at 95 % appears at the right edge once the window redraws.
     for (int64_t t = kNow + 1; t <= kNow + 30; ++t) log.Sample({t, 95, 55});
     w->Redraw();
-    const RECT plot = app::ChartPlotArea(w->ChartPicture().Width(), w->ChartPicture().Height());
+    const RECT plot = AxesOf(w->ChartPicture().Width(), w->ChartPicture().Height());
     const std::vector<int> rows = RowsOf(w->ChartPicture().Buffer(), plot.right - 2,
                                          app::kChartLoadColour, plot.top, plot.bottom);
     ASSERT_FALSE(rows.empty());

@@ -17,6 +17,7 @@
 
 #include "assets/flush_utility.h"
 #include "tests/support/program_fixture.h"
+#include "tests/support/skips.h"
 #include "win/com.h"
 #include "win/handles.h"
 
@@ -46,38 +47,31 @@ std::string ShortcutTarget(const std::string& lnk) {
     return path;
 }
 
-// Threads the process `pid` has now.
-int ThreadsOf(DWORD pid) {
-    const win::Handle snap(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-    THREADENTRY32 e{};
+// Entries of a system snapshot (`kind`: TH32CS_SNAPTHREAD or ...PROCESS) that `counts`.
+template <class Entry, class Walk, class Count>
+int CountInSnapshot(DWORD kind, Walk first, Walk next, Count counts) {
+    const win::Handle snap(CreateToolhelp32Snapshot(kind, 0));
+    Entry e{};
     e.dwSize = sizeof e;
     int n = 0;
-    for (BOOL more = Thread32First(snap.get(), &e); more; more = Thread32Next(snap.get(), &e))
-        n += e.th32OwnerProcessID == pid;
+    for (BOOL more = first(snap.get(), &e); more; more = next(snap.get(), &e)) n += counts(e);
     return n;
 }
 
-// Rows of a table this machine cannot set up: the other rows still run, and
-// these are reported with the test's result rather than silently dropped.
-class RowsNotRun {
-  public:
-    void Add(const std::string& row, const std::string& why) {
-        if (!rows_.empty()) rows_ += "; ";
-        rows_ += row + " (" + why + ")";
-        ++count_;
-    }
-    // Call once the table has run; skips the test when no row could run.
-    void Report(size_t rows) const {
-        if (!count_) return;
-        ::testing::Test::RecordProperty("rows_not_run", rows_);
-        std::printf("[   NOTE   ] rows not run on this machine: %s\n", rows_.c_str());
-        if (size_t(count_) == rows) GTEST_SKIP() << "no row could run: " << rows_;
-    }
+// Threads the process `pid` has now.
+int ThreadsOf(DWORD pid) {
+    return CountInSnapshot<THREADENTRY32>(
+        TH32CS_SNAPTHREAD, Thread32First, Thread32Next,
+        [&](const THREADENTRY32& e) { return e.th32OwnerProcessID == pid; });
+}
 
-  private:
-    std::string rows_;
-    int count_ = 0;
-};
+// Processes running now that `pid` started.
+int ChildProcessesOf(DWORD pid) {
+    return CountInSnapshot<PROCESSENTRY32>(
+        TH32CS_SNAPPROCESS, Process32First, Process32Next, [&](const PROCESSENTRY32& e) {
+            return e.th32ParentProcessID == pid && e.th32ProcessID != pid;
+        });
+}
 
 // Lines of the probe's report: its command line first.
 std::vector<std::string> ProbeReport(const std::string& dir) {
@@ -224,7 +218,6 @@ TEST_F(HostileEnvironment, ARunKeyThatCannotBeWrittenIsReportedAndTheChoiceKept)
     } cases[] = {
         {"turning it off", true, false},
     };
-    RowsNotRun notRun;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ProgramDriver& p = Install();
@@ -236,7 +229,7 @@ TEST_F(HostileEnvironment, ARunKeyThatCannotBeWrittenIsReportedAndTheChoiceKept)
         }
         LockedRunKey lock;
         if (!lock.Holds()) {
-            notRun.Add(c.what, "the registry does not refuse writers here");
+            testing_support::SkipRow(c.what, "the registry does not refuse writers here");
             continue;
         }
         ASSERT_TRUE(p.Start(windir_));
@@ -267,7 +260,8 @@ TEST_F(HostileEnvironment, ARunKeyThatCannotBeWrittenIsReportedAndTheChoiceKept)
         }
         EXPECT_TRUE(p.CloseAndWait());
     }
-    notRun.Report(std::size(cases));
+    if (testing_support::RowsSkipped() == int(std::size(cases)))
+        GTEST_SKIP() << "no row could be set up here";
 }
 
 // A window of this test program that takes the foreground from the program.
@@ -316,9 +310,12 @@ TEST_F(HostileEnvironment, EndingTheProgramStartsNoFlushUtility) {
                 << "deactivating the running program starts the utility";
             ASSERT_TRUE(DeleteFileA((dir + "\\probe.txt").c_str()));
         }
+        const DWORD pid = p.ProcessId();
         ASSERT_TRUE(p.CloseAndWait());
-        // A utility started at the end would report within this time.
-        WaitFor([&] { return !ProbeReport(dir).empty(); }, 3s);
+        // A utility the program started is its child: once none runs, any
+        // one started at the end has reported.
+        ASSERT_TRUE(WaitFor([&] { return ChildProcessesOf(pid) == 0; }, 20s))
+            << "a utility never ended";
         EXPECT_TRUE(ProbeReport(dir).empty()) << "the utility was started as the program ended";
     }
 }
@@ -343,7 +340,6 @@ TEST_F(HostileEnvironment, SelfTrimWithAnUnusableWindowsFolderOrUtility) {
     };
     const std::string image(assets::FlushUtilityImage.begin(), assets::FlushUtilityImage.end());
     const std::string text = "not a program\r\n";
-    RowsNotRun notRun;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ProgramDriver& p = Install();
@@ -371,7 +367,7 @@ TEST_F(HostileEnvironment, SelfTrimWithAnUnusableWindowsFolderOrUtility) {
                 break;
         }
         if (unwritable && !unwritable->Refuses()) {
-            notRun.Add(c.what, "no way to make a folder unwritable here");
+            testing_support::SkipRow(c.what, "no way to make a folder unwritable here");
             continue;
         }
         // With windir unset the utility would land at the root of the current
@@ -423,7 +419,8 @@ TEST_F(HostileEnvironment, SelfTrimWithAnUnusableWindowsFolderOrUtility) {
         EXPECT_TRUE(p.CloseAndWait());
         if (unwritable) unwritable->Undo();
     }
-    notRun.Report(std::size(cases));
+    if (testing_support::RowsSkipped() == int(std::size(cases)))
+        GTEST_SKIP() << "no row could be set up here";
 }
 
 }  // namespace

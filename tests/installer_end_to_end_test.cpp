@@ -21,8 +21,10 @@
 #include <vector>
 
 #include "app/version.h"
+#include "assets/flush_utility.h"
 #include "tests/support/program_driver.h"
 #include "tests/support/test_support.h"
+#include "tests/support/wide_windows.h"
 #include "win/com.h"
 #include "win/handles.h"
 #include "win/registry.h"
@@ -106,45 +108,15 @@ std::string ShortcutTarget(const std::string& lnk) {
 
 // Runs `commandLine` and waits for it; its exit code, or -1.
 long RunAndWait(const std::string& commandLine) {
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    std::string cmd = commandLine;
-    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                        &pi))
-        return -1;
-    const win::Handle process(pi.hProcess), thread(pi.hThread);
-    if (WaitForSingleObject(process.get(), 120000) != WAIT_OBJECT_0) {
-        TerminateProcess(process.get(), 99);
-        return -1;
-    }
-    DWORD code = 99;
-    GetExitCodeProcess(process.get(), &code);
-    return long(code);
+    return testing_support::wide::RunAndWait(
+        testing_support::wide::FromCodePage(commandLine, CP_ACP));
 }
 
-std::string Utf8(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
-                                      nullptr, nullptr);
-    std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
+using testing_support::wide::Utf8;
 
 // Text of a window of another process, as UTF-16: what a user of any code
 // page reads.
-std::wstring WideText(HWND hwnd) {
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
-        return {};
-    std::wstring text(length + 1, L'\0');
-    if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                             SMTO_ABORTIFHUNG, 5000, &length))
-        return {};
-    text.resize(wcsnlen(text.c_str(), text.size()));
-    return text;
-}
+std::wstring WideText(HWND hwnd) { return testing_support::wide::TextOf(hwnd); }
 
 struct Found {
     HWND hwnd;
@@ -358,6 +330,18 @@ class InstallerEndToEnd : public testing::Test {
     const std::string desktop_ = Folder(CSIDL_DESKTOPDIRECTORY) + "\\Vantorel.lnk";
 };
 
+// Starts `exe` with %windir% set to `windir` (inherited from this process for
+// the start only), as StartProgram does.
+HWND StartWithWindowsFolder(const std::string& exe, const std::string& windir,
+                            PROCESS_INFORMATION& pi) {
+    char old[MAX_PATH] = {};
+    const bool had = GetEnvironmentVariableA("windir", old, MAX_PATH) > 0;
+    SetEnvironmentVariableA("windir", windir.c_str());
+    HWND main = testing_support::StartProgram(exe, pi);
+    SetEnvironmentVariableA("windir", had ? old : nullptr);
+    return main;
+}
+
 TEST_F(InstallerEndToEnd, InstallsPerUserRunsAndUninstallsWithoutLeftovers) {
     ASSERT_TRUE(Install());
     EXPECT_TRUE(Exists(exe_)) << exe_;
@@ -389,34 +373,63 @@ TEST_F(InstallerEndToEnd, InstallsPerUserRunsAndUninstallsWithoutLeftovers) {
     EXPECT_LT(*size, program.nFileSizeLow / 1024 + 2048);
 
     // The installed program starts and shows its window; at its first
-    // activation it puts its shortcut on the desktop.
+    // activation it puts its shortcut on the desktop. Its Windows folder
+    // cannot hold the flush utility (a folder stands at its path), so at its
+    // first deactivation the program writes the utility beside itself.
+    const std::string windir = testing_support::MakeTempDir("windir");
+    ASSERT_TRUE(CreateDirectoryA((windir + "\\empty.exe").c_str(), nullptr));
     PROCESS_INFORMATION pi{};
-    HWND main = testing_support::StartProgram(exe_, pi);
-    const win::Handle process(pi.hProcess);
+    HWND main = StartWithWindowsFolder(exe_, windir, pi);
+    win::Handle process(pi.hProcess);
     ASSERT_TRUE(main) << "the installed program shows its window";
     EXPECT_EQ(testing_support::TextOf(main), kCaption);
     testing_support::SaveScreenshot(main, "installed_program.png");
     EXPECT_TRUE(WaitFor([&] { return Exists(desktop_); }, 15s)) << "the desktop shortcut";
+    const std::string utility = dir_ + "\\empty.exe";
+    {
+        win::Window other(CreateWindowExA(0, "STATIC", "foreground", WS_POPUP | WS_VISIBLE, 0, 0,
+                                          50, 50, nullptr, nullptr, GetModuleHandleA(nullptr),
+                                          nullptr));
+        SetForegroundWindow(other.get());
+        ASSERT_TRUE(WaitFor([&] { return Exists(utility); }, 20s))
+            << "deactivated, the program writes its flush utility beside itself";
+    }
+    EXPECT_EQ(testing_support::FileBytes(utility),
+              std::string(assets::FlushUtilityImage.begin(), assets::FlushUtilityImage.end()));
 
-    // What a run leaves: settings, history, the flush utility written beside
-    // the program, start with the system in both keys.
+    // What a run leaves besides: settings, history, start with the system in
+    // both keys.
     const std::string config = "[Kavro]\r\n自动优化=开启\r\n";
     ASSERT_TRUE(testing_support::WriteBytes(dir_ + "\\Config.ini", config));
     ASSERT_TRUE(testing_support::WriteBytes(dir_ + "\\History.csv", "time,freed\r\n"));
-    ASSERT_TRUE(testing_support::WriteBytes(dir_ + "\\empty.exe", "MZ"));
     SetRun(HKEY_CURRENT_USER, "\"" + exe_ + "\"");
     SetRun(HKEY_LOCAL_MACHINE, "\"" + exe_ + "\"");
 
+    // Installed again over the running copy: it is closed first, ends as its
+    // own exit does, and the program installed over it starts.
+    ASSERT_TRUE(Install()) << "installing over a running copy";
+    ASSERT_EQ(WaitForSingleObject(process.get(), 20000), WAIT_OBJECT_0) << "the copy was closed";
+    DWORD code = 99;
+    GetExitCodeProcess(process.get(), &code);
+    EXPECT_EQ(code, 0u) << "closed as its own exit does";
+    EXPECT_EQ(testing_support::FileBytes(dir_ + "\\Config.ini"), config);
+    EXPECT_TRUE(Exists(utility));
+    main = testing_support::StartProgram(exe_, pi);
+    process = win::Handle(pi.hProcess);
+    ASSERT_TRUE(main) << "the program installed over the running one starts";
+
     // A silent uninstall while the program runs: it is closed, and
-    // everything but the settings and the history goes.
+    // everything but the settings and the history goes, the utility the
+    // program wrote included.
     ASSERT_TRUE(Uninstall("/S")) << "the Uninstall entry and the uninstaller went";
     EXPECT_EQ(WaitForSingleObject(process.get(), 20000), WAIT_OBJECT_0) << "the program ended";
-    for (const std::string& gone : {exe_, dir_ + "\\empty.exe", startMenu_, desktop_})
+    for (const std::string& gone : {exe_, utility, startMenu_, desktop_})
         EXPECT_FALSE(Exists(gone)) << gone;
     EXPECT_FALSE(RegText(HKEY_CURRENT_USER, kRunKey, kRunName).has_value());
     EXPECT_FALSE(RegText(HKEY_LOCAL_MACHINE, kRunKey, kRunName).has_value());
     EXPECT_EQ(testing_support::FileBytes(dir_ + "\\Config.ini"), config) << "settings kept";
     EXPECT_TRUE(Exists(dir_ + "\\History.csv")) << "history kept";
+    testing_support::RemoveTree(windir);
 
     // Installed again over the kept settings, then uninstalled with them.
     ASSERT_TRUE(Install());

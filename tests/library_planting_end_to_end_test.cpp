@@ -1,9 +1,10 @@
 // A library put beside the program under the name of a system library is never
-// loaded: the program takes GDI+ and msimg32 from the system folder only, and
-// works. Wine prefers its own libraries to one beside a program; the programs
-// started here have it prefer the one on disk, as Windows does. A control program that
-// imports both libraries the ordinary way shows, in the same run, that the
-// planted library is loaded where the program does not guard against it.
+// loaded: the program takes GDI+, msimg32 and comctl32 from the system folder
+// only, and works. Wine prefers its own libraries to one beside a
+// program; the programs started here have it prefer the one on disk, as Windows
+// does. A control program that imports them the ordinary way shows, in the same
+// run, that the planted library is loaded where the program does not guard
+// against it.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -17,6 +18,7 @@
 #include "tests/support/program_driver.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/test_support.h"
+#include "tests/support/wide_windows.h"
 
 namespace {
 
@@ -33,8 +35,8 @@ std::string Variable(const char* name) {
 
 // While this lives, Wine takes a library found on disk before its own copy
 // for the programs named here: the per-program form of WINEDLLOVERRIDES
-// "gdiplus=n,b;msimg32=n,b". (Wine reads that variable from the environment a
-// process starts with on the host, which a program started from here inherits
+// "gdiplus=n,b;msimg32=n,b;comctl32=n,b". (Wine reads that variable from the
+// environment a process starts with on the host, which a program started from here inherits
 // unchanged, so the registry form is the one a test can set for its children.)
 class PreferLibrariesOnDisk {
   public:
@@ -45,7 +47,7 @@ class PreferLibrariesOnDisk {
             if (RegCreateKeyExA(HKEY_CURRENT_USER, Key(program).c_str(), 0, nullptr, 0,
                                 KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
                 continue;
-            for (const char* library : {"gdiplus", "msimg32"})
+            for (const char* library : {"gdiplus", "msimg32", "comctl32"})
                 RegSetValueExA(key, library, 0, REG_SZ, reinterpret_cast<const BYTE*>(kNativeFirst),
                                sizeof kNativeFirst);
             RegCloseKey(key);
@@ -97,22 +99,8 @@ std::string SystemFolder() {
 
 // Runs a console program in its own folder to its end; its exit code, or -1.
 long RunToEnd(const std::string& exe) {
-    std::string cmd = "\"" + exe + "\"";
-    const std::string dir = exe.substr(0, exe.find_last_of('\\'));
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(),
-                        &si, &pi))
-        return -1;
-    CloseHandle(pi.hThread);
-    DWORD code = DWORD(-1);
-    if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(pi.hProcess, &code);
-    else
-        TerminateProcess(pi.hProcess, 99);
-    CloseHandle(pi.hProcess);
-    return long(code);
+    const std::wstring path = wide::FromCodePage(exe, CP_ACP);
+    return wide::RunAndWait(L"\"" + path + L"\"", path.substr(0, path.find_last_of(L'\\')), 30s);
 }
 
 // Both memory figures in KB are shown.
@@ -178,8 +166,15 @@ TEST_P(PlantedLibrary, IsLoadedByAnOrdinaryImportButNeverByTheProgram) {
     std::string from;
     EXPECT_TRUE(WaitFor([&] { return !(from = LoadedFrom(program.Process(), name)).empty(); }, 15s))
         << name << " is in use";
-    EXPECT_STRCASEEQ(from.c_str(), (SystemFolder() + "\\" + name).c_str())
-        << "taken from the system folder";
+    // comctl32 comes from the system's side-by-side store, as the program's
+    // manifest asks for version 6 of it.
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    const std::string store = std::string(windows) + "\\winsxs\\";
+    const bool fromStore =
+        _strnicmp(from.c_str(), store.c_str(), store.size()) == 0 && from.ends_with("\\" + name);
+    EXPECT_TRUE(_stricmp(from.c_str(), (SystemFolder() + "\\" + name).c_str()) == 0 || fromStore)
+        << name << " taken from the system folder, not from " << from;
     PostMessageA(settings, WM_CLOSE, 0, 0);
     EXPECT_TRUE(program.WaitGone(settings));
     EXPECT_TRUE(program.Responds());
@@ -188,6 +183,6 @@ TEST_P(PlantedLibrary, IsLoadedByAnOrdinaryImportButNeverByTheProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SystemLibraries, PlantedLibrary,
-                         ::testing::Values("gdiplus.dll", "msimg32.dll"));
+                         ::testing::Values("gdiplus.dll", "msimg32.dll", "comctl32.dll"));
 
 }  // namespace

@@ -454,7 +454,9 @@ TEST_F(MainWindowTest, StoredAutomaticReleaseRunsFromTheStart) {
         StoredSettings stored("关闭", "2");
         app::MainWindow started;
         ASSERT_TRUE(started.Create());
-        testing_support::Pump(5s);
+        EXPECT_EQ(started.TimerPeriod(kAutoTimer), 0);
+        // Two of the stored intervals: a timer of that period would have fired.
+        ASSERT_TRUE(testing_support::PumpPast(4s));
         EXPECT_EQ(memory.releases, 0);
     }
 }
@@ -773,7 +775,7 @@ TEST_F(MainWindowTest, RestartingWithAdministratorRightsEndsThisOneOnlyOnHandOve
         ASSERT_TRUE(testing_support::PumpUntil(
             [&] { return system.elevatedStarts.size() == before + 1; }, 5s));
         EXPECT_EQ(system.elevatedStarts.back(), std::make_pair(self, std::string("/handover")));
-        testing_support::Pump(300ms);
+        ASSERT_TRUE(testing_support::PumpPosted());
         EXPECT_TRUE(w.Hwnd() && IsWindow(w.Hwnd())) << "still running";
     }
 

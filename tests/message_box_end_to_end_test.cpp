@@ -14,6 +14,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+using testing_support::AlphaOf;
+using testing_support::CornerCutAway;
 using testing_support::PumpUntil;
 using testing_support::TextOf;
 
@@ -33,22 +35,6 @@ HWND ChildWithText(HWND parent, const std::string& text) {
     Found found{text};
     EnumChildWindows(parent, FindChildByText, reinterpret_cast<LPARAM>(&found));
     return found.hwnd;
-}
-
-int AlphaOf(HWND hwnd) {
-    BYTE alpha = 0;
-    DWORD flags = 0;
-    COLORREF key = 0;
-    if (!GetLayeredWindowAttributes(hwnd, &key, &alpha, &flags)) return -1;
-    return (flags & LWA_ALPHA) ? alpha : 255;
-}
-
-bool CornerCutAway(HWND hwnd) {
-    HRGN region = CreateRectRgn(0, 0, 0, 0);
-    const bool cut = GetWindowRgn(hwnd, region) != ERROR && !PtInRegion(region, 0, 0) &&
-                     PtInRegion(region, 20, 20);
-    DeleteObject(region);
-    return cut;
 }
 
 std::string ReadAll(const std::string& path) {

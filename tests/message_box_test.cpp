@@ -29,6 +29,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using testing_support::AlphaOf;
 
 // The program's skin for the whole test program, as WinMain holds it.
 class SessionEnvironment : public ::testing::Environment {
@@ -44,14 +45,6 @@ const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new SessionEnvironm
 bool IsDialogClass(HWND hwnd) {
     char name[64] = {};
     return GetClassNameA(hwnd, name, sizeof name) > 0 && std::strcmp(name, "#32770") == 0;
-}
-
-int AlphaOf(HWND hwnd) {
-    BYTE alpha = 0;
-    DWORD flags = 0;
-    COLORREF key = 0;
-    if (!GetLayeredWindowAttributes(hwnd, &key, &alpha, &flags)) return -1;
-    return (flags & LWA_ALPHA) ? alpha : 255;
 }
 
 // One box shown by ShowMessageBox and driven from inside its modal loop: a
@@ -137,14 +130,15 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
 
 // Shows the box through ShowMessageBox, or with `plain` as the system's own
 // box, with no skin, through MessageBoxExA (whose result is then returned).
-int RunBox(BoxRun& run, UINT style, HWND owner = nullptr, const std::string& text = app::Say(app::kSavedText),
-           bool plain = false) {
+int RunBox(BoxRun& run, UINT style, HWND owner = nullptr,
+           const std::string& text = app::Say(app::kSavedText), bool plain = false) {
     g_run = &run;
     g_watch = SetWindowsHookExA(WH_CBT, WatchActivations, nullptr, GetCurrentThreadId());
     g_messages = SetWindowsHookExA(WH_GETMESSAGE, WatchMessages, nullptr, GetCurrentThreadId());
     const UINT_PTR timer = SetTimer(nullptr, 0, 15, Tick);
-    const int result = plain ? MessageBoxExA(owner, text.c_str(), app::Say(app::kSavedCaption).c_str(), style, 0)
-                             : app::ShowMessageBox(owner, text, style, app::Say(app::kSavedCaption));
+    const int result =
+        plain ? MessageBoxExA(owner, text.c_str(), app::Say(app::kSavedCaption).c_str(), style, 0)
+              : app::ShowMessageBox(owner, text, style, app::Say(app::kSavedCaption));
     KillTimer(nullptr, timer);
     UnhookWindowsHookEx(g_messages);
     UnhookWindowsHookEx(g_watch);
@@ -453,6 +447,12 @@ TEST_F(MessageBoxes, TheBoxFadesInOnceAndStaysShownThroughFocusChanges) {
     });
     EXPECT_EQ(RunBox(run, MB_OK | MB_ICONINFORMATION), 0);
     ASSERT_FALSE(run.alphas.empty());
+    // It rose from below its end: invisible when the skin took it, part-way
+    // seen by the box's own loop, fully shown at the end.
+    EXPECT_EQ(run.alphaWhenSkinned, 0);
+    if (run.alphas.front() != run.alphaWhenSkinned)
+        run.alphas.insert(run.alphas.begin(), run.alphaWhenSkinned);
+    EXPECT_FALSE(run.midFadeShot.empty()) << "an alpha between 0 and 250 on the way";
     EXPECT_EQ(run.alphas.back(), 250) << "still fully shown after the focus came back";
     EXPECT_EQ(run.shownTicks, 10);
     for (size_t i = 1; i < run.alphas.size(); ++i)

@@ -4,12 +4,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 
 #include "app/release.h"
 #include "app/release_engine.h"
 #include "tests/support/fake_processes.h"
 #include "tests/support/test_support.h"
+#include "tests/support/watchdog.h"
 
 namespace {
 
@@ -53,8 +55,10 @@ TEST(ReleaseAreas, EachAreaSucceedsOrIsSkippedWithItsReasonAndNeverCountedAsFree
         PrivilegeNotAssigned,
         AdjustFails,
         TokenFails,
+        LookupFails,
         SystemRefuses,
-        CallPrivilegeNotHeld
+        CallPrivilegeNotHeld,
+        CallAccessDenied
     };
     const struct Area {
         MemoryArea area;
@@ -79,9 +83,13 @@ TEST(ReleaseAreas, EachAreaSucceedsOrIsSkippedWithItsReasonAndNeverCountedAsFree
          false},
         {"AdjustTokenPrivileges fails", Play::AdjustFails, AreaOutcome::NeedsAdmin, false},
         {"the token cannot be opened", Play::TokenFails, AreaOutcome::NeedsAdmin, false},
+        {"the system does not know the privilege", Play::LookupFails, AreaOutcome::Unsupported,
+         false},
         {"the system refuses the call", Play::SystemRefuses, AreaOutcome::Unsupported, true},
         {"the call says the privilege is not held", Play::CallPrivilegeNotHeld,
          AreaOutcome::NeedsAdmin, true},
+        {"the call is refused with access denied", Play::CallAccessDenied, AreaOutcome::NeedsAdmin,
+         true},
     };
     for (const Area& a : areas) {
         for (const Case& c : cases) {
@@ -95,19 +103,27 @@ TEST(ReleaseAreas, EachAreaSucceedsOrIsSkippedWithItsReasonAndNeverCountedAsFree
                 case Play::AdjustFails:
                     fake.privileges[a.privilege] = Token::AdjustFails;
                     break;
-                case Play::TokenFails:
-                    fake.privileges[a.privilege] = Token::OpenFails;
-                    break;
                 case Play::SystemRefuses:
                     // As Wine answers SetSystemFileCacheSize.
                     fake.cacheResult = FALSE;
                     fake.cacheError = ERROR_CALL_NOT_IMPLEMENTED;
                     fake.listStatus = LONG(0xC0000003);  // STATUS_INVALID_INFO_CLASS
                     break;
+                case Play::TokenFails:
+                    fake.privileges[a.privilege] = Token::OpenFails;
+                    break;
+                case Play::LookupFails:
+                    fake.privileges[a.privilege] = Token::LookupFails;
+                    break;
                 case Play::CallPrivilegeNotHeld:
                     fake.cacheResult = FALSE;
                     fake.cacheError = ERROR_PRIVILEGE_NOT_HELD;
                     fake.listStatus = LONG(0xC0000061);  // STATUS_PRIVILEGE_NOT_HELD
+                    break;
+                case Play::CallAccessDenied:
+                    fake.cacheResult = FALSE;
+                    fake.cacheError = ERROR_ACCESS_DENIED;
+                    fake.listStatus = LONG(0xC0000022);  // STATUS_ACCESS_DENIED
                     break;
                 case Play::Success:
                     break;
@@ -410,17 +426,15 @@ TEST_F(Engine, TheReleaseRunsOffTheCallersThreadAndReportsOnce) {
 }
 
 TEST_F(Engine, RequestsDuringAReleaseJoinItInsteadOfRunningAgain) {
-    fake.trimTime = 20ms;
+    fake.HoldTrimsFrom(1);
     app::ReleaseEngine engine([&] { ++finished; });
     EXPECT_TRUE(engine.Request(app::ReleaseTrigger::Button, app::ReleaseChoices{}));
-    ASSERT_TRUE(testing_support::PumpUntil([&] { return fake.Trims() > 0; }, 10s));
+    ASSERT_TRUE(fake.WaitTrimsBegun(1)) << "the release never reached its first trim";
     EXPECT_TRUE(engine.Busy());
     EXPECT_FALSE(engine.Request(app::ReleaseTrigger::TrayCommand, app::ReleaseChoices{}));
     EXPECT_FALSE(engine.Request(app::ReleaseTrigger::Interval, Every()));
+    fake.LetTrimsGo();
     ASSERT_TRUE(WaitReport());
-    testing_support::Pump(200ms);
-    EXPECT_EQ(finished.load(), 1);
-    EXPECT_EQ(fake.Count("enum"), 1) << "one release, not two or three";
     EXPECT_EQ(fake.Trims(), 20u);
     const auto r = engine.TakeReport();
     ASSERT_TRUE(r);
@@ -429,18 +443,24 @@ TEST_F(Engine, RequestsDuringAReleaseJoinItInsteadOfRunningAgain) {
     // Once it is over, the next request is a release of its own.
     EXPECT_TRUE(engine.Request(app::ReleaseTrigger::Interval, app::ReleaseChoices{}));
     ASSERT_TRUE(testing_support::PumpUntil([&] { return finished.load() == 2; }, 10s));
-    EXPECT_EQ(fake.Count("enum"), 2);
+    {
+        testing_support::Watchdog bound("the release worker, stopped when idle");
+        engine.Stop();  // the worker has ended: what it did is all it did
+    }
+    EXPECT_EQ(finished.load(), 2);
+    EXPECT_EQ(fake.Count("enum"), 2) << "one release for the three requests, one for the fourth";
 }
 
 // A command waiting for its release knows which report answers it.
 TEST_F(Engine, EachRequestIsToldWhichReleaseAnswersIt) {
-    fake.trimTime = 20ms;
+    fake.HoldTrimsFrom(1);
     app::ReleaseEngine engine([&] { ++finished; });
     uint64_t first = 0, joined = 0, next = 0;
     EXPECT_TRUE(engine.Request(app::ReleaseTrigger::Button, app::ReleaseChoices{}, &first));
-    ASSERT_TRUE(testing_support::PumpUntil([&] { return fake.Trims() > 0; }, 10s));
+    ASSERT_TRUE(fake.WaitTrimsBegun(1));
     EXPECT_FALSE(engine.Request(app::ReleaseTrigger::CommandLine, app::ReleaseChoices{}, &joined));
     EXPECT_EQ(joined, first) << "joined: the release under way answers it";
+    fake.LetTrimsGo();
     ASSERT_TRUE(WaitReport());
     const auto r = engine.TakeReport();
     ASSERT_TRUE(r);
@@ -454,24 +474,85 @@ TEST_F(Engine, EachRequestIsToldWhichReleaseAnswersIt) {
     EXPECT_EQ(second->trigger, app::ReleaseTrigger::CommandLine);
 }
 
+// The third trim is under way when the program stops the worker: that trim
+// ends, no other begins, nothing is reported, and later requests are refused.
 TEST_F(Engine, StoppingMidReleaseWaitsForTheCurrentStepOnlyAndReportsNothing) {
     fake.processes.clear();
     for (DWORD pid = 1; pid <= 1000; ++pid) fake.processes.push_back({pid * 4, "p.exe"});
-    fake.trimTime = 10ms;  // the whole release would take ten seconds
+    fake.HoldTrimsFrom(3);
     auto engine = std::make_unique<app::ReleaseEngine>([&] { ++finished; });
-    engine->Request(app::ReleaseTrigger::Button, Every());
-    ASSERT_TRUE(testing_support::PumpUntil([&] { return fake.Trims() >= 3; }, 10s));
-    const auto stopping = std::chrono::steady_clock::now();
-    engine.reset();
-    const auto waited = std::chrono::steady_clock::now() - stopping;
-    const size_t trims = fake.Trims();
-    EXPECT_LT(trims, 100u) << "the worker stopped between processes";
-    // Measured against the release it cut short, not a clock limit.
-    EXPECT_LT(waited, 1000 * fake.trimTime / 10);
-    testing_support::Pump(100ms);
-    EXPECT_EQ(fake.Trims(), trims) << "nothing runs after the worker ended";
+    ASSERT_TRUE(engine->Request(app::ReleaseTrigger::Button, Every()));
+    ASSERT_TRUE(fake.WaitTrimsBegun(3)) << "the release never reached its third trim";
+    EXPECT_TRUE(engine->Busy()) << "a release is under way";
+    {
+        testing_support::Watchdog bound("the release worker, stopped mid-release");
+        engine->Stop();
+    }
+    EXPECT_TRUE(fake.StopAsked());
+    EXPECT_EQ(fake.Trims(), 3u) << "the trim under way ended and no other began";
     EXPECT_EQ(fake.Count("cache"), 0) << "the areas after it were left undone";
+    EXPECT_FALSE(engine->Busy());
+    EXPECT_FALSE(engine->TakeReport()) << "a release cut short reports nothing";
+
+    uint64_t run = 0;
+    EXPECT_FALSE(engine->Request(app::ReleaseTrigger::Hotkey, Every(), &run))
+        << "a request after stopping starts nothing";
+    {
+        testing_support::Watchdog bound("the release engine's end, after a stop");
+        engine.reset();
+    }
+    EXPECT_EQ(fake.Count("enum"), 1);
+    EXPECT_EQ(fake.Trims(), 3u);
     EXPECT_EQ(finished.load(), 0);
+}
+
+// Stopped while it holds a privilege for the file cache: that call ends, the
+// memory lists after it are not touched, and the token is given back.
+TEST_F(Engine, StoppingDuringAPrivilegedAreaEndsAfterItsCallAndClosesTheToken) {
+    std::unique_ptr<app::ReleaseEngine> engine;
+    fake.reached = [&](const std::string& call) {
+        if (call == "cache") engine->Stop();  // on the worker: asks, does not wait
+    };
+    engine = std::make_unique<app::ReleaseEngine>([&] { ++finished; });
+    ASSERT_TRUE(engine->Request(app::ReleaseTrigger::Button, Every()));
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return !engine->Busy(); }, 10s))
+        << "the worker did not end after the stop";
+    EXPECT_EQ(fake.Count("cache"), 1);
+    EXPECT_EQ(fake.Count("list 3") + fake.Count("list 4") + fake.Count("combine"), 0)
+        << "nothing after the area under way";
+    EXPECT_FALSE(engine->Request(app::ReleaseTrigger::Interval, Every()));
+    {
+        testing_support::Watchdog bound("the release engine's end, after a stop from its worker");
+        engine.reset();
+    }
+    EXPECT_EQ(fake.openTokens, 0) << "the token handle is closed";
+    EXPECT_EQ(fake.Count("enum"), 1) << "the request after the stop started nothing";
+    EXPECT_EQ(finished.load(), 0);
+}
+
+// An error the release cannot handle (no memory to list the processes): the
+// worker lives on, reports the release as ended by an error, and runs the next.
+TEST_F(Engine, AReleaseEndedByAnErrorIsReportedAsSuchAndTheNextOneRuns) {
+    fake.enumThrows = true;
+    app::ReleaseEngine engine([&] { ++finished; });
+    ASSERT_TRUE(engine.Request(app::ReleaseTrigger::Button, Every()));
+    ASSERT_TRUE(WaitReport());
+    const auto r = engine.TakeReport();
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->failed);
+    EXPECT_TRUE(r->areas.empty()) << "no area is reported as done or skipped";
+    EXPECT_FALSE(engine.Busy());
+    const std::string text = app::ReportText(*r);
+    EXPECT_NE(text.find("\r\n释放因错误中止，其余步骤未完成"), std::string::npos) << text;
+
+    fake.enumThrows = false;
+    ASSERT_TRUE(engine.Request(app::ReleaseTrigger::Button, app::ReleaseChoices{}));
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return finished.load() == 2; }, 10s));
+    const auto next = engine.TakeReport();
+    ASSERT_TRUE(next);
+    EXPECT_FALSE(next->failed);
+    EXPECT_EQ(next->trimmed, 20);
+    EXPECT_EQ(app::ReportText(*next).find("释放因错误中止"), std::string::npos);
 }
 
 }  // namespace

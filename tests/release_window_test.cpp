@@ -10,6 +10,7 @@
 #include "tests/support/fake_processes.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/test_support.h"
+#include "tests/support/watchdog.h"
 
 namespace {
 
@@ -77,18 +78,23 @@ TEST_F(ReleaseWindow, TheWindowsThreadNeverTrimsAndAnswersWhileTheWorkerDoes) {
 }
 
 TEST_F(ReleaseWindow, ButtonTrayAndTimerDuringAReleaseJoinIt) {
-    fake.trimTime = 20ms;
+    fake.HoldTrimsFrom(1);
     window.StartRelease(app::ReleaseTrigger::Button);
     SendMessageA(window.Hwnd(), WM_COMMAND, app::kMenuReleaseNow, 0);
     window.StartRelease(app::ReleaseTrigger::Interval);
+    ASSERT_TRUE(fake.WaitTrimsBegun(1));
+    fake.LetTrimsGo();
     ASSERT_TRUE(WaitReport());
-    PumpUntil([] { return false; }, 300ms);
-    EXPECT_EQ(fake.Count("enum"), 1) << "one release, not three";
     EXPECT_EQ(fake.Trims(), 30u);
     EXPECT_EQ(window.LastReport()->joinedRequests, 2);
     EXPECT_EQ(window.LastReport()->trigger, app::ReleaseTrigger::Button);
     EXPECT_EQ(window.Bind<tk::Timer>(kCountdownTimer).Period(), 0);
     EXPECT_EQ(window.Bind<tk::Control>(kStatus).Text().rfind("本次共释放 ", 0), 0u);
+    {
+        testing_support::Watchdog bound("the main window's close");
+        window.Destroy();  // waits for the worker: whatever it ran has run
+    }
+    EXPECT_EQ(fake.Count("enum"), 1) << "one release, not three";
 }
 
 TEST_F(ReleaseWindow, TheBarWaitsAtZeroForTheFiguresOfAReleaseAskedDuringTheCountdown) {
@@ -96,13 +102,14 @@ TEST_F(ReleaseWindow, TheBarWaitsAtZeroForTheFiguresOfAReleaseAskedDuringTheCoun
     ASSERT_TRUE(
         PumpUntil([&] { return window.Bind<tk::Timer>(kCountdownTimer).Period() == 50; }, 10s));
     window.Bind<tk::Timer>(kCountdownTimer).SetPeriod(0);  // the test ticks by hand from here
-    fake.trimTime = 30ms;
+    fake.HoldTrimsFrom(fake.Trims() + 1);
     window.StartRelease(app::ReleaseTrigger::TrayCommand);
     for (int i = 0; i < 20; ++i) window.CountdownTick();
     EXPECT_EQ(window.Bind<tk::ProgressBar>(kBar).Position(), 0);
     EXPECT_EQ(window.Bind<tk::Control>(kStatus).Text(), "正在释放内存...")
         << "no report before its figures";
     EXPECT_TRUE(window.Bind<tk::Control>(kRelease).Disabled());
+    fake.LetTrimsGo();
     ASSERT_TRUE(PumpUntil([&] { return !window.ReleaseRunning(); }, 20s));
     ASSERT_TRUE(
         PumpUntil([&] { return window.Bind<tk::Control>(kRelease).Text() == "一键释放."; }, 10s));
@@ -110,21 +117,40 @@ TEST_F(ReleaseWindow, TheBarWaitsAtZeroForTheFiguresOfAReleaseAskedDuringTheCoun
     EXPECT_EQ(fake.Count("enum"), 2);
 }
 
+// The third trim is under way when the window closes: the close waits for
+// that trim only, and the release is cut short there, unreported.
 TEST_F(ReleaseWindow, ClosingMidReleaseWaitsForTheCurrentStepOnly) {
     fake.processes.clear();
     for (DWORD pid = 1; pid <= 1000; ++pid) fake.processes.push_back({pid * 4, "p.exe"});
-    fake.trimTime = 10ms;  // ten seconds of release
+    fake.HoldTrimsFrom(3);
     window.StartRelease();
-    ASSERT_TRUE(PumpUntil([&] { return fake.Trims() >= 3; }, 10s));
-    const auto closing = std::chrono::steady_clock::now();
-    SendMessageA(window.Hwnd(), WM_CLOSE, 0, 0);
-    const auto waited = std::chrono::steady_clock::now() - closing;
+    ASSERT_TRUE(fake.WaitTrimsBegun(3)) << "the release never reached its third trim";
+    ASSERT_TRUE(window.ReleaseRunning()) << "a release is under way";
+    {
+        testing_support::Watchdog bound("the main window's close during a release");
+        SendMessageA(window.Hwnd(), WM_CLOSE, 0, 0);
+    }
     EXPECT_EQ(window.Hwnd(), nullptr);
-    const size_t trims = fake.Trims();
-    EXPECT_LT(trims, 100u);
-    EXPECT_LT(waited, 1000 * fake.trimTime / 10) << "a tenth of the release it cut short";
-    PumpUntil([] { return false; }, 200ms);
-    EXPECT_EQ(fake.Trims(), trims) << "the worker has ended";
+    EXPECT_TRUE(fake.StopAsked());
+    EXPECT_EQ(fake.Trims(), 3u) << "cut short after the trim under way, of 1000";
+    EXPECT_EQ(fake.Count("enum"), 1);
+    EXPECT_FALSE(window.LastReport()) << "a release cut short is not reported";
+}
+
+// The worker meets an error it cannot handle: the window lives, the button
+// comes back, and the report says the release did not finish.
+TEST_F(ReleaseWindow, AReleaseEndedByAnErrorGivesTheButtonBackAndSaysSo) {
+    fake.enumThrows = true;
+    SendMessageA(window.Control(kRelease), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitReport());
+    EXPECT_TRUE(IsWindow(window.Hwnd()));
+    EXPECT_FALSE(window.Bind<tk::Control>(kRelease).Disabled());
+    EXPECT_FALSE(window.ReleaseRunning());
+    ASSERT_TRUE(window.LastReport());
+    EXPECT_TRUE(window.LastReport()->failed);
+    ASSERT_TRUE(PumpUntil([&] { return !ShownBalloon().empty(); }, 5s));
+    EXPECT_NE(ShownBalloon().find("\r\n释放因错误中止，其余步骤未完成"), std::string::npos)
+        << ShownBalloon();
 }
 
 TEST_F(ReleaseWindow, TheBalloonNamesEachAreaWithItsMegabytesOrWhyItWasSkipped) {

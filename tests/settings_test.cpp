@@ -615,6 +615,27 @@ TEST_F(SettingsTest, AnOldUnquotedValueIsKeptUntilSaved) {
     EXPECT_EQ(RunValue(), app::RunValueData());
 }
 
+// A save rewrites its three keys in place: every byte of the other sections,
+// comments and blank lines included, stays as it was.
+TEST_F(SettingsTest, ASaveChangesItsKeysOnlyAndKeepsTheOtherSectionsBytes) {
+    const std::string config = NewConfig();
+    const std::string before = "; 设置\r\n[高级]\r\n进程工作集 = 开启 \r\n;注释=1\r\n\r\n";
+    const std::string after = "[自动触发]\r\n负载释放=开启\r\n快捷键=Ctrl+Alt+M";
+    std::ofstream(config, std::ios::binary)
+        << before << "[Kavro]\r\n自动优化=关闭\r\n优化时间=60\r\n开机启动=关闭\r\n"
+        << after;
+    main.SetTimerPeriod(app::main_names::kAutoTimer, 0);
+    app::SettingsWindow w(main, config);
+    ASSERT_TRUE(w.Create(main.Hwnd()));
+    SetBox(w, kAuto, true);
+    w.SetText(kInterval, "30");
+    Click(w, kSave);
+    EXPECT_EQ(w.Hwnd(), nullptr) << "saved and closed";
+    EXPECT_EQ(FileBytes(config),
+              before + "[Kavro]\r\n自动优化=开启\r\n优化时间=30\r\n开机启动=关闭\r\n" + after);
+    main.SetTimerPeriod(app::main_names::kAutoTimer, 0);
+}
+
 TEST_F(SettingsTest, ClosingWithoutSavingLeavesEverythingAsItWas) {
     const struct {
         const char* how;
@@ -677,7 +698,8 @@ TEST_F(SettingsTest, SavingTheSameIntervalTwiceKeepsTheCount) {
         const UINT_PTR reference = SetTimer(nullptr, 0, 1300, ReferenceTick);
         ASSERT_EQ(AutoPeriod(), 1000);
 
-        Pump(600ms);
+        // A timer of 600 ms started after the save has fired.
+        ASSERT_TRUE(testing_support::PumpPast(600ms));
         // A machine that stalled past the first release cannot tell: again.
         told = processes.releases.empty() && !g_referenceTick;
         if (told) {

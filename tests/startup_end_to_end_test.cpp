@@ -13,35 +13,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace testing_support;
 
-constexpr char kMainCaption[] = "Vantorel 1.0.0";
-
-BOOL CALLBACK CollectChild(HWND h, LPARAM lp) {
-    reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-    return TRUE;
-}
-// Whether the main window's status line reports a finished release.
-bool ReportsARelease(HWND main) {
-    std::vector<HWND> children;
-    EnumChildWindows(main, CollectChild, reinterpret_cast<LPARAM>(&children));
-    for (HWND c : children)
-        if (RemoteText(c).rfind("本次共释放 ", 0) == 0) return true;
-    return false;
-}
-
-BOOL CALLBACK CollectMainWindow(HWND h, LPARAM lp) {
-    char cls[64] = {};
-    GetClassNameA(h, cls, sizeof cls);
-    if (lstrcmpA(cls, "VantorelForm") == 0 && RemoteText(h) == kMainCaption)
-        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-    return TRUE;
-}
-// Main windows of the program, of every process, shown or hidden.
-std::vector<HWND> MainWindows() {
-    std::vector<HWND> found;
-    EnumWindows(CollectMainWindow, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 class StartupEndToEnd : public InstalledProgram {
   protected:
     ProgramDriver& InstallWith(const std::string& kavro) {
@@ -116,7 +87,10 @@ TEST_F(StartupEndToEnd, ARestartWithTheHandOverSwitchTakesTheFirstOnesPlace) {
     CloseHandle(pi.hThread);
     const win::Handle second(pi.hProcess);
 
-    EXPECT_EQ(WaitForSingleObject(p.Process(), 30000), WAIT_OBJECT_0) << "the first one ended";
+    ASSERT_EQ(WaitForSingleObject(p.Process(), 30000), WAIT_OBJECT_0) << "the first one ended";
+    DWORD firstCode = 99;
+    GetExitCodeProcess(p.Process(), &firstCode);
+    EXPECT_EQ(firstCode, 0u) << "the first one ended as its own exit does, told to";
     HWND main = nullptr;
     EXPECT_TRUE(WaitFor(
         [&] {

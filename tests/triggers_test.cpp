@@ -170,13 +170,49 @@ TEST(ThresholdTrigger, ACoolDownLongerThanTheCapIsNeverShortened) {
         EXPECT_EQ(t.Check(90, -1), std::nullopt);
         now += 1min;
     }
-    // Memory that grew during the release frees nothing.
-    t.ReleaseStarted();
-    EXPECT_EQ(t.Check(99, -1), std::nullopt) << "nothing while one runs";
+    // Memory that grew during the release frees nothing: from a cool-down
+    // already doubled it doubles again, not from the setting.
     s.coolDownMinutes = 5;
     t.SetSettings(s);
+    t.ReleaseStarted();
+    t.ReleaseFinished(ReleaseTrigger::LoadThreshold, 0, kTotal);
+    ASSERT_EQ(t.CoolDown(), 10min);
+    t.ReleaseStarted();
+    EXPECT_EQ(t.Check(99, -1), std::nullopt) << "nothing while one runs";
     t.ReleaseFinished(ReleaseTrigger::LoadThreshold, -int64_t(kUnit), kTotal);
-    EXPECT_EQ(t.CoolDown(), 10min);
+    EXPECT_EQ(t.CoolDown(), 20min);
+}
+
+// A release that runs half an hour (the clock moved while it runs): the
+// cool-down counts from its end, not its start.
+TEST_F(ThresholdWindow, TheCoolDownCountsFromTheEndOfALongRelease) {
+    app::TriggerSettings s;
+    s.loadOn = true;
+    s.loadPercent = 85;
+    s.coolDownMinutes = 5;
+    main.SetTriggerSettings(s);
+    processes.processes = {{4, "p.exe"}};
+    processes.HoldTrimsFrom(1);
+    Figures(90, -1, 20);
+    main.RefreshMemoryDisplay();
+    ASSERT_TRUE(main.ReleaseRunning());
+    ASSERT_TRUE(processes.WaitTrimsBegun(1)) << "the release never reached its trim";
+    now += 30min;
+    processes.LetTrimsGo();
+    ASSERT_TRUE(Finish());
+    ASSERT_TRUE(main.LastReport());
+    EXPECT_EQ(main.LastReport()->trigger, ReleaseTrigger::LoadThreshold);
+    EXPECT_EQ(main.Thresholds().CoolDown(), 5min) << "it freed enough: no back-off";
+
+    now += 4min;
+    Figures(90, -1, 20);
+    main.RefreshMemoryDisplay();
+    EXPECT_FALSE(main.ReleaseRunning()) << "four minutes after its end, 34 after its start";
+    now += 1min;
+    main.RefreshMemoryDisplay();
+    EXPECT_TRUE(main.ReleaseRunning()) << "the cool-down is over five minutes after its end";
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(processes.Count("enum"), 2);
 }
 
 // --- The load in the tray icon ---

@@ -17,93 +17,21 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/wide_windows.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 
-std::wstring FromUtf8(const char* text) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    std::wstring out(size_t(n > 0 ? n - 1 : 0), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), n);
-    return out;
-}
+using testing_support::wide::Children;
+using testing_support::wide::ChildWithText;
+using testing_support::wide::ClassOf;
+using testing_support::wide::FromUtf8;
+using testing_support::wide::TextOf;
+using testing_support::wide::WaitFor;
+using testing_support::wide::WindowWithCaption;
 
-std::string FromWide(const std::wstring& text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n > 0 ? n - 1 : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(100ms);
-    }
-    return true;
-}
-
-std::wstring TextOf(HWND hwnd) {
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
-        return {};
-    std::wstring text(length + 1, L'\0');
-    DWORD_PTR got = 0;
-    SendMessageTimeoutW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                        SMTO_ABORTIFHUNG, 5000, &got);
-    text.resize(got);
-    return text;
-}
-
-std::wstring ClassOf(HWND hwnd) {
-    wchar_t name[64] = {};
-    GetClassNameW(hwnd, name, int(std::size(name)));
-    return name;
-}
-
-struct WindowSearch {
-    DWORD pid;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK AddWindowOfProcess(HWND w, LPARAM lp) {
-    auto* s = reinterpret_cast<WindowSearch*>(lp);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(w, &owner);
-    if (owner == s->pid && IsWindowVisible(w)) s->found.push_back(w);
-    return TRUE;
-}
-
-BOOL CALLBACK AddChild(HWND w, LPARAM lp) {
-    reinterpret_cast<std::vector<HWND>*>(lp)->push_back(w);
-    return TRUE;
-}
-
-// Visible top-level windows of the process.
-std::vector<HWND> WindowsOf(DWORD pid) {
-    WindowSearch search{pid, {}};
-    EnumWindows(AddWindowOfProcess, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-HWND WindowWithCaption(DWORD pid, const std::wstring& caption) {
-    for (HWND w : WindowsOf(pid))
-        if (TextOf(w) == caption) return w;
-    return nullptr;
-}
-
-std::vector<HWND> Children(HWND parent) {
-    std::vector<HWND> found;
-    EnumChildWindows(parent, AddChild, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-HWND ChildWithText(HWND parent, const std::wstring& text) {
-    for (HWND c : Children(parent))
-        if (TextOf(c) == text) return c;
-    return nullptr;
-}
+std::string FromWide(const std::wstring& text) { return testing_support::wide::Utf8(text); }
 
 // Latin-1 letters in a Chinese text are GBK bytes read in code page 1252.
 bool LooksMisread(const std::wstring& text) {
@@ -203,7 +131,7 @@ class ProgramOnAWesternSystem : public ::testing::Test {
             return false;
         return WaitFor(
             [&] {
-                for (HWND w : WindowsOf(pi_.dwProcessId))
+                for (HWND w : testing_support::wide::VisibleWindowsOf(pi_.dwProcessId))
                     if (ClassOf(w) == L"VantorelForm" && ChildWithText(w, kRelease)) main_ = w;
                 return main_ != nullptr;
             },

@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <map>
+#include <new>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,7 +23,8 @@ namespace testing_support {
 
 class FakeProcesses : public app::ProcessApi {
   public:
-    enum class Token { Held, NotAllAssigned, AdjustFails, OpenFails };
+    // LookupFails: the system does not know the privilege's name.
+    enum class Token { Held, NotAllAssigned, AdjustFails, OpenFails, LookupFails };
 
     struct Process {
         DWORD pid;
@@ -53,6 +57,11 @@ class FakeProcesses : public app::ProcessApi {
     std::vector<Volume> volumes;
     int openVolumes = 0;  // volume handles given out and not yet closed
     std::chrono::milliseconds trimTime{0};
+    // Listing the processes fails as an allocation that finds no memory.
+    bool enumThrows = false;
+    // Runs on the worker at each call named so ("trim 12", "cache", "list 4"),
+    // once the call is made.
+    std::function<void(const std::string& call)> reached;
     // Available memory grows by this much at each sample, except those taken
     // on `stillThread` (a window's refresh).
     unsigned long long availStep = 0;
@@ -84,9 +93,42 @@ class FakeProcesses : public app::ProcessApi {
         return int(std::count(calls.begin(), calls.end(), call));
     }
 
+    // From the `from`-th trim on (1: the first), each trim waits until the
+    // program asks the release to stop or the test lets it go: a release is
+    // seen under way, and cut short, without timing it. A wait is bounded, so
+    // a stop that never comes fails the test instead of hanging it.
+    void HoldTrimsFrom(size_t from) {
+        std::lock_guard g(gateLock_);
+        holdFrom_ = from;
+    }
+    void LetTrimsGo() {
+        {
+            std::lock_guard g(gateLock_);
+            holdFrom_ = 0;
+        }
+        gate_.notify_all();
+    }
+    // True once `n` trims have begun (the last may be waiting to go on).
+    bool WaitTrimsBegun(size_t n, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        std::unique_lock g(gateLock_);
+        return gate_.wait_for(g, limit, [&] { return begun_ >= n; });
+    }
+    bool StopAsked() const {
+        std::lock_guard g(gateLock_);
+        return stopAsked_;
+    }
+    void ReleaseStopping() override {
+        {
+            std::lock_guard g(gateLock_);
+            stopAsked_ = true;
+        }
+        gate_.notify_all();
+    }
+
     BOOL EnumProcesses(DWORD* ids, DWORD bytes, DWORD* returned) override {
         std::lock_guard g(lock);
         calls.push_back("enum");
+        if (enumThrows) throw std::bad_alloc();
         const size_t n = std::min<size_t>(processes.size(), bytes / sizeof(DWORD));
         for (size_t i = 0; i < n; ++i) ids[i] = processes[i].pid;
         *returned = DWORD(n * sizeof(DWORD));
@@ -108,13 +150,26 @@ class FakeProcesses : public app::ProcessApi {
         return nullptr;
     }
     BOOL SetProcessWorkingSetSize(HANDLE process, SIZE_T, SIZE_T) override {
+        {
+            std::unique_lock g(gateLock_);
+            ++begun_;
+            gate_.notify_all();
+            if (holdFrom_ && begun_ >= holdFrom_)
+                gate_.wait_for(g, std::chrono::seconds(10),
+                               [&] { return stopAsked_ || !holdFrom_; });
+        }
         if (trimTime.count()) std::this_thread::sleep_for(trimTime);
-        std::lock_guard g(lock);
-        if (!process) return FALSE;
-        const DWORD pid = PidOf(process);
-        calls.push_back("trim " + std::to_string(pid));
-        trimThreads.push_back(GetCurrentThreadId());
-        trimmedPids.push_back(pid);
+        std::string call;
+        {
+            std::lock_guard g(lock);
+            if (!process) return FALSE;
+            const DWORD pid = PidOf(process);
+            call = "trim " + std::to_string(pid);
+            calls.push_back(call);
+            trimThreads.push_back(GetCurrentThreadId());
+            trimmedPids.push_back(pid);
+        }
+        if (reached) reached(call);
         return TRUE;
     }
     BOOL CloseHandle(HANDLE handle) override {
@@ -149,11 +204,18 @@ class FakeProcesses : public app::ProcessApi {
         return FALSE;
     }
     BOOL LookupPrivilegeValue(const char* name, LUID* luid) override {
-        std::lock_guard g(lock);
-        luid->LowPart = DWORD(luids_.size() + 1);
-        luid->HighPart = 0;
-        luids_.push_back(name);
-        return TRUE;
+        {
+            std::lock_guard g(lock);
+            const auto it = privileges.find(name);
+            if (it == privileges.end() || it->second != Token::LookupFails) {
+                luid->LowPart = DWORD(luids_.size() + 1);
+                luid->HighPart = 0;
+                luids_.push_back(name);
+                return TRUE;
+            }
+        }
+        SetLastError(ERROR_NO_SUCH_PRIVILEGE);
+        return FALSE;
     }
     BOOL AdjustTokenPrivileges(HANDLE token, TOKEN_PRIVILEGES& enable) override {
         Token t = Token::Held;
@@ -184,12 +246,14 @@ class FakeProcesses : public app::ProcessApi {
                (it == privileges.end() || it->second != Token::NotAllAssigned);
     }
     BOOL SetSystemFileCacheSize(SIZE_T minimum, SIZE_T maximum, DWORD flags) override {
+        const std::string call = minimum == SIZE_T(-1) && maximum == SIZE_T(-1) && flags == 0
+                                     ? "cache"
+                                     : "cache with other arguments";
         {
             std::lock_guard g(lock);
-            calls.push_back(minimum == SIZE_T(-1) && maximum == SIZE_T(-1) && flags == 0
-                                ? "cache"
-                                : "cache with other arguments");
+            calls.push_back(call);
         }
+        if (reached) reached(call);
         if (!cacheResult) SetLastError(cacheError);
         return cacheResult;
     }
@@ -288,6 +352,10 @@ class FakeProcesses : public app::ProcessApi {
 
     app::ProcessApi* previous_;
     std::vector<std::string> luids_;
+    mutable std::mutex gateLock_;
+    std::condition_variable gate_;
+    size_t holdFrom_ = 0, begun_ = 0;
+    bool stopAsked_ = false;
 };
 
 }  // namespace testing_support

@@ -136,6 +136,30 @@ std::vector<HWND> ChildrenOf(HWND parent, const char* cls, const char* text) {
     return s.found;
 }
 
+namespace {
+
+BOOL CALLBACK CollectMainWindow(HWND h, LPARAM lp) {
+    char cls[64] = {};
+    GetClassNameA(h, cls, sizeof cls);
+    if (lstrcmpA(cls, "VantorelForm") == 0 && RemoteText(h) == kMainCaption)
+        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> MainWindows() {
+    std::vector<HWND> found;
+    EnumWindows(CollectMainWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+bool ReportsARelease(HWND main) {
+    for (HWND c : ChildrenOf(main, nullptr))
+        if (RemoteText(c).rfind("本次共释放 ", 0) == 0) return true;
+    return false;
+}
+
 ProgramDriver::ProgramDriver(const std::string& exe, const std::string& folder) : folder_(folder) {
     CreateDirectoryA(folder_.c_str(), nullptr);
     const auto slash = exe.find_last_of('\\');
@@ -159,6 +183,9 @@ bool ProgramDriver::Start(std::optional<std::string> windir, const std::string& 
     STARTUPINFOA si{};
     si.cb = sizeof si;
     const std::string dir = currentDir.empty() ? folder_ : currentDir;
+    if (pi_.hProcess) CloseHandle(pi_.hProcess);  // a run before this one
+    pi_ = {};
+    main_ = nullptr;
     if (!CreateProcessA(exe_.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, env.data(),
                         dir.c_str(), &si, &pi_))
         return false;

@@ -86,6 +86,10 @@ std::string RemoteText(HWND hwnd);
 std::vector<HWND> ChildrenOf(HWND parent, const char* cls, const char* text = nullptr);
 // The one such child; null when there is none or more than one.
 HWND OnlyChild(HWND parent, const char* cls, const char* text = nullptr);
+// The program's main windows, of every process, shown or hidden.
+std::vector<HWND> MainWindows();
+// Whether the main window's status line reports a finished release.
+bool ReportsARelease(HWND main);
 
 // The Run value "Kavro" of HKEY_LOCAL_MACHINE, nullopt when absent.
 std::optional<std::string> RunValue();

@@ -91,6 +91,52 @@ void Pump(std::chrono::milliseconds duration) {
 }
 
 namespace {
+
+int g_markers = 0;
+bool g_referenceFired = false;
+
+LRESULT CALLBACK MarkerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_APP) {
+        ++g_markers;
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void CALLBACK ReferenceFired(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    g_referenceFired = true;
+}
+
+}  // namespace
+
+bool PumpPosted(std::chrono::milliseconds limit) {
+    static const ATOM cls = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = MarkerProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"VantorelTestMarker";
+        return RegisterClassW(&wc);
+    }();
+    const win::Window marker(CreateWindowExW(0, L"VantorelTestMarker", L"", 0, 0, 0, 0, 0,
+                                             HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                                             nullptr));
+    if (!cls || !marker) return false;
+    const int before = g_markers;
+    PostMessageW(marker.get(), WM_APP, 0, 0);
+    return PumpUntil([&] { return g_markers > before; }, limit);
+}
+
+bool PumpPast(std::chrono::milliseconds delay) {
+    g_referenceFired = false;
+    const UINT_PTR id = SetTimer(nullptr, 0, UINT(delay.count()), ReferenceFired);
+    if (!id) return false;
+    const bool fired = PumpUntil([] { return g_referenceFired; }, delay + std::chrono::seconds(30));
+    if (!fired) KillTimer(nullptr, id);
+    return fired;
+}
+
+namespace {
 bool PngEncoder(CLSID& clsid) {
     UINT count = 0, bytes = 0;
     Gdiplus::GetImageEncodersSize(&count, &bytes);
@@ -138,6 +184,20 @@ std::string TextOf(HWND hwnd) {
     char buf[1024] = {};
     GetWindowTextA(hwnd, buf, sizeof buf);
     return buf;
+}
+
+int AlphaOf(HWND hwnd) {
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    COLORREF key = 0;
+    if (!GetLayeredWindowAttributes(hwnd, &key, &alpha, &flags)) return -1;
+    return (flags & LWA_ALPHA) ? alpha : 255;
+}
+
+bool CornerCutAway(HWND hwnd) {
+    const win::Region region(CreateRectRgn(0, 0, 0, 0));
+    return GetWindowRgn(hwnd, region.get()) != ERROR && !PtInRegion(region.get(), 0, 0) &&
+           PtInRegion(region.get(), 20, 20);
 }
 
 }  // namespace testing_support

@@ -22,6 +22,13 @@ void RemoveTree(const std::string& dir);
 bool PumpUntil(const std::function<bool()>& done,
                std::chrono::milliseconds limit = std::chrono::seconds(10));
 void Pump(std::chrono::milliseconds duration);
+// Dispatches what this thread's queue holds now, and what that posts in turn
+// up to a marker posted behind it: a posted message that would have had an
+// effect has had it. False when the marker did not come back within `limit`.
+bool PumpPosted(std::chrono::milliseconds limit = std::chrono::seconds(10));
+// Dispatches this thread's messages until a thread timer of `delay` has fired:
+// every timer of a shorter period has had its chance by then.
+bool PumpPast(std::chrono::milliseconds delay);
 
 // Saves what the screen shows of `hwnd` (the whole screen for nullptr) as PNG.
 bool SaveScreenshot(HWND hwnd, const std::string& fileName);
@@ -33,5 +40,11 @@ HWND StartProgram(const std::string& exe, PROCESS_INFORMATION& process);
 
 // Window text as ANSI.
 std::string TextOf(HWND hwnd);
+
+// The alpha of a layered window of any process: 255 when it is layered by a
+// colour key only, -1 when it is not layered.
+int AlphaOf(HWND hwnd);
+// A skinned frame has a window region that cuts its corners away.
+bool CornerCutAway(HWND hwnd);
 
 }  // namespace testing_support
