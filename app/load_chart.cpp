@@ -179,13 +179,13 @@ void FillBlended(const Pixels& px, const RECT& r, COLORREF colour, float alpha) 
 
 // The pixels of the 32-bit DIB section selected into `dc`; empty when it
 // holds none.
+// Every layer the chart reads is a top-down DIB section of its own making
+// (win::MakeDib32). The sign of the height GetObject reports cannot tell:
+// Wine gives it positive for a top-down section.
 struct Dib {
     uint32_t* bits = nullptr;
     int width = 0, height = 0;
-    bool topDown = false;
-    uint32_t* Row(int y) const {
-        return bits + size_t(topDown ? y : height - 1 - y) * size_t(width);
-    }
+    uint32_t* Row(int y) const { return bits + size_t(y) * size_t(width); }
 };
 
 Dib DibOf(HDC dc) {
@@ -195,7 +195,7 @@ Dib DibOf(HDC dc) {
         section.dsBm.bmBitsPixel != 32 || !section.dsBm.bmBits)
         return {};
     return {static_cast<uint32_t*>(section.dsBm.bmBits), section.dsBm.bmWidth,
-            section.dsBm.bmHeight, section.dsBmih.biHeight < 0};
+            section.dsBm.bmHeight};
 }
 
 // `r` of the buffer from `from` at `fromX`, `fromY`, copied in memory: a

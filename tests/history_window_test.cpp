@@ -61,9 +61,8 @@ double Middle(const std::vector<int>& rows) {
 
 // The plot as the chart draws it, read from its own pixels: the left axis is
 // the first column whose colour runs down most of the height but not all of
-// it, and its rows end one above the plot's top and bottom as the chart's
-// buffer holds them. The plot's fill, right of the axis, ends at its right
-// edge. An empty chart of the size, so no line crosses them.
+// it, from the plot's top to its bottom. The plot's fill, right of the axis,
+// ends at its right edge. An empty chart of the size, so no line crosses them.
 RECT AxesOf(int width, int height) {
     app::LoadChart empty;
     empty.Draw(width, height, {}, {}, kNow);
@@ -78,7 +77,7 @@ RECT AxesOf(int width, int height) {
         const COLORREF fill = GetPixel(dc, x + 1, row);
         int right = width - 1;
         while (right > x && GetPixel(dc, right, row) != fill) --right;
-        return {x, top + 1, right + 1, bottom + 1};
+        return {x, top, right + 1, bottom};
     }
     return {};
 }
@@ -172,6 +171,30 @@ TEST_F(Chart, EachReleaseIsABarAtItsTimeAsHighAsTheMegabytesItFreed) {
         EXPECT_EQ(chart.MarkerAt({x, plot.bottom - 2}), int(i));
     }
     EXPECT_EQ(chart.MarkerAt({XOf(plot, kNow - 1000), plot.bottom - 2}), -1);
+}
+
+// The kept axes are copied in the right way up: the legend, whose swatches
+// are the lines' colours, stands above the plot, and the hour's labels below.
+TEST_F(Chart, TheLegendStandsAboveThePlotAndTheHoursLabelsBelowIt) {
+    chart.Draw(kW, kH, {}, {}, kNow);
+    const HDC dc = chart.Buffer();
+    ASSERT_TRUE(dc);
+    int swatchAbove = 0, swatchBelow = 0, inkAbove = 0, inkBelow = 0;
+    const COLORREF background = GetPixel(dc, 0, 0);
+    for (int y = 0; y < kH; ++y) {
+        if (y >= plot.top && y <= plot.bottom) continue;
+        for (int x = plot.left; x < plot.right; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            if (Distance(c, app::kChartLoadColour) < 30)
+                (y < plot.top ? swatchAbove : swatchBelow)++;
+            else if (c != background)
+                (y < plot.top ? inkAbove : inkBelow)++;
+        }
+    }
+    EXPECT_GT(swatchAbove, 20) << "the load line's swatch in the legend";
+    EXPECT_EQ(swatchBelow, 0);
+    EXPECT_GT(inkBelow, 50) << "the hour's labels under the plot";
+    EXPECT_GT(inkAbove, 50) << "the legend's texts";
 }
 
 TEST_F(Chart, NothingIsDrawnOutsideThePlotAndTheAxesAreDrawnOnce) {

@@ -454,7 +454,7 @@ TEST_F(MainWindowTest, StoredAutomaticReleaseRunsFromTheStart) {
         StoredSettings stored("关闭", "2");
         app::MainWindow started;
         ASSERT_TRUE(started.Create());
-        EXPECT_EQ(started.TimerPeriod(kAutoTimer), 0);
+        EXPECT_EQ(started.Bind<tk::Timer>(kAutoTimer).Period(), 0);
         // Two of the stored intervals: a timer of that period would have fired.
         ASSERT_TRUE(testing_support::PumpPast(4s));
         EXPECT_EQ(memory.releases, 0);

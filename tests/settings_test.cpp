@@ -624,16 +624,16 @@ TEST_F(SettingsTest, ASaveChangesItsKeysOnlyAndKeepsTheOtherSectionsBytes) {
     std::ofstream(config, std::ios::binary)
         << before << "[Kavro]\r\n自动优化=关闭\r\n优化时间=60\r\n开机启动=关闭\r\n"
         << after;
-    main.SetTimerPeriod(app::main_names::kAutoTimer, 0);
+    main.Bind<tk::Timer>(app::main_names::kAutoTimer).SetPeriod(0);
     app::SettingsWindow w(main, config);
     ASSERT_TRUE(w.Create(main.Hwnd()));
     SetBox(w, kAuto, true);
-    w.SetText(kInterval, "30");
+    w.Bind<tk::Control>(kInterval).SetText("30");
     Click(w, kSave);
     EXPECT_EQ(w.Hwnd(), nullptr) << "saved and closed";
     EXPECT_EQ(FileBytes(config),
               before + "[Kavro]\r\n自动优化=开启\r\n优化时间=30\r\n开机启动=关闭\r\n" + after);
-    main.SetTimerPeriod(app::main_names::kAutoTimer, 0);
+    main.Bind<tk::Timer>(app::main_names::kAutoTimer).SetPeriod(0);
 }
 
 TEST_F(SettingsTest, ClosingWithoutSavingLeavesEverythingAsItWas) {
