@@ -140,7 +140,7 @@ void SkinnedFrame::TrackCaptionHover(POINT at) {
     } else {
         AnimationTimerOn = false;  // the timer runs on until OnFadeTick stops it
     }
-    const int hot = engine_.HotButton = HitTestCaptionButtons(at.x, at.y);
+    const int hot = HitTestCaptionButtons(at.x, at.y);
     if (LastHotButton > 0 && hot != LastHotButton) {
         // Left a button: a fade-out still running is finished at once.
         if (FadeOut.step < kFadeSteps) PaintButtonPlain(FadeOut.button, 0);

@@ -75,6 +75,9 @@ LRESULT SkinnedFrame::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_LBUTTONUP:
             OnLButtonUp(PointOf(lp));
             break;
+        case WM_CAPTURECHANGED:
+            if (reinterpret_cast<HWND>(lp) != Window) CancelPress();
+            break;
         case WM_SYSCOMMAND:
             OnSysCommand(wp);
             break;
@@ -147,6 +150,11 @@ void SkinnedFrame::OnMouseMove(POINT at) {
         if (TrackMouseEvent(&tme)) MouseInside = true;
     }
     if (!FrameEnabled) return;
+    if (PressedButton > 0) {
+        // As the system's caption buttons: no other button lights while one is held.
+        TrackPress(at);
+        return;
+    }
     TrackCaptionHover(at);
     if (Maximized) return;
     RECT client{};
@@ -173,20 +181,56 @@ void SkinnedFrame::OnLButtonDown(POINT at) {
         // The move loop may have ended the window.
         if (Forgotten()) return;
     }
-    PressedButton = engine_.HotButton = HitTestCaptionButtons(at.x, at.y);
-    if (PressedButton > 0) {
+    PressedButton = HitTestCaptionButtons(at.x, at.y);
+    PressShown = PressedButton > 0;
+    if (PressedButton <= 0) return;
+    // Held: the moves and the release come here wherever the mouse goes.
+    SetCapture(Window);
+    gfx::GfxGraphics g;
+    PaintCaptionButton(PressedButton, g, false, true);
+}
+
+void SkinnedFrame::TrackPress(POINT at) {
+    const bool over = HitTestCaptionButtons(at.x, at.y) == PressedButton;
+    if (over == PressShown) return;
+    PressShown = over;
+    if (over) {
         gfx::GfxGraphics g;
         PaintCaptionButton(PressedButton, g, false, true);
+    } else {
+        PaintButtonPlain(PressedButton, std::nullopt);
     }
+}
+
+void SkinnedFrame::ShowReleased(int button, bool over) {
+    // Released over it, the button is lit as hovered; the fade-out starts
+    // from there when the mouse leaves.
+    PaintButtonPlain(button, over ? kFullHighlightAlpha : 0);
+    FadeIn = over ? FadeState{button, kFadeSteps} : FadeState{};
+    LastHotButton = over ? button : 0;
+    if (over && !AnimationTimerOn) {
+        SetTimer(Window, FadeTimerId(Window), kFadeMilliseconds, nullptr);
+        AnimationTimerOn = true;
+    }
+}
+
+void SkinnedFrame::CancelPress() {
+    const int pressed = std::exchange(PressedButton, 0);
+    if (pressed > 0 && PressShown) ShowReleased(pressed, false);
+    PressShown = false;
 }
 
 void SkinnedFrame::OnLButtonUp(POINT at) {
     // Pressed on one button and let go over another, or outside: nothing, as
     // with every window's caption buttons.
     const int pressed = std::exchange(PressedButton, 0);
-    if (pressed > 0 && pressed <= ButtonCount() && FrameEnabled &&
-        HitTestCaptionButtons(at.x, at.y) == pressed)
-        OnCaptionButtonClick(pressed);
+    PressShown = false;
+    if (pressed <= 0) return;
+    if (GetCapture() == Window) ReleaseCapture();
+    const bool over = pressed <= ButtonCount() && HitTestCaptionButtons(at.x, at.y) == pressed;
+    if (!FrameEnabled || pressed > ButtonCount()) return;
+    ShowReleased(pressed, over);
+    if (over) OnCaptionButtonClick(pressed);
 }
 
 void SkinnedFrame::OnSysCommand(WPARAM command) {

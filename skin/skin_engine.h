@@ -46,9 +46,6 @@ class SkinEngine {
     static WNDPROC FrameProcEntry();
 
     int ResizeBorder = 3;
-    // The caption button under the mouse at the last hit test; one for all
-    // windows, since only one has the mouse at a time.
-    int HotButton = 0;
 
     // Frame procedure and caption buttons (frame_proc.cpp, caption_buttons.cpp).
     LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);

@@ -46,9 +46,11 @@ class SkinnedFrame final : public WindowSkinRecord {
     bool Minimized = false;
     bool Resizable = true;
     int LastHotButton = 0;
-    // The caption button the mouse went down on; it acts only if the mouse
+    // The caption button the mouse went down on, with the mouse captured; it
+    // shows pressed while the mouse is over it and acts only if the mouse
     // comes up over it again.
     int PressedButton = 0;
+    bool PressShown = false;
     Handler HelpHandler;
     Handler MenuHandler;
     TooltipObject Tooltip;
@@ -174,6 +176,12 @@ class SkinnedFrame final : public WindowSkinRecord {
     void OnSize();
     void OnLButtonDown(POINT at);
     void OnLButtonUp(POINT at);
+    // The mouse moved while a button is held: it shows pressed only over it.
+    void TrackPress(POINT at);
+    // The press ends without acting (capture taken away).
+    void CancelPress();
+    // The held button in its look for the mouse at `at`: hot when over it.
+    void ShowReleased(int button, bool over);
     void OnSysCommand(WPARAM command);
     void OnSetText(const char* text);
     void OnDrawItem(const DRAWITEMSTRUCT& item);

@@ -341,7 +341,47 @@ TEST_F(Frame, PressedButtonsShowTheirPressedLook) {
     EXPECT_GT(GetRValue(top), 200) << "a pressed close button is red at the top";
     EXPECT_GT(GetRValue(top) - GetGValue(top), 100);
     EXPECT_GT(GetRValue(top) - GetBValue(top), 100);
-    Engine().HotButton = 0;
+}
+
+// As the system's caption buttons: the press takes the mouse, the button
+// shows pressed only while the mouse is over it, and nothing else lights.
+TEST_F(Frame, AHeldButtonShowsPressedOnlyWhileTheMouseIsOverIt) {
+    const std::vector<COLORREF> minimize = Normal(2), close = Normal(3);
+    auto move = [&](POINT p) {
+        SendMessageA(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    };
+    SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Centre(2).x, Centre(2).y));
+    EXPECT_EQ(GetCapture(), hwnd) << "the press captures the mouse";
+    const std::vector<COLORREF> pressed = Area(2);
+    ASSERT_NE(Distance(pressed, minimize), 0);
+
+    move(Centre(3));
+    EXPECT_EQ(Distance(Area(2), minimize), 0) << "slid off: shown unpressed";
+    for (int i = 0; i < 8; ++i) Tick();
+    EXPECT_EQ(Distance(Area(3), close), 0) << "the button slid onto does not light";
+    move(POINT{-40, 300});
+    EXPECT_EQ(Distance(Area(2), minimize), 0) << "outside the window: still unpressed";
+    move(Centre(2));
+    EXPECT_EQ(Distance(Area(2), pressed), 0) << "back over it: pressed again";
+    move(Centre(1));
+    SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(Centre(1).x, Centre(1).y));
+    EXPECT_EQ(GetCapture(), nullptr) << "the release lets the mouse go";
+    EXPECT_TRUE(SeenBy(hwnd).sysCommands.empty()) << "released elsewhere: nothing acts";
+    EXPECT_EQ(Distance(Area(2), minimize), 0);
+
+    // A press whose capture is taken away ends unpressed and without acting.
+    SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Centre(2).x, Centre(2).y));
+    ReleaseCapture();
+    EXPECT_EQ(Distance(Area(2), minimize), 0) << "capture lost: unpressed";
+    SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(Centre(2).x, Centre(2).y));
+    EXPECT_TRUE(SeenBy(hwnd).sysCommands.empty()) << "capture lost: the release does nothing";
+
+    SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Centre(2).x, Centre(2).y));
+    move(Centre(3));
+    move(Centre(2));
+    SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(Centre(2).x, Centre(2).y));
+    EXPECT_EQ(SeenBy(hwnd).sysCommands, std::vector<WPARAM>{SC_MINIMIZE}) << "released on it";
+    rec().Minimized = 0;
 }
 
 TEST_F(Frame, PressingOutsideTheButtonsAndControlsDragsTheWindow) {
@@ -360,8 +400,10 @@ TEST_F(Frame, PressingOutsideTheButtonsAndControlsDragsTheWindow) {
     for (const auto& c : cases) {
         SeenBy(hwnd).captionPresses = 0;
         SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, c.y));
-        Engine().HotButton = 0;
+        // Let go away from the buttons: the press ends without acting.
+        SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(300, 150));
         EXPECT_EQ(SeenBy(hwnd).captionPresses, c.drags ? 1 : 0) << c.x << "," << c.y;
+        EXPECT_TRUE(SeenBy(hwnd).sysCommands.empty()) << c.x << "," << c.y;
     }
     rec().Maximized = 1;
     SeenBy(hwnd).captionPresses = 0;
