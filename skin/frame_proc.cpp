@@ -3,7 +3,6 @@
 // message, handled or not, goes on to the window's previous procedure unless
 // a handler consumes it.
 #include <windows.h>
-#include <shlwapi.h>
 
 #include <utility>
 
@@ -16,20 +15,6 @@
 #include "win/text.h"
 
 namespace skin {
-namespace {
-
-DWORD WINAPI DeactivationThread(void* data) {
-    auto routine = reinterpret_cast<SkinEngine::ThreadRoutine>(data);
-    try {
-        if (routine) routine();
-    } catch (...) {
-        // Nothing to report from a background trim.
-    }
-    return 0;
-}
-
-}  // namespace
-
 LRESULT SkinnedFrame::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_NCDESTROY:
@@ -259,9 +244,7 @@ void SkinnedFrame::OnSetText(const char* text) {
     PaintTitle(g, false, text);
 }
 
-void SkinnedFrame::OnDrawItem(const DRAWITEMSTRUCT& item) {
-    PaintOwnerDrawButton(SlotFromProperty(Window), item);
-}
+void SkinnedFrame::OnDrawItem(const DRAWITEMSTRUCT& item) { PaintOwnerDrawButton(item); }
 
 HBRUSH SkinnedFrame::OnControlColour(UINT msg, HDC dc, HWND control) {
     const ControlSkinSettings& cs = ControlSettings();
@@ -280,9 +263,10 @@ HBRUSH SkinnedFrame::OnControlColour(UINT msg, HDC dc, HWND control) {
         // Others may read the brush the control was handed, so it stays on the
         // control; it is written, and a see-through pair handed out before
         // freed, only when it changes (each write a round trip under Wine, and
-        // buttons ask at every paint).
-        if (PropValue(control, kPropSeeThroughBrush) != reinterpret_cast<INT_PTR>(none)) {
-            ControlBrushes.erase(control);
+        // buttons ask at every paint). An empty pair notes the null brush.
+        auto handed = ControlBrushes.find(control);
+        if (handed == ControlBrushes.end() || handed->second.brush) {
+            ControlBrushes[control] = ControlBrush{};
             RemovePropA(control, kPropSeeThroughBitmap);
             SetPropValue(control, kPropSeeThroughBrush, reinterpret_cast<INT_PTR>(none));
         }
@@ -295,11 +279,9 @@ HBRUSH SkinnedFrame::OnControlColour(UINT msg, HDC dc, HWND control) {
 }
 
 void SkinnedFrame::OnActivateApp(bool active) {
-    // Started anew at every deactivation, never waited for: the routine must
-    // not hold up the window.
-    SkinEngine::ThreadRoutine routine = engine_.DeactivationRoutine();
-    if (!active && routine)
-        SHCreateThread(DeactivationThread, reinterpret_cast<void*>(routine), 0, nullptr);
+    if (active) return;
+    // A copy: the handler may replace itself.
+    if (const Handler handler = engine_.DeactivationHandler()) handler();
 }
 
 }  // namespace skin

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "gfx/graphics.h"
+#include "skin/colours.h"
+#include "skin/controls/gdiplus_helpers.h"
 #include "skin/controls/kept_layer.h"
 #include "skin/records.h"
 
@@ -39,6 +41,13 @@ class SkinnedFrame final : public WindowSkinRecord {
     bool HasMaximizeBox = false;
     bool ShowCloseButton = true;
     bool CaptionGloss = false;
+    // The title's look until SetTitleStyle changes it: white with a grey halo,
+    // in the program's face.
+    COLORREF TitleColour = kWhite;
+    COLORREF TitleHaloColour = kGrey;
+    std::string TitleFont = FaceOr("宋体");
+    int TitleFontSize = 12;
+    bool TitleBold = true;
     Bytes OwnBackgroundImage;
     BackgroundLayout OwnBackgroundMode = BackgroundLayout::Tiled;
     COLORREF OwnBaseColour = 0;
@@ -54,7 +63,6 @@ class SkinnedFrame final : public WindowSkinRecord {
     Handler HelpHandler;
     Handler MenuHandler;
     TooltipObject Tooltip;
-    int ToolCount = 0;
     // Status bar (no window of this program has one).
     int StatusBarHeight = 0;
     RECT StatusBarRect{};
@@ -197,6 +205,14 @@ class SkinnedFrame final : public WindowSkinRecord {
     bool PrepareBackBuffer(const RECT& client);
     void EnsureRoundRegion(const RECT& client);
     std::uint64_t BaseKey() const;
+    // Where the icon and the title's text go, for every pass that draws them.
+    struct TitlePlace {
+        POINT icon;  // the icon's top-left corner
+        RECT text;   // the box the text is laid out in
+        int Width() const { return text.right - text.left; }
+    };
+    TitlePlace PlaceTitle() const;
+    // What the title layer covers: the icon, the text and its halo.
     RECT TitleRect() const;
     void FillBase(gfx::GfxGraphics& graphics, const gfx::GfxPath& outline) const;
     void PaintPictureAndGloss(gfx::GfxGraphics& graphics, int width, int height) const;
@@ -230,8 +246,6 @@ class SkinnedFrame final : public WindowSkinRecord {
     std::uint64_t bufferBase_ = 0;
 };
 
-// The frame in a slot; null for a message box or an empty slot.
-SkinnedFrame* FrameAt(int slot);
 // The frame of a skinned window; null when the window is not a skinned frame.
 SkinnedFrame* FrameOf(HWND hwnd);
 
