@@ -162,6 +162,7 @@ void SkinMessageBox(HWND dialog, Handler activated) {
         Tag(dialog, &r, 0, r.PreviousProc);
         SetPropValue(dialog, kPropPreviousProc, INT_PTR(previous));
         SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DialogFrameProc));
+        NumberWindow(dialog);
     } catch (...) {
         // Out of memory: the box keeps the system's look.
     }

@@ -113,6 +113,7 @@ void SkinEngine::SkinWindow(HWND hwnd, const SkinWindowOptions& o) {
         SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FrameProcEntry())));
     Tag(hwnd, &f, 0, f.PreviousProc);
     SetPropValue(hwnd, kPropPreviousProc, reinterpret_cast<INT_PTR>(f.PreviousProc));
+    NumberWindow(hwnd);
 }
 
 int SkinEngine::AddCaptionButton(HWND hwnd, std::span<const unsigned char> image,

@@ -111,10 +111,13 @@ WindowSkinRecord* RecordOfWindow(HWND hwnd) {
 }
 
 WindowSkinRecord& AttachRecord(std::unique_ptr<WindowSkinRecord> record) {
+    const HWND window = record->Window;
+    return *Windows().try_emplace(window, std::move(record)).first->second;
+}
+
+void NumberWindow(HWND hwnd) {
     static INT_PTR numbered = 0;
-    auto [at, fresh] = Windows().try_emplace(record->Window, std::move(record));
-    if (fresh) SetPropValue(at->first, kPropWindowNumber, ++numbered);
-    return *at->second;
+    SetPropValue(hwnd, kPropWindowNumber, ++numbered);
 }
 
 int WindowCount() { return int(Windows().size()); }

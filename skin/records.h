@@ -181,6 +181,9 @@ WindowSkinRecord* RecordOfWindow(HWND hwnd);
 // The record becomes its window's (a window that has one keeps it and the
 // new one is dropped); returns the window's record.
 WindowSkinRecord& AttachRecord(std::unique_ptr<WindowSkinRecord> record);
+// Gives the window its number for outside readers; the last step of taking
+// a window, so that a reader who sees it finds the window wholly taken.
+void NumberWindow(HWND hwnd);
 // Skinned windows now.
 int WindowCount();
 // Every skinned window, in no particular order: a copy, so that the caller

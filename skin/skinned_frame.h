@@ -116,6 +116,9 @@ class SkinnedFrame final : public WindowSkinRecord {
     void LayoutCaptionButtons();
     int HitTestCaptionButtons(int x, int y) const;
     int FindMaximizeButton() const;
+    // The picture the button shows now: the maximize button shows restore
+    // while the window is maximized.
+    const Bytes& ShownPicture(const CaptionButton& button) const;
     void OnCaptionButtonClick(int button);
     void PaintCaptionButton(int button, gfx::GfxGraphics& graphics, bool noCopy,
                             bool pressed = false, std::optional<int> alpha = {});

@@ -17,7 +17,7 @@ using namespace testing_support;
 // The main window's strip at the right of its caption: help, minimize, close.
 struct Strip {
     POINT minimize, close;
-    RECT minimizeFace;  // what the minimize button paints, client coordinates
+    RECT minimizeFace;  // top rows of the minimize button, client coordinates
 };
 
 Strip StripOf(HWND main) {
@@ -28,12 +28,13 @@ Strip StripOf(HWND main) {
     const int stripX = client.right - stripWidth + 1;
     const int minimizeLeft = stripX + 2 + skin::kCaptionButtonPitch;
     const int closeLeft = minimizeLeft + skin::kCaptionButtonPitch;
-    const int y = 1 + skin::kCaptionButtonHeight / 2;
+    // Low on the buttons: a tooltip shown below the mouse stays off the
+    // rows measured, the top ones, where the pressed look is darkest.
+    const int y = skin::kCaptionButtonHeight - 4;
     Strip s;
     s.minimize = {minimizeLeft + skin::kCaptionButtonWidth / 2, y};
     s.close = {closeLeft + skin::kCloseHitWidth / 2, y};
-    s.minimizeFace = {minimizeLeft + 2, 3, minimizeLeft + skin::kCaptionButtonWidth - 3,
-                      1 + skin::kCaptionButtonHeight};
+    s.minimizeFace = {minimizeLeft + 2, 3, minimizeLeft + skin::kCaptionButtonWidth - 3, 9};
     return s;
 }
 

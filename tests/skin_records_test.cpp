@@ -27,8 +27,10 @@ int PropInt(HWND hwnd, const char* tag) {
 
 // A record as SkinWindow leaves it, without going through the frame procedure.
 skin::SkinnedFrame& AddRecord(HWND hwnd) {
-    return static_cast<skin::SkinnedFrame&>(
+    auto& frame = static_cast<skin::SkinnedFrame&>(
         skin::AttachRecord(std::make_unique<skin::SkinnedFrame>(SkinEnvironment::Engine(), hwnd)));
+    skin::NumberWindow(hwnd);
+    return frame;
 }
 
 win::Bitmap NewBitmap() { return win::Bitmap(CreateBitmap(30, 20, 1, 32, nullptr)); }
