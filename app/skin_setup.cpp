@@ -17,8 +17,6 @@ namespace {
 
 constexpr int kCaptionHeight = 110;
 constexpr COLORREF kAccent = 0xF8D976;
-constexpr int kStretched = int(skin::BackgroundLayout::Stretched);
-constexpr int kTopRightFaded = int(skin::BackgroundLayout::TopRightFaded);
 
 // The program icon, else the default one. Loaded unshared, so that the engine
 // may destroy it at the end.
@@ -44,13 +42,10 @@ SkinSession::SkinSession() : engine_(std::make_unique<Engine>()) {
     g.GdiplusToken = gfx::StartGdiplus();
     g.AppIcon = win::Icon(LoadAppIcon());
     g.FirstSizePending = true;
-    skin::ControlSkinSettings& c = skin::ControlSettings();
-    c.ControlsSkinEnabled = 1;
-    c.EditAlpha = 160;
-    c.AccentColour = skin::kDefaultAccent;
-    c.TrackbarOption = 1;
-    // Each deactivation of the program empties its own working set.
-    engine_->engine.SetDeactivationRoutine(&RunSelfTrim);
+    skin::ControlSettings() = skin::ControlSkinSettings{};
+    // Each deactivation of the program empties its own working set, on a
+    // worker of its own.
+    engine_->engine.SetDeactivationHandler([] { StartSelfTrimWorker(); });
 }
 
 SkinSession::~SkinSession() {
@@ -61,15 +56,21 @@ SkinSession::~SkinSession() {
 
 void EndSelfTrimOnDeactivation() {
     AllowSelfTrim(false);  // a worker already started stops short of the utility
-    if (skin::SkinEngine* engine = skin::SkinEngine::Instance())
-        engine->SetDeactivationRoutine(nullptr);
+    if (skin::SkinEngine* engine = skin::SkinEngine::Instance()) engine->SetDeactivationHandler({});
 }
 
 void SkinMainWindow(HWND main) {
     skin::SkinEngine* engine = skin::SkinEngine::Instance();
     if (!engine || !main) return;
-    engine->SetBackground({}, assets::ImgBackground, {}, (long long)kAccent, kStretched);
-    engine->SetControlOptions(1, 0, {});
+    skin::BackgroundOptions background;
+    background.bytes = assets::ImgBackground;
+    background.accent = kAccent;
+    background.layout = skin::BackgroundLayout::Stretched;
+    engine->SetBackground(background);
+    // See-through edits, not washed at all.
+    skin::ControlOptions controls;
+    controls.editAlpha = 0;
+    engine->SetControlOptions(controls);
     skin::SkinWindowOptions o;
     o.captionHeight = kCaptionHeight;
     o.frameEnabled = 1;
@@ -98,7 +99,7 @@ void SkinSettingsWindow(HWND settings) {
     o.showTitle = 1;
     o.captionGloss = 0;
     o.ownBackground = Copy(assets::ImgBackground);
-    o.ownBackgroundMode = kTopRightFaded;
+    o.ownBackgroundMode = skin::BackgroundLayout::TopRightFaded;
     engine->SkinWindow(settings, o);
 }
 
@@ -106,9 +107,9 @@ void SkinAdvancedWindow(HWND advanced) { SkinSettingsWindow(advanced); }
 
 bool SkinMessageBoxDialog(HWND dialog, std::function<void()> activated) {
     if (!skin::SkinEngine::Instance() || !dialog) return false;
-    if (GetPropA(dialog, skin::kPropPreviousProc)) return false;
+    if (skin::RecordOfWindow(dialog)) return false;
     skin::SkinMessageBox(dialog, std::move(activated));
-    return skin::FindWindowSlot(dialog) >= 1;
+    return skin::RecordOfWindow(dialog) != nullptr;
 }
 
 void SkinLanguage(const std::string& face) {

@@ -34,6 +34,7 @@
 #include "skin/controls/buttons.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/progress.h"
+#include "skin/controls/subclass.h"
 #include "skin/picture_cache.h"
 #include "skin/skin_engine.h"
 #include "skin/skinned_frame.h"
@@ -224,9 +225,8 @@ double PerCallAfter(int n, Before before, F measured) {
 // or down at each repaint), and as a release's countdown runs it from full
 // to empty; the position is set outside the measure (the control repaints
 // itself at once, through the same painter).
-void MeasureProgress(HWND bar, int slot, int w, int h) {
-    const int index = skin::Record(slot)->ProgressBars.IndexOf(bar);
-    const auto paint = [&] { skin::PaintProgress(slot, index, nullptr); };
+void MeasureProgress(HWND bar, int w, int h) {
+    const auto paint = [&] { skin::PaintProgress(bar, nullptr); };
     int step = 0;
     const int wobble[] = {56, 57, 58, 57};
     const double repaint = PerCallAfter(
@@ -235,7 +235,8 @@ void MeasureProgress(HWND bar, int slot, int w, int h) {
     const double tick = PerCallAfter(
         1010, [&] { SendMessageA(bar, PBM_SETPOS, WPARAM(100 - countdown++ % 101), 0); }, paint);
     const double blit = BlitOf(bar, w, h, true);
-    const skin::ProgressRecord* r = skin::Record(slot)->ProgressBars.At(index);
+    const skin::ProgressRecord* r =
+        skin::FindControlRecord(bar, &skin::WindowSkinRecord::ProgressBars);
     std::printf("progress repaint:     %8.3f ms\n", repaint * 1e3);
     std::printf("countdown tick:       %8.3f ms\n", tick * 1e3);
     std::printf("BitBlt of the bar:    %8.3f ms\n", blit * 1e3);
@@ -252,9 +253,7 @@ void MeasureHover(HWND button, int w, int h) {
         skin::RepaintButton(button, 0, hot);
     });
     const double blit = BlitOf(button, w, h, false);
-    const skin::ButtonRecord* r = nullptr;
-    if (skin::WindowSkinRecord* owner = skin::Record(skin::OwnerSlotOf(button)))
-        r = owner->Buttons.At(owner->Buttons.IndexOf(button));
+    const skin::ButtonRecord* r = skin::FindControlRecord(button, &skin::WindowSkinRecord::Buttons);
     std::printf("button hover repaint: %8.3f ms\n", hover * 1e3);
     std::printf("BitBlt of the button: %8.3f ms\n", blit * 1e3);
     std::printf("ratio hover/BitBlt:   %8.1f x   (goal <= 3 x)\n", hover / blit);
@@ -281,12 +280,10 @@ void MeasureComposedInMemory(HWND bar, HWND button, const RECT& buttonBox, doubl
         bits = win::Bitmap(CreateCompatibleBitmap(screen.get(), barW, barH + buttonH));
     }
     win::MemoryBitmapDc memory(nullptr, std::move(bits));
-    const int slot = skin::OwnerSlotOf(bar);
-    const int index = skin::Record(slot)->ProgressBars.IndexOf(bar);
     int step = 0;
     const double composed = PerCallAfter(
         1000, [&] { SendMessageA(bar, PBM_SETPOS, WPARAM(wobble[step++ % 4]), 0); },
-        [&] { skin::PaintProgress(slot, index, memory.get()); });
+        [&] { skin::PaintProgress(bar, memory.get()); });
     bool lit = false;
     const double face = PerCall(2000, [&] {
         lit = !lit;
@@ -428,7 +425,7 @@ void MeasureControls(skin::SkinEngine& engine, const skin::SkinWindowOptions& o,
     engine.SkinWindow(panel, o);
     ShowWindow(panel, SW_SHOWNOACTIVATE);
     UpdateWindow(panel);
-    MeasureProgress(bar, skin::FindWindowSlot(panel), barW, barH);
+    MeasureProgress(bar, barW, barH);
     MeasureHover(button, buttonW, buttonH);
     MeasureControlFloor(bar, button, instance);
     DestroyWindow(panel);
@@ -440,7 +437,9 @@ int main() {
     auto engine = std::make_unique<skin::SkinEngine>();
     skin::Globals().GdiplusToken = gfx::StartGdiplus();
     skin::Globals().FirstSizePending = 0;
-    engine->SetBackground({}, assets::ImgBackground, {}, (long long)0xF8D976, 3);
+    engine->SetBackground({.bytes = assets::ImgBackground,
+                           .accent = 0xF8D976,
+                           .layout = skin::BackgroundLayout::Stretched});
 
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
@@ -460,14 +459,14 @@ int main() {
     o.resizable = 0;
     o.helpButton = 1;
     engine->SkinWindow(hwnd, o);
-    const int slot = skin::FindWindowSlot(hwnd);
+    skin::SkinnedFrame& frame = *skin::FrameOf(hwnd);
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     UpdateWindow(hwnd);
 
     MeasureFrameLayers(hwnd, W, H);
     MeasureNewSizeSteps(hwnd, W, H);
 
-    const double render = PerCall(200, [&] { engine->RenderWindow(slot, true); });
+    const double render = PerCall(200, [&] { frame.RenderWindow(true); });
 
     win::Bitmap bitmap;
     {
@@ -482,7 +481,7 @@ int main() {
 
     const double tick = PerCall(500, [&] {
         gfx::GfxGraphics g;
-        engine->PaintCaptionButton(slot, 3, g, false, 0, 120);
+        frame.PaintCaptionButton(3, g, false, false, 120);
     });
 
     const double decode = PerCall(500, [&] {

@@ -156,21 +156,20 @@ bool SkinnedFrame::SetOwnBackground(std::span<const unsigned char> bytes, Backgr
     return true;
 }
 
-void SkinEngine::SetBackground(std::optional<std::string> fileName,
-                               std::span<const unsigned char> bytes,
-                               std::optional<COLORREF> baseColour, std::optional<long long> accent,
-                               std::optional<int> mode) {
+void SkinEngine::SetBackground(const BackgroundOptions& o) {
     SkinGlobals& g = Globals();
     ControlSkinSettings& s = ControlSettings();
-    const bool accentFromBase = accent == -1;
-    if (!accentFromBase) s.AccentColour = accent ? COLORREF(*accent) : kDefaultAccent;
+    const bool accentFromBase = o.accentFromBase;
+    if (!accentFromBase) s.AccentColour = o.accent.value_or(kDefaultAccent);
+    const std::span<const unsigned char> bytes = o.bytes;
+    const std::optional<COLORREF> baseColour = o.baseColour;
 
-    const bool hasFile = fileName && !fileName->empty();
+    const bool hasFile = !o.fileName.empty();
     if (bytes.empty() && !baseColour && !hasFile) return;
 
     if (hasFile || !bytes.empty()) {
         Bytes fromFile;
-        if (hasFile) fromFile = ReadWholeFile(*fileName);
+        if (hasFile) fromFile = ReadWholeFile(o.fileName);
         std::span<const unsigned char> picture = hasFile ? fromFile : bytes;
         // A file's picture is stored re-encoded, so its decoding is not shared.
         gfx::GfxImage fileDecoded;
@@ -186,7 +185,7 @@ void SkinEngine::SetBackground(std::optional<std::string> fileName,
         }
         std::optional<COLORREF> colour = baseColour;
         if (!colour && decoded) colour = AverageOf(*decoded);
-        const auto newMode = BackgroundLayout(mode.value_or(int(BackgroundLayout::Tiled)));
+        const BackgroundLayout newMode = o.layout;
         std::optional<Bytes> prepared;
         if (colour) prepared = PrepareBackground(picture, decoded, newMode, *colour, hasFile);
         // A picture that cannot be used changes nothing but the accent.
@@ -204,11 +203,15 @@ void SkinEngine::SetBackground(std::optional<std::string> fileName,
 }
 
 void SkinEngine::RepaintVisibleWindows() {
-    for (int slot = 1; slot <= WindowCount(); ++slot) {
-        WindowSkinRecord* r = Record(slot);
-        if (!r || !IsWindowVisible(r->Window)) continue;
+    for (HWND window : SkinnedWindows()) {
+        WindowSkinRecord* r = RecordOfWindow(window);
+        if (!r || !IsWindowVisible(window)) continue;
         // A message box renders itself at each paint.
-        RenderWindow(slot, false);
+        if (auto* frame = dynamic_cast<SkinnedFrame*>(r)) {
+            KeepRecord keep(frame);
+            frame->RenderWindow(false);
+            if (frame->Forgotten()) continue;
+        }
         InvalidateRect(r->Window, nullptr, FALSE);
         for (HWND child = FindWindowExA(r->Window, nullptr, nullptr, nullptr); child;
              child = FindWindowExA(r->Window, child, nullptr, nullptr)) {
@@ -221,10 +224,10 @@ void SkinEngine::RepaintVisibleWindows() {
 }
 
 int SkinEngine::SetWindowBackground(HWND hwnd, std::span<const unsigned char> bytes,
-                                    std::optional<int> mode) {
-    SkinnedFrame* r = FrameAt(SlotFromProperty(hwnd));
+                                    std::optional<BackgroundLayout> mode) {
+    SkinnedFrame* r = FrameOf(hwnd);
     if (!r || bytes.empty()) return 0;
-    const BackgroundLayout layout = mode ? BackgroundLayout(*mode) : r->OwnBackgroundMode;
+    const BackgroundLayout layout = mode.value_or(r->OwnBackgroundMode);
     if (!r->SetOwnBackground(bytes, layout)) return 0;
     r->Dirty = true;
     InvalidateRect(hwnd, nullptr, FALSE);

@@ -90,6 +90,11 @@ int SkinnedFrame::HitTestCaptionButtons(int x, int y) const {
     return 0;
 }
 
+const Bytes& SkinnedFrame::ShownPicture(const CaptionButton& button) const {
+    return button.kind == CaptionButtonKind::Maximize && Maximized ? button.alternateImage
+                                                                   : button.image;
+}
+
 int SkinnedFrame::FindMaximizeButton() const {
     for (int i = 1; i <= ButtonCount(); ++i)
         if (Button(i)->kind == CaptionButtonKind::Maximize) return i;
@@ -140,7 +145,7 @@ void SkinnedFrame::TrackCaptionHover(POINT at) {
     } else {
         AnimationTimerOn = false;  // the timer runs on until OnFadeTick stops it
     }
-    const int hot = engine_.HotButton = HitTestCaptionButtons(at.x, at.y);
+    const int hot = HitTestCaptionButtons(at.x, at.y);
     if (LastHotButton > 0 && hot != LastHotButton) {
         // Left a button: a fade-out still running is finished at once.
         if (FadeOut.step < kFadeSteps) PaintButtonPlain(FadeOut.button, 0);
@@ -214,9 +219,7 @@ bool SkinnedFrame::ComposeCaptionButton(int i, std::optional<int> alpha, bool co
     const RECT f = FaceRect(i);
     const int fw = f.right - f.left, fh = f.bottom - f.top;
     const CaptionButton* next = Button(i + 1);
-    const Bytes& picture = button->kind == CaptionButtonKind::Maximize && Maximized
-                               ? button->alternateImage
-                               : button->image;
+    const Bytes& picture = ShownPicture(*button);
     LayerKey key;
     key.Add(baseRevision_)
         .Add(PictureKey(picture))
@@ -262,9 +265,7 @@ bool SkinnedFrame::LayRenderFace(int i, ButtonFaces& faces, const RECT& f) {
     if (!button) return false;
     const int fw = f.right - f.left, fh = f.bottom - f.top;
     const CaptionButton* next = Button(i + 1);
-    const Bytes& picture = button->kind == CaptionButtonKind::Maximize && Maximized
-                               ? button->alternateImage
-                               : button->image;
+    const Bytes& picture = ShownPicture(*button);
     // Where the button stands does not change how it looks.
     LayerKey key;
     key.Add(PictureKey(picture))
@@ -305,9 +306,7 @@ void SkinnedFrame::PaintCaptionButton(int i, gfx::GfxGraphics& g, bool noCopy, b
     const int w = button->width, h = button->height;
     const int x = int(button->left) - 1, y = StripY + 1;
     const bool close = button->kind == CaptionButtonKind::Close;
-    const Bytes& bytes = button->kind == CaptionButtonKind::Maximize && Maximized
-                             ? button->alternateImage
-                             : button->image;
+    const Bytes& bytes = ShownPicture(*button);
     const std::shared_ptr<gfx::GfxImage> picture = DecodedPicture(bytes);
 
     if (pressed) {

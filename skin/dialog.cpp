@@ -92,8 +92,6 @@ void PaintCloseHighlight(gfx::GfxGraphics& g, int x, int y, int w, int h) {
     if (light.Create(ToArgb(kWhite, 130), 1)) g.DrawPath(light, rim);
 }
 
-SkinnedDialog* DialogAt(int slot) { return dynamic_cast<SkinnedDialog*>(Record(slot)); }
-
 // The close area of a window rectangle R (screen) whose strip starts at stripX.
 LRESULT CloseAreaHit(const RECT& R, int stripX, POINT at) {
     if (R.left + stripX < at.x && at.x < R.right - kCloseAreaRightInset &&
@@ -107,11 +105,6 @@ std::unique_ptr<SkinnedDialog> MakeDialogRecord(HWND dialog, Handler activated) 
     SkinnedDialog& r = *record;
     r.CaptionHeight = kDialogCaptionHeight;
     r.ShowTitle = r.FrameEnabled = true;
-    r.TitleBold = false;
-    r.TitleColour = kWhite;
-    r.TitleHaloColour = kGrey;
-    r.TitleFont = FaceOr("宋体");
-    r.TitleFontSize = 13;
     CaptionButton close;
     close.width = kCloseButtonWidth;
     close.height = kCaptionButtonHeight;
@@ -144,7 +137,8 @@ DialogWindowDC::DialogWindowDC(HWND dialog) : dc_(dialog, dialog ? GetWindowDC(d
 
 void SkinMessageBox(HWND dialog, Handler activated) {
     try {
-        if (!dialog || !IsWindow(dialog) || FindWindowSlot(dialog) >= 1) return;
+        // A dialog taken before, its record gone, would chain to itself.
+        if (!dialog || !IsWindow(dialog) || RecordOfWindow(dialog) || TagOf(dialog)) return;
         SetRoundRegion(dialog, WindowRectAtOrigin(dialog));
         auto record = MakeDialogRecord(dialog, std::move(activated));
         SkinnedDialog& r = *record;
@@ -155,19 +149,20 @@ void SkinMessageBox(HWND dialog, Handler activated) {
         // Invisible until it fades in.
         SetLayeredWindowAttributes(dialog, 0, 0, LWA_ALPHA);
 
-        const int slot = AppendRecord(std::move(record));
+        AttachRecord(std::move(record));
         r.LayoutDialogButton();
         // The box's buttons, its text and its icon, as on any skinned window.
-        InstallControlSkins(slot, dialog);
-        SkinStaticTexts(slot, dialog);
-        SkinToolbars(slot, dialog);
+        InstallControlSkins(r, dialog);
+        SkinStaticTexts(r, dialog);
+        SkinToolbars(r, dialog);
         r.Skinned = r.Dirty = true;
 
         const auto previous = GetWindowLongPtrW(dialog, GWLP_WNDPROC);
-        MirrorTags(dialog);
+        r.PreviousProc = reinterpret_cast<WNDPROC>(previous);
+        Tag(dialog, &r, 0, r.PreviousProc);
         SetPropValue(dialog, kPropPreviousProc, INT_PTR(previous));
-        SetPropValue(dialog, kPropSlot, slot);
         SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DialogFrameProc));
+        NumberWindow(dialog);
     } catch (...) {
         // Out of memory: the box keeps the system's look.
     }
@@ -226,9 +221,7 @@ LRESULT SkinnedDialog::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             SendMessageW(Window, WM_CLOSE, 0, 0);
             return 0;
         case WM_DRAWITEM:
-            if (lp)
-                PaintOwnerDrawButton(SlotFromProperty(Window),
-                                     *reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+            if (lp) PaintOwnerDrawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
             break;
         case WM_CTLCOLORSTATIC:
             if (HBRUSH brush =
@@ -332,11 +325,9 @@ bool SkinnedDialog::PrepareBuffer(int W, int H) {
     win::Bitmap bitmap = MakeBufferBitmap(W, H);
     if (!bitmap) return false;
     // The buffer owns each bitmap and frees it once, when the next render
-    // replaces it or the record goes; the properties only mirror them.
+    // replaces it or the record goes.
     BackgroundDC.Select(std::move(bitmap));
     if (!BackgroundDC.get() || !BackgroundDC.bitmap()) return false;
-    SetPropA(Window, kPropBackBuffer, BackgroundDC.bitmap());
-    SetPropA(Window, kPropOriginalBitmap, BackgroundDC.original());
     return true;
 }
 
@@ -468,19 +459,11 @@ LRESULT SkinnedDialog::HitTest(POINT at) const {
     return CloseAreaHit(R, StripX, at);
 }
 
-void LayoutDialogButton(int slot) {
-    if (SkinnedDialog* d = DialogAt(slot)) d->LayoutDialogButton();
-}
-
 void PaintDialog(HWND dialog) {
     SkinnedDialog* d = dynamic_cast<SkinnedDialog*>(RecordOfWindow(dialog));
     if (!d) return;
     KeepRecord keep(d);
     d->Paint();
-}
-
-void PaintDialogCloseButton(int slot, int i, gfx::GfxGraphics& g, bool noCopy, bool hot) {
-    if (SkinnedDialog* d = DialogAt(slot)) d->PaintCloseButton(i, g, noCopy, hot);
 }
 
 LRESULT HitTestDialog(HWND dialog, LPARAM position) {

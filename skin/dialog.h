@@ -72,20 +72,14 @@ class SkinnedDialog final : public WindowSkinRecord {
 
 // Gives the dialog a record, a rounded region, a layered style at alpha 0 and
 // DialogFrameProc. `activated` runs once, at the dialog's first WM_ACTIVATE.
-// Nothing for a dialog that already has a record.
+// Nothing for a dialog the skin has taken before.
 void SkinMessageBox(HWND dialog, Handler activated = {});
 
 LRESULT CALLBACK DialogFrameProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 
-// The close button at the top right of the window rectangle.
-void LayoutDialogButton(int slot);
 // Renders the whole window into the record's back buffer and copies it to the
 // screen.
 void PaintDialog(HWND dialog);
-// One close button, hot or normal. With noCopy the graphics is already on the
-// back buffer and nothing reaches the screen.
-void PaintDialogCloseButton(int slot, int button, gfx::GfxGraphics& graphics, bool noCopy,
-                            bool hot);
 // HTCLOSE over the close area, HTCAPTION anywhere else; `position` is packed
 // signed 16-bit screen coordinates.
 LRESULT HitTestDialog(HWND dialog, LPARAM position);

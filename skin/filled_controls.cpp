@@ -10,22 +10,23 @@
 namespace skin {
 namespace {
 
-// Properties of a filled control: its index, its window slot ("Kj_FuID",
-// records.h) and the procedure it had.
-constexpr char kPropFilledIndex[] = "Kj_lbID";
+// The procedure a filled control had, for outside readers.
 constexpr char kPropFilledProc[] = "Kj_hProc";
 
 const FilledControlRecord* FilledRecordOf(HWND control) {
-    WindowSkinRecord* owner = Record(int(PropValue(control, kPropFilledOwnerSlot)));
+    const ControlTag* tag = TagOf(control, TagLayer::Fill);
     const FilledControlRecord* r =
-        owner ? owner->FilledControls.At(int(PropValue(control, kPropFilledIndex))) : nullptr;
+        tag && tag->owner ? tag->owner->FilledControls.At(tag->index) : nullptr;
     return r && r->window == control ? r : nullptr;
 }
 
 LRESULT CallFilledPrevious(HWND control, UINT msg, WPARAM wp, LPARAM lp) {
-    auto previous = reinterpret_cast<WNDPROC>(GetPropA(control, kPropFilledProc));
-    if (!previous) return DefWindowProcW(control, msg, wp, lp);
-    return CallWindowProcW(previous, control, msg, wp, lp);
+    const ControlTag* tag = TagOf(control, TagLayer::Fill);
+    const WNDPROC previous = tag ? tag->previous : nullptr;
+    const LRESULT result = previous ? CallWindowProcW(previous, control, msg, wp, lp)
+                                    : DefWindowProcW(control, msg, wp, lp);
+    if (msg == WM_NCDESTROY) ForgetTags(control);
+    return result;
 }
 
 void FillFlat(HWND control, HDC dc, COLORREF colour) {
@@ -54,31 +55,28 @@ LRESULT CALLBACK FilledControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 bool IsFilledControl(HWND control) { return FilledRecordOf(control) != nullptr; }
 
 void RegisterFilledControl(HWND control, COLORREF fill, COLORREF panelColour, int panelAlpha) {
-    const int slot = OwnerSlotOf(control);
-    WindowSkinRecord* rec = Record(slot);
+    WindowSkinRecord* rec = OwnerOf(control);
     if (!rec || !control || rec->FilledControls.IndexOf(control)) return;
     const int index = rec->FilledControls.Register(control);
     FilledControlRecord& r = *rec->FilledControls.At(index);
     r.fillColour = fill;
     r.previousProc = Subclass(control, FilledControlProc);
-    SetPropValue(control, kPropFilledIndex, index);
-    SetPropValue(control, kPropFilledOwnerSlot, slot);
+    Tag(control, rec, index, r.previousProc, TagLayer::Fill);
     SetPropA(control, kPropFilledProc, reinterpret_cast<HANDLE>(r.previousProc));
     if (GetWindow(control, GW_CHILD))
-        SkinEngine::Instance()->RegisterPanelFill(control, 0, panelColour, panelAlpha, {});
+        SkinEngine::Instance()->RegisterPanelFill(control, {panelColour, panelAlpha, false});
     InvalidateRect(control, nullptr, TRUE);
 }
 
-void SkinToolbars(int slot, HWND parent) {
-    if (!Record(slot) || !parent) return;
+void SkinToolbars(WindowSkinRecord&, HWND parent) {
+    if (!parent) return;
     ForEachChild(parent, TOOLBARCLASSNAMEA,
                  [](HWND c) { RegisterFilledControl(c, GetSysColor(COLOR_BTNFACE), 0, 0); });
 }
 
-void SkinEngine::AddFilledControl(HWND control, Opt<COLORREF> fill, COLORREF panelColour,
-                                  int panelAlpha) {
-    RegisterFilledControl(control, fill.present ? fill.value : GetSysColor(COLOR_BTNFACE),
-                          panelColour, panelAlpha);
+void SkinEngine::AddFilledControl(HWND control, const FlatFill& fill) {
+    RegisterFilledControl(control, fill.colour.value_or(GetSysColor(COLOR_BTNFACE)),
+                          fill.panelColour, fill.panelAlpha);
 }
 
 }  // namespace skin

@@ -6,11 +6,13 @@
 
 namespace skin {
 
+class WindowSkinRecord;
+
 LRESULT CALLBACK FilledControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 // Every toolbar child of `parent` becomes a control filled with the button
 // face colour.
-void SkinToolbars(int slot, HWND parent);
+void SkinToolbars(WindowSkinRecord& owner, HWND parent);
 
 // Registers `control` with the fill colour (its children as a container of
 // that panel colour and alpha); no effect outside a skinned window or for a

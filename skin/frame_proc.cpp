@@ -3,7 +3,6 @@
 // message, handled or not, goes on to the window's previous procedure unless
 // a handler consumes it.
 #include <windows.h>
-#include <shlwapi.h>
 
 #include <utility>
 
@@ -16,20 +15,6 @@
 #include "win/text.h"
 
 namespace skin {
-namespace {
-
-DWORD WINAPI DeactivationThread(void* data) {
-    auto routine = reinterpret_cast<SkinEngine::ThreadRoutine>(data);
-    try {
-        if (routine) routine();
-    } catch (...) {
-        // Nothing to report from a background trim.
-    }
-    return 0;
-}
-
-}  // namespace
-
 LRESULT SkinnedFrame::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_NCDESTROY:
@@ -74,6 +59,9 @@ LRESULT SkinnedFrame::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             break;
         case WM_LBUTTONUP:
             OnLButtonUp(PointOf(lp));
+            break;
+        case WM_CAPTURECHANGED:
+            if (reinterpret_cast<HWND>(lp) != Window) CancelPress();
             break;
         case WM_SYSCOMMAND:
             OnSysCommand(wp);
@@ -147,6 +135,11 @@ void SkinnedFrame::OnMouseMove(POINT at) {
         if (TrackMouseEvent(&tme)) MouseInside = true;
     }
     if (!FrameEnabled) return;
+    if (PressedButton > 0) {
+        // As the system's caption buttons: no other button lights while one is held.
+        TrackPress(at);
+        return;
+    }
     TrackCaptionHover(at);
     if (Maximized) return;
     RECT client{};
@@ -173,20 +166,56 @@ void SkinnedFrame::OnLButtonDown(POINT at) {
         // The move loop may have ended the window.
         if (Forgotten()) return;
     }
-    PressedButton = engine_.HotButton = HitTestCaptionButtons(at.x, at.y);
-    if (PressedButton > 0) {
+    PressedButton = HitTestCaptionButtons(at.x, at.y);
+    PressShown = PressedButton > 0;
+    if (PressedButton <= 0) return;
+    // Held: the moves and the release come here wherever the mouse goes.
+    SetCapture(Window);
+    gfx::GfxGraphics g;
+    PaintCaptionButton(PressedButton, g, false, true);
+}
+
+void SkinnedFrame::TrackPress(POINT at) {
+    const bool over = HitTestCaptionButtons(at.x, at.y) == PressedButton;
+    if (over == PressShown) return;
+    PressShown = over;
+    if (over) {
         gfx::GfxGraphics g;
         PaintCaptionButton(PressedButton, g, false, true);
+    } else {
+        PaintButtonPlain(PressedButton, std::nullopt);
     }
+}
+
+void SkinnedFrame::ShowReleased(int button, bool over) {
+    // Released over it, the button is lit as hovered; the fade-out starts
+    // from there when the mouse leaves.
+    PaintButtonPlain(button, over ? kFullHighlightAlpha : 0);
+    FadeIn = over ? FadeState{button, kFadeSteps} : FadeState{};
+    LastHotButton = over ? button : 0;
+    if (over && !AnimationTimerOn) {
+        SetTimer(Window, FadeTimerId(Window), kFadeMilliseconds, nullptr);
+        AnimationTimerOn = true;
+    }
+}
+
+void SkinnedFrame::CancelPress() {
+    const int pressed = std::exchange(PressedButton, 0);
+    if (pressed > 0 && PressShown) ShowReleased(pressed, false);
+    PressShown = false;
 }
 
 void SkinnedFrame::OnLButtonUp(POINT at) {
     // Pressed on one button and let go over another, or outside: nothing, as
     // with every window's caption buttons.
     const int pressed = std::exchange(PressedButton, 0);
-    if (pressed > 0 && pressed <= ButtonCount() && FrameEnabled &&
-        HitTestCaptionButtons(at.x, at.y) == pressed)
-        OnCaptionButtonClick(pressed);
+    PressShown = false;
+    if (pressed <= 0) return;
+    if (GetCapture() == Window) ReleaseCapture();
+    const bool over = pressed <= ButtonCount() && HitTestCaptionButtons(at.x, at.y) == pressed;
+    if (!FrameEnabled || pressed > ButtonCount()) return;
+    ShowReleased(pressed, over);
+    if (over) OnCaptionButtonClick(pressed);
 }
 
 void SkinnedFrame::OnSysCommand(WPARAM command) {
@@ -215,9 +244,7 @@ void SkinnedFrame::OnSetText(const char* text) {
     PaintTitle(g, false, text);
 }
 
-void SkinnedFrame::OnDrawItem(const DRAWITEMSTRUCT& item) {
-    PaintOwnerDrawButton(SlotFromProperty(Window), item);
-}
+void SkinnedFrame::OnDrawItem(const DRAWITEMSTRUCT& item) { PaintOwnerDrawButton(item); }
 
 HBRUSH SkinnedFrame::OnControlColour(UINT msg, HDC dc, HWND control) {
     const ControlSkinSettings& cs = ControlSettings();
@@ -236,9 +263,10 @@ HBRUSH SkinnedFrame::OnControlColour(UINT msg, HDC dc, HWND control) {
         // Others may read the brush the control was handed, so it stays on the
         // control; it is written, and a see-through pair handed out before
         // freed, only when it changes (each write a round trip under Wine, and
-        // buttons ask at every paint).
-        if (PropValue(control, kPropSeeThroughBrush) != reinterpret_cast<INT_PTR>(none)) {
-            ControlBrushes.erase(control);
+        // buttons ask at every paint). An empty pair notes the null brush.
+        auto handed = ControlBrushes.find(control);
+        if (handed == ControlBrushes.end() || handed->second.brush) {
+            ControlBrushes[control] = ControlBrush{};
             RemovePropA(control, kPropSeeThroughBitmap);
             SetPropValue(control, kPropSeeThroughBrush, reinterpret_cast<INT_PTR>(none));
         }
@@ -251,11 +279,9 @@ HBRUSH SkinnedFrame::OnControlColour(UINT msg, HDC dc, HWND control) {
 }
 
 void SkinnedFrame::OnActivateApp(bool active) {
-    // Started anew at every deactivation, never waited for: the routine must
-    // not hold up the window.
-    SkinEngine::ThreadRoutine routine = engine_.DeactivationRoutine();
-    if (!active && routine)
-        SHCreateThread(DeactivationThread, reinterpret_cast<void*>(routine), 0, nullptr);
+    if (active) return;
+    // A copy: the handler may replace itself.
+    if (const Handler handler = engine_.DeactivationHandler()) handler();
 }
 
 }  // namespace skin

@@ -38,8 +38,7 @@ void ApplyOptions(SkinnedFrame& f, const SkinWindowOptions& o) {
     f.ShowMenuButton = o.menuButton.value_or(false);
     f.ShowTitle = o.showTitle.value_or(true);
     f.CaptionGloss = o.captionGloss.value_or(false);
-    f.OwnBackgroundMode =
-        o.ownBackgroundMode ? BackgroundLayout(*o.ownBackgroundMode) : Globals().BackgroundMode;
+    f.OwnBackgroundMode = o.ownBackgroundMode.value_or(Globals().BackgroundMode);
     const LONG_PTR style = GetWindowLongPtrW(f.Window, GWL_STYLE);
     f.HasMinimizeBox = (style & WS_MINIMIZEBOX) != 0;
     f.HasMaximizeBox = (style & WS_MAXIMIZEBOX) != 0;
@@ -47,11 +46,6 @@ void ApplyOptions(SkinnedFrame& f, const SkinWindowOptions& o) {
     // An unusable picture leaves the window on the common background.
     if (o.ownBackground && !o.ownBackground->empty())
         f.SetOwnBackground(*o.ownBackground, f.OwnBackgroundMode);
-    f.TitleColour = kWhite;
-    f.TitleHaloColour = kGrey;
-    f.TitleFont = FaceOr("宋体");
-    f.TitleFontSize = 12;
-    f.TitleBold = true;
 }
 
 // The standard buttons, left to right, and the strip that holds them.
@@ -66,7 +60,8 @@ void AddStandardButtons(SkinnedFrame& f) {
                                      assets::ImgCaptionMenu, {}, Globals().Tips.menu.c_str()));
     if (f.HasMinimizeBox)
         buttons.push_back(MakeButton(CaptionButtonKind::Minimize, kCaptionButtonWidth,
-                                     assets::ImgCaptionMinimize, {}, Globals().Tips.minimize.c_str()));
+                                     assets::ImgCaptionMinimize, {},
+                                     Globals().Tips.minimize.c_str()));
     if (f.HasMaximizeBox)
         buttons.push_back(MakeButton(CaptionButtonKind::Maximize, kCaptionButtonWidth,
                                      assets::ImgCaptionMaximize, assets::ImgCaptionRestore,
@@ -87,7 +82,8 @@ SkinnedFrame::SkinnedFrame(SkinEngine& engine, HWND window)
     : WindowSkinRecord(window), StatusTextColour(kWhite), engine_(engine) {}
 
 void SkinEngine::SkinWindow(HWND hwnd, const SkinWindowOptions& o) {
-    if (!hwnd || FindWindowSlot(hwnd) >= 1) return;
+    // A window taken before, its record gone, would chain to itself.
+    if (!hwnd || RecordOfWindow(hwnd) || TagOf(hwnd)) return;
     auto frame = std::make_unique<SkinnedFrame>(*this, hwnd);
     SkinnedFrame& f = *frame;
     ResizeBorder = 3;
@@ -95,11 +91,10 @@ void SkinEngine::SkinWindow(HWND hwnd, const SkinWindowOptions& o) {
     AddStandardButtons(f);
     SetWindowLongPtrW(hwnd, GWL_STYLE, GetWindowLongPtrW(hwnd, GWL_STYLE) | WS_SYSMENU);
 
-    const int slot = AppendRecord(std::move(frame));
+    AttachRecord(std::move(frame));
     f.Tooltip.TooltipCreate(hwnd, false);
     for (int i = 1; i <= f.ButtonCount(); ++i)
         f.Tooltip.TooltipAddTool(RECT{}, f.Button(i)->tooltip.c_str(), UINT_PTR(i));
-    f.ToolCount = f.ButtonCount();
     f.LayoutCaptionButtons();
 
     if (o.statusBarHeight.value_or(0) > 0) {
@@ -110,20 +105,20 @@ void SkinEngine::SkinWindow(HWND hwnd, const SkinWindowOptions& o) {
     }
     f.LayoutStatusBar();
 
-    InstallControlSkins(slot, hwnd);
+    InstallControlSkins(f, hwnd);
 
     f.Skinned = true;
     f.Dirty = true;
     f.PreviousProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FrameProcEntry())));
-    MirrorTags(hwnd);
+    Tag(hwnd, &f, 0, f.PreviousProc);
     SetPropValue(hwnd, kPropPreviousProc, reinterpret_cast<INT_PTR>(f.PreviousProc));
-    SetPropValue(hwnd, kPropSlot, slot);
+    NumberWindow(hwnd);
 }
 
 int SkinEngine::AddCaptionButton(HWND hwnd, std::span<const unsigned char> image,
                                  const std::string& tooltip, Handler handler) {
-    SkinnedFrame* f = FrameAt(SlotFromProperty(hwnd));
+    SkinnedFrame* f = FrameOf(hwnd);
     if (!f) return 0;
     f->StripWidth += kCaptionButtonPitch;
     CaptionButton b =
@@ -132,40 +127,36 @@ int SkinEngine::AddCaptionButton(HWND hwnd, std::span<const unsigned char> image
     // In front of the others.
     f->CaptionButtons.insert(f->CaptionButtons.begin(), std::move(b));
     f->Tooltip.TooltipAddTool(RECT{}, tooltip.c_str(), UINT_PTR(f->ButtonCount()));
-    f->ToolCount = f->ButtonCount();
     f->LayoutCaptionButtons();
     return 1;
 }
 
-int SkinEngine::SetTitleStyle(HWND hwnd, std::optional<std::string> font, std::optional<int> size,
-                              std::optional<COLORREF> colour, std::optional<COLORREF> halo,
-                              std::optional<bool> bold) {
-    SkinnedFrame* f = FrameAt(SlotFromProperty(hwnd));
+int SkinEngine::SetTitleStyle(HWND hwnd, const TitleStyle& style) {
+    SkinnedFrame* f = FrameOf(hwnd);
     if (!f) return 0;
-    if (font) f->TitleFont = *font;
-    if (size) f->TitleFontSize = *size;
-    if (colour) f->TitleColour = *colour;
-    if (halo) f->TitleHaloColour = *halo;
-    if (bold) f->TitleBold = *bold;
+    if (style.font) f->TitleFont = *style.font;
+    if (style.size) f->TitleFontSize = *style.size;
+    if (style.colour) f->TitleColour = *style.colour;
+    if (style.halo) f->TitleHaloColour = *style.halo;
+    if (style.bold) f->TitleBold = *style.bold;
     const std::string text = ControlText(hwnd);
     gfx::GfxGraphics graphics;
     f->PaintTitle(graphics, false, text.c_str());
     return 1;
 }
 
-int SkinEngine::SetCaptionButtonImages(HWND hwnd, std::optional<Bytes> minimize,
-                                       std::optional<Bytes> maximize, std::optional<Bytes> restore,
-                                       std::optional<Bytes> close) {
-    SkinnedFrame* f = FrameAt(SlotFromProperty(hwnd));
+int SkinEngine::SetCaptionButtonImages(HWND hwnd, const CaptionPictures& pictures) {
+    SkinnedFrame* f = FrameOf(hwnd);
     if (!f || f->CaptionButtons.empty()) return 0;
+    const CaptionPictures& p = pictures;
     // By kind: custom buttons added in front would shift any count from the end.
     for (CaptionButton& b : f->CaptionButtons) {
-        if (b.kind == CaptionButtonKind::Minimize && minimize) b.image = *minimize;
+        if (b.kind == CaptionButtonKind::Minimize && p.minimize) b.image = *p.minimize;
         if (b.kind == CaptionButtonKind::Maximize) {
-            if (maximize) b.image = *maximize;
-            if (restore) b.alternateImage = *restore;
+            if (p.maximize) b.image = *p.maximize;
+            if (p.restore) b.alternateImage = *p.restore;
         }
-        if (b.kind == CaptionButtonKind::Close && close) b.image = *close;
+        if (b.kind == CaptionButtonKind::Close && p.close) b.image = *p.close;
     }
     for (int i = 1; i <= f->ButtonCount(); ++i) {
         gfx::GfxGraphics graphics;

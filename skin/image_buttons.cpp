@@ -26,9 +26,8 @@ void SetTooltip(ButtonRecord& r, const std::string& text) {
 // Registers or updates the button's record as an image button of `kind`;
 // returns 1, or 0 outside a skinned window.
 int TakeImageButton(HWND button, ButtonKind kind, const std::function<void(ButtonRecord&)>& fill,
-                    const Opt<std::string>& tooltip) {
-    const int slot = OwnerSlotOf(button);
-    WindowSkinRecord* rec = Record(slot);
+                    const std::string& tooltip) {
+    WindowSkinRecord* rec = OwnerOf(button);
     if (!rec || !button) return 0;
     int index = rec->Buttons.IndexOf(button);
     const bool fresh = index == 0;
@@ -36,13 +35,13 @@ int TakeImageButton(HWND button, ButtonKind kind, const std::function<void(Butto
     ButtonRecord& r = *rec->Buttons.At(index);
     r.kind = kind;
     fill(r);
-    if (tooltip.present && !tooltip.value.empty()) SetTooltip(r, tooltip.value);
+    if (!tooltip.empty()) SetTooltip(r, tooltip);
     // From now on its parent paints it through WM_DRAWITEM.
     const LONG_PTR style = GetWindowLongPtrW(button, GWL_STYLE);
     SetWindowLongPtrW(button, GWL_STYLE, (style & ~LONG_PTR(BS_TYPEMASK)) | BS_OWNERDRAW);
     if (fresh) {
         if (r.fontFamily.empty()) ReadButtonFont(r);
-        TakeControl(button, slot, index, r, ButtonProc);
+        TakeControl(button, *rec, index, r, ButtonProc);
     }
     InvalidateRect(button, nullptr, TRUE);
     return 1;
@@ -50,32 +49,29 @@ int TakeImageButton(HWND button, ButtonKind kind, const std::function<void(Butto
 
 }  // namespace
 
-int SkinEngine::SetImageButton(HWND button, std::span<const unsigned char> image, int layout,
-                               Opt<std::string> tooltip) {
-    const Bytes copy(image.begin(), image.end());
+int SkinEngine::SetImageButton(HWND button, const ImageButton& look) {
+    const Bytes copy(look.image.begin(), look.image.end());
     return TakeImageButton(
         button, ButtonKind::Image,
         [&](ButtonRecord& r) {
             r.image = copy;
-            r.imageLeftOfText = layout != 0;
+            r.imageLeftOfText = look.layout == ImageLayout::Left;
             r.text = ControlText(button);
         },
-        tooltip);
+        look.tooltip);
 }
 
-int SkinEngine::SetImageSetButton(HWND button, std::span<const unsigned char> normal,
-                                  Opt<Bytes> hot, Opt<Bytes> pressed, Opt<Bytes> disabled,
-                                  Opt<std::string> tooltip) {
-    const Bytes copy(normal.begin(), normal.end());
+int SkinEngine::SetImageSetButton(HWND button, const ImageSetButton& look) {
+    const Bytes copy(look.normal.begin(), look.normal.end());
     return TakeImageButton(
         button, ButtonKind::ImageSet,
         [&](ButtonRecord& r) {
             r.image = copy;
-            r.hotImage = hot.value;
-            r.pressedImage = pressed.value;
-            r.disabledImage = disabled.value;
+            r.hotImage = look.hot;
+            r.pressedImage = look.pressed;
+            r.disabledImage = look.disabled;
         },
-        tooltip);
+        look.tooltip);
 }
 
 }  // namespace skin

@@ -74,7 +74,7 @@ bool HandlePanelMessage(ControlCall<PanelRecord>& call, UINT msg, WPARAM wp, LPA
             if (lp) {
                 DRAWITEMSTRUCT item;
                 std::memcpy(&item, reinterpret_cast<const void*>(lp), sizeof item);
-                PaintOwnerDrawButton(call.slot, item);
+                PaintOwnerDrawButton(item);
             }
             return false;
         case WM_CTLCOLOREDIT:
@@ -116,38 +116,35 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DispatchControl(&WindowSkinRecord::Panels, HandlePanelMessage, hwnd, msg, wp, lp);
 }
 
-void SkinEngine::RegisterPanelFill(HWND container, Opt<int> fillFlag, COLORREF colour,
-                                   Opt<int> alpha, Opt<INT_PTR> extra) {
-    const int slot = OwnerSlotOf(container);
-    WindowSkinRecord* rec = Record(slot);
-    if (!rec || !container || PanelIndexOf(slot, container) >= 1) return;
+void SkinEngine::RegisterPanelFill(HWND container, const PanelFill& fill) {
+    WindowSkinRecord* rec = OwnerOf(container);
+    if (!rec || !container || PanelIndexOf(rec, container) >= 1) return;
     const int index = rec->Panels.Register(container);
     {
         PanelRecord& p = *rec->Panels.At(index);
-        p.fillColour = colour;
-        p.fillAlpha = (alpha.present ? alpha.value : 255) & 0xFF;
-        p.extra = extra.present ? extra.value : 0;
-        p.fillFlag = fillFlag.present ? fillFlag.value != 0 : true;
+        p.fillColour = fill.colour;
+        p.fillAlpha = fill.alpha & 0xFF;
+        p.fillFlag = fill.fillFlag;
         if (ClassIs(container, "Button") &&
             (GetWindowLongPtrW(container, GWL_STYLE) & kGroupBoxBit)) {
             p.groupBox = true;
             ReadGroupBoxFont(p);
         }
     }
-    InstallControlSkins(slot, container);
+    InstallControlSkins(*rec, container);
     // The installers may have grown other lists, never this one.
     PanelRecord& p = *rec->Panels.At(index);
     p.subclassed = true;
-    TakeControl(container, slot, index, p, PanelProc);
+    TakeControl(container, *rec, index, p, PanelProc);
     SetPropA(container, kPropSurfaceOf, NearestSurfaceAncestor(container));
     InvalidateRect(container, nullptr, TRUE);
 }
 
 void SkinEngine::SetPanelAlpha(HWND container, int alpha) {
-    const int slot = OwnerSlotOf(container);
-    const int index = PanelIndexOf(slot, container);
-    if (slot < 1 || index < 1) return;
-    PanelRecord& p = *Record(slot)->Panels.At(index);
+    WindowSkinRecord* owner = OwnerOf(container);
+    const int index = PanelIndexOf(owner, container);
+    if (index < 1) return;
+    PanelRecord& p = *owner->Panels.At(index);
     if (p.fillColour == 0) return;
     p.fillAlpha = alpha & 0xFF;
     // The controls inside are painted over the panel's tint too.

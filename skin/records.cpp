@@ -1,9 +1,11 @@
 #include "skin/records.h"
 
 #include <cstdlib>
+#include <unordered_map>
 #include <utility>
 
 #include "skin/colours.h"
+#include "skin/controls/control_tags.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
 
@@ -14,42 +16,15 @@
 namespace skin {
 namespace {
 
-std::vector<std::unique_ptr<WindowSkinRecord>>& WindowList() {
-    static std::vector<std::unique_ptr<WindowSkinRecord>> list;
-    return list;
+std::unordered_map<HWND, std::unique_ptr<WindowSkinRecord>>& Windows() {
+    static std::unordered_map<HWND, std::unique_ptr<WindowSkinRecord>> windows;
+    return windows;
 }
 
 // Records forgotten while one of their calls ran, until it returns.
 std::vector<std::unique_ptr<WindowSkinRecord>>& Detached() {
     static std::vector<std::unique_ptr<WindowSkinRecord>> detached;
     return detached;
-}
-
-void SetSlotProperty(HWND hwnd, const char* tag, int slot) { SetPropValue(hwnd, tag, slot); }
-
-void Renumber() {
-    auto& list = WindowList();
-    for (size_t i = 0; i < list.size(); ++i) {
-        const int slot = int(i + 1);
-        WindowSkinRecord& r = *list[i];
-        SetSlotProperty(r.Window, kPropSlot, slot);
-        auto tag = [slot](const auto& list) {
-            for (const auto& entry : list) SetSlotProperty(entry->window, kPropOwnerSlot, slot);
-        };
-        tag(r.ListControls);
-        tag(r.Buttons);
-        tag(r.Edits);
-        tag(r.Combos);
-        tag(r.ListViews);
-        tag(r.UpDowns);
-        tag(r.Trackbars);
-        tag(r.ProgressBars);
-        tag(r.Panels);
-        // Static texts too: a stale slot would read another window's record.
-        tag(r.StaticTexts);
-        for (const auto& entry : r.FilledControls)
-            SetSlotProperty(entry->window, kPropFilledOwnerSlot, slot);
-    }
 }
 
 }  // namespace
@@ -60,16 +35,11 @@ SkinGlobals& Globals() {
 }
 
 ControlSkinSettings& ControlSettings() {
-    static ControlSkinSettings settings = [] {
-        ControlSkinSettings s;
-        s.AccentColour = kDefaultAccent;
-        return s;
-    }();
+    static ControlSkinSettings settings;
     return settings;
 }
 
-WindowSkinRecord::WindowSkinRecord(HWND window)
-    : Window(window), TitleColour(kWhite), TitleHaloColour(kGrey) {}
+WindowSkinRecord::WindowSkinRecord(HWND window) : Window(window) {}
 
 POINT PointOf(LPARAM position) { return {GET_X_LPARAM(position), GET_Y_LPARAM(position)}; }
 
@@ -79,12 +49,12 @@ LRESULT WindowSkinRecord::Chain(UINT msg, WPARAM wp, LPARAM lp) const {
 
 LRESULT WindowSkinRecord::OnNcDestroy(UINT msg, WPARAM wp, LPARAM lp) {
     HWND hwnd = Window;
-    auto previous = reinterpret_cast<WNDPROC>(PropValue(hwnd, kPropPreviousProc));
+    const WNDPROC previous = PreviousProc;
     ForgetWindow(hwnd);
     const LRESULT result =
         previous ? CallWindowProcW(previous, hwnd, msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
     RemovePropValue(hwnd, kPropPreviousProc);
-    RemovePropValue(hwnd, kPropSlot);
+    RemovePropValue(hwnd, kPropWindowNumber);
     return result;
 }
 
@@ -133,37 +103,30 @@ LRESULT DispatchToRecord(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return result;
 }
 
-int WindowCount() { return int(WindowList().size()); }
-
-WindowSkinRecord* Record(int slot) {
-    auto& list = WindowList();
-    return slot >= 1 && slot <= int(list.size()) ? list[size_t(slot - 1)].get() : nullptr;
-}
-
-int AppendRecord(std::unique_ptr<WindowSkinRecord> record) {
-    if (!record) return 0;
-    WindowList().push_back(std::move(record));
-    return WindowCount();
-}
-
-int FindWindowSlot(HWND hwnd) {
-    if (!hwnd) return 0;
-    auto& list = WindowList();
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i]->Window == hwnd) return int(i + 1);
-    }
-    return 0;
-}
-
-int SlotFromProperty(HWND hwnd) {
-    if (!hwnd) return 0;
-    const INT_PTR value = PropValue(hwnd, kPropSlot);
-    return value >= 1 && value <= WindowCount() ? int(value) : 0;
-}
-
 WindowSkinRecord* RecordOfWindow(HWND hwnd) {
-    WindowSkinRecord* rec = Record(SlotFromProperty(hwnd));
-    return rec && rec->Window == hwnd ? rec : nullptr;
+    if (!hwnd) return nullptr;
+    auto& windows = Windows();
+    auto found = windows.find(hwnd);
+    return found == windows.end() ? nullptr : found->second.get();
+}
+
+WindowSkinRecord& AttachRecord(std::unique_ptr<WindowSkinRecord> record) {
+    const HWND window = record->Window;
+    return *Windows().try_emplace(window, std::move(record)).first->second;
+}
+
+void NumberWindow(HWND hwnd) {
+    static INT_PTR numbered = 0;
+    SetPropValue(hwnd, kPropWindowNumber, ++numbered);
+}
+
+int WindowCount() { return int(Windows().size()); }
+
+std::vector<HWND> SkinnedWindows() {
+    std::vector<HWND> all;
+    all.reserve(Windows().size());
+    for (const auto& [hwnd, record] : Windows()) all.push_back(hwnd);
+    return all;
 }
 
 void BackBufferDc::Create() {
@@ -196,35 +159,30 @@ void BackBufferDc::Reset() {
 }
 
 void ForgetWindow(HWND hwnd) {
-    auto& list = WindowList();
-    if (const int slot = FindWindowSlot(hwnd)) {
-        std::unique_ptr<WindowSkinRecord> record = std::move(list[size_t(slot - 1)]);
-        list.erase(list.begin() + (slot - 1));
-        // The handles in these properties belong to the record; nobody may read
-        // them once it is gone. "Hw_hProc" stays: the frame procedure still
-        // chains this message through it.
-        for (const auto& [control, brush] : record->ControlBrushes) {
-            if (IsWindow(control)) {
-                RemovePropValue(control, kPropSeeThroughBrush);
-                RemovePropA(control, kPropSeeThroughBitmap);
-            }
+    auto& windows = Windows();
+    auto found = windows.find(hwnd);
+    if (found == windows.end()) return;
+    std::unique_ptr<WindowSkinRecord> record = std::move(found->second);
+    windows.erase(found);
+    // The handles in these properties belong to the record; nobody may read
+    // them once it is gone.
+    for (const auto& [control, brush] : record->ControlBrushes) {
+        if (IsWindow(control)) {
+            RemovePropValue(control, kPropSeeThroughBrush);
+            RemovePropA(control, kPropSeeThroughBitmap);
         }
-        RemovePropA(hwnd, kPropBackBuffer);
-        RemovePropA(hwnd, kPropOriginalBitmap);
-        // A stale slot would name another window's record after renumbering.
-        RemovePropValue(hwnd, kPropSlot);
-        record->forgotten_ = true;
-        // Every GDI object of the record, each freed once by its owner, and the
-        // tooltip window; later when a call of the record is still running.
-        if (record->calls_ > 0) Detached().push_back(std::move(record));
     }
-    Renumber();
+    // The window and its controls chain on through their tags.
+    DetachTags(record.get());
+    record->forgotten_ = true;
+    // Every GDI object of the record, each freed once by its owner, and the
+    // tooltip window; later when a call of the record is still running.
+    if (record->calls_ > 0) Detached().push_back(std::move(record));
 }
 
 void FreeAllRecords() {
-    // A window that outlives the skin is asked for its properties again.
-    for (const auto& record : WindowList()) ForgetTags(record->Window);
-    WindowList().clear();
+    for (const auto& [hwnd, record] : Windows()) DetachTags(record.get());
+    Windows().clear();
 }
 
 }  // namespace skin

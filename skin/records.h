@@ -1,8 +1,8 @@
 #pragma once
 // Process-wide state of the skin engine and the record of each skinned window.
-// A window's position in the window list (1-based) is its slot. The record is
-// the window's object: a skinned frame (skinned_frame.h) or a skinned message
-// box (dialog.h) handles the window's messages as its own member functions.
+// The record is the window's object, found from the window's handle: a
+// skinned frame (skinned_frame.h) or a skinned message box (dialog.h) handles
+// the window's messages as its own member functions.
 #include <windows.h>
 
 #include <map>
@@ -12,20 +12,12 @@
 #include <vector>
 
 #include "skin/caption_buttons.h"
+#include "skin/colours.h"
 #include "skin/controls/control_records.h"
 #include "skin/tooltip.h"
 #include "win/handles.h"
 
 namespace skin {
-
-// An optional argument: (value, present). Absent takes the operation's default.
-template <class T>
-struct Opt {
-    T value{};
-    bool present = false;
-    Opt() = default;
-    Opt(T v) : value(std::move(v)), present(true) {}  // NOLINT: implicit, as an argument
-};
 
 // How a background picture is laid out over the client area.
 enum class BackgroundLayout : int {
@@ -51,12 +43,13 @@ struct SkinGlobals {
     } Tips;
 };
 
+// The skin's defaults until the program sets its own.
 struct ControlSkinSettings {
     int ControlsSkinEnabled = 1;
-    int EditAlpha = 160;
+    int EditAlpha = 160;  // the white wash over a see-through edit
     int TransparentEdits = 0;
     int TrackbarOption = 1;
-    COLORREF AccentColour = 0;  // kDefaultAccent until the program sets it
+    COLORREF AccentColour = kDefaultAccent;
 };
 
 SkinGlobals& Globals();
@@ -72,7 +65,6 @@ class BackBufferDc {
   public:
     HDC get() const { return dc_.get(); }
     HBITMAP bitmap() const { return bitmap_.get(); }
-    HGDIOBJ original() const { return select_.previous(); }
     // Creates the DC (compatible with the screen) when there is none.
     void Create();
     // The DC holds a bitmap of w x h (a render at the same size reuses it).
@@ -100,7 +92,6 @@ struct ControlBrush {
 // of its skinned controls.
 class WindowSkinRecord {
   public:
-    // The title starts white with a grey halo.
     explicit WindowSkinRecord(HWND window = nullptr);
     virtual ~WindowSkinRecord() = default;
     WindowSkinRecord(const WindowSkinRecord&) = delete;
@@ -119,14 +110,9 @@ class WindowSkinRecord {
     bool ShowTitle = true;
     bool FrameEnabled = true;
     WNDPROC PreviousProc = nullptr;
-    std::vector<CaptionButton> CaptionButtons;  // 0-based storage; slots use 1-based indexes
+    std::vector<CaptionButton> CaptionButtons;  // 0-based storage; buttons are numbered from 1
     int StripX = 0, StripY = 0, StripWidth = 0, StripHeight = kStripHeight;
-    COLORREF TitleColour = 0;
-    COLORREF TitleHaloColour = 0;
-    std::string TitleFont = "宋体";
-    int TitleFontSize = 12;
-    bool TitleBold = true;
-    int HoverKind = 0;
+    ControlHoverKind HoverKind = ControlHoverKind::Buttons;
     HWND HoverParent = nullptr;
     // Skinned controls by kind (1-based lists, filled by the control installers).
     ControlList<ButtonRecord> Buttons;
@@ -186,37 +172,35 @@ class KeepRecord {
     WindowSkinRecord* record_;
 };
 
-// The window procedure of every skinned window: the record of the window's
-// slot handles the message, kept alive through it; a window without one
-// chains it.
+// The window procedure of every skinned window: the window's record handles
+// the message, kept alive through it; a window without one chains it.
 LRESULT DispatchToRecord(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
-// The window list (1-based slots).
-int WindowCount();
-// Null when the slot is below 1 or past the end.
-WindowSkinRecord* Record(int slot);
-// Appends; returns the new slot.
-int AppendRecord(std::unique_ptr<WindowSkinRecord> record);
-// First slot whose Window is `hwnd`, 0 when none.
-int FindWindowSlot(HWND hwnd);
-// The slot in the window's "Hw_lbID" property, 0 when missing or out of range.
-int SlotFromProperty(HWND hwnd);
-// The record of the window's "Hw_lbID" slot, null unless it is this window's.
+// The record of a skinned window, frame or message box; null for any other.
 WindowSkinRecord* RecordOfWindow(HWND hwnd);
+// The record becomes its window's (a window that has one keeps it and the
+// new one is dropped); returns the window's record.
+WindowSkinRecord& AttachRecord(std::unique_ptr<WindowSkinRecord> record);
+// Gives the window its number for outside readers; the last step of taking
+// a window, so that a reader who sees it finds the window wholly taken.
+void NumberWindow(HWND hwnd);
+// Skinned windows now.
+int WindowCount();
+// Every skinned window, in no particular order: a copy, so that the caller
+// may run other window procedures while it walks it (and finds each record
+// again from its window).
+std::vector<HWND> SkinnedWindows();
 // Frees the window's record and everything it holds (later, when a call of
-// the record is running), removes its properties and renumbers the windows
-// after it.
+// the record is running); its controls keep only what they chain to.
 void ForgetWindow(HWND hwnd);
-// End of program: frees every record still listed.
+// End of program: frees every record still attached.
 void FreeAllRecords();
 
 // Property tags.
+// Set for readers outside the program, never read back: the procedure the
+// window had, and a number (1 and up) that each skinned window gets.
 inline constexpr char kPropPreviousProc[] = "Hw_hProc";
-inline constexpr char kPropSlot[] = "Hw_lbID";
-inline constexpr char kPropOwnerSlot[] = "Hw_FuID";
-inline constexpr char kPropFilledOwnerSlot[] = "Kj_FuID";
-inline constexpr char kPropBackBuffer[] = "Ck_wtjbdx";
-inline constexpr char kPropOriginalBitmap[] = "Ck_Ycjdx";
+inline constexpr char kPropWindowNumber[] = "Hw_lbID";
 inline constexpr char kPropTextColour[] = "Kj_Ztys";
 inline constexpr char kPropSeeThroughBrush[] = "Kj_dxjb";
 inline constexpr char kPropSeeThroughBitmap[] = "Kj_wtjb";

@@ -30,6 +30,11 @@ constexpr int kIconSize = 17;
 constexpr int kTitleHeight = 32;
 // The icon stands this much above the title text.
 constexpr int kIconRise = 3;
+// The title text from the inside of the border, and from the icon's left.
+constexpr int kTitleLeft = 6, kTitleTop = 5;
+constexpr int kTextIndent = 20;
+// Between the text's box and the caption buttons.
+constexpr int kTitleGap = 10;
 
 RECT ClientOf(HWND hwnd) {
     RECT r{};
@@ -105,7 +110,7 @@ struct TitleFace {
     gfx::GfxFont font;
     gfx::GfxStringFormat format;
     bool ok = false;
-    explicit TitleFace(const WindowSkinRecord& rec) {
+    explicit TitleFace(const SkinnedFrame& rec) {
         if (!font.CreateByName(rec.TitleFont.c_str(), float(rec.TitleFontSize),
                                rec.TitleBold ? gp::FontStyleBold : gp::FontStyleRegular,
                                gp::UnitWorld))
@@ -126,7 +131,7 @@ void DrawTitleText(gfx::GfxGraphics& g, const std::string& text, const gp::RectF
 }
 
 void DrawHaloText(gfx::GfxGraphics& g, const std::string& text, const gp::RectF& rect,
-                  const WindowSkinRecord& rec) {
+                  const SkinnedFrame& rec) {
     TitleFace face(rec);
     if (!face.ok) return;
     gfx::GfxFont& font = face.font;
@@ -223,10 +228,6 @@ bool SkinnedFrame::PrepareBackBuffer(const RECT& r) {
     if (!bitmap) return false;
     BackgroundDC.Select(std::move(bitmap));
     bufferBase_ = 0;
-    // Mirrors for code that finds the back buffer by the window alone; the
-    // record owns both bitmaps.
-    SetPropA(Window, kPropBackBuffer, BackgroundDC.bitmap());
-    SetPropA(Window, kPropOriginalBitmap, BackgroundDC.original());
     return true;
 }
 
@@ -245,14 +246,20 @@ std::uint64_t SkinnedFrame::BaseKey() const {
     return key.value();
 }
 
-RECT SkinnedFrame::TitleRect() const {
+SkinnedFrame::TitlePlace SkinnedFrame::PlaceTitle() const {
     const RECT r = ClientOf(Window);
     const int b = engine_.ResizeBorder;
-    const int x = b + 6, y = b + 5;
-    const int T = r.right - StripWidth - 10 - 2 * b;
-    // The text may run 20 pixels past T and its halo a pixel around it; what
-    // lies under the buttons is covered by them.
-    return {x, y - kIconRise, std::min<int>(r.right, x + 20 + T + 1), y + kTitleHeight + 1};
+    const int x = b + kTitleLeft, y = b + kTitleTop;
+    const int width = r.right - StripWidth - kTitleGap - 2 * b;
+    return {{x, y - kIconRise}, {x + kTextIndent, y, x + kTextIndent + width, y + kTitleHeight}};
+}
+
+RECT SkinnedFrame::TitleRect() const {
+    const TitlePlace p = PlaceTitle();
+    // The halo reaches a pixel past the text's box; what lies under the
+    // buttons is covered by them.
+    return {p.icon.x, p.icon.y, std::min<int>(ClientOf(Window).right, p.text.right + 1),
+            p.text.bottom + 1};
 }
 
 bool SkinnedFrame::ComposeTitle(const char* text, bool copy) {
@@ -499,13 +506,10 @@ void DrawFrameBorder(gfx::GfxGraphics& g, int width, int height) {
 
 void SkinnedFrame::PaintTitle(gfx::GfxGraphics& g, bool noCopy, const char* text) {
     if (!BackgroundDC.get()) return;
-    const RECT r = ClientOf(Window);
-    const int b = engine_.ResizeBorder;
-    const int x = b + 6, y = b + 5;
-    const int T = r.right - StripWidth - 10 - 2 * b;
+    const TitlePlace p = PlaceTitle();
     // The band restored and copied includes the icon, so that it is never
     // blended over itself.
-    const RECT band{x, y - kIconRise, x + T, y + kTitleHeight};
+    const RECT band{p.icon.x, p.icon.y, p.text.right - kTextIndent, p.text.bottom};
     HDC buffer = BackgroundDC.get();
     if (!noCopy) {
         g.CreateFromHDC(buffer);
@@ -519,10 +523,8 @@ void SkinnedFrame::PaintTitle(gfx::GfxGraphics& g, bool noCopy, const char* text
 }
 
 bool SkinnedFrame::LayTitleInk(HDC dc, const RECT& t, const std::string& title) {
-    const RECT r = ClientOf(Window);
-    const int b = engine_.ResizeBorder;
-    const int x = b + 6, y = b + 5;
-    const int T = r.right - StripWidth - 10 - 2 * b;
+    const TitlePlace p = PlaceTitle();
+    const int T = p.Width();
     const int w = t.right - t.left, h = t.bottom - t.top;
     LayerKey key;
     key.Add(title)
@@ -538,11 +540,12 @@ bool SkinnedFrame::LayTitleInk(HDC dc, const RECT& t, const std::string& title) 
     // A text that fits its width with room to spare is laid out the same in
     // any width that still leaves that room: a new window width keeps it.
     const int room = TitleFontSize + 2;
-    const bool keeps = ink.key == key.value() && !ink.body.empty() &&
-                       (ink.layoutWidth == T || (ink.inkRight + room <= x + 20 + T &&
-                                                 ink.inkRight + room <= x + 20 + ink.layoutWidth));
+    const bool keeps =
+        ink.key == key.value() && !ink.body.empty() &&
+        (ink.layoutWidth == T || (ink.inkRight + room <= p.text.right &&
+                                  ink.inkRight + room <= p.text.left + ink.layoutWidth));
     if (!keeps) {
-        const gp::RectF rect(float(x + 20), float(y), float(T), float(kTitleHeight));
+        const gp::RectF rect(float(p.text.left), float(p.text.top), float(T), float(kTitleHeight));
         TitleFace face(*this);
         if (!face.ok) return false;
         auto drawn = [&](gp::ARGB colour) {
@@ -571,7 +574,7 @@ bool SkinnedFrame::LayTitleInk(HDC dc, const RECT& t, const std::string& title) 
     const std::optional<PixelView> pixels = PixelsOf(dc);
     if (!pixels || pixels->width != w || pixels->height != h) return false;
     if (HICON icon = Globals().AppIcon.get()) {
-        DrawIconEx(dc, x - t.left, y - kIconRise - t.top, icon, kIconSize, kIconSize, 0, nullptr,
+        DrawIconEx(dc, p.icon.x - t.left, p.icon.y - t.top, icon, kIconSize, kIconSize, 0, nullptr,
                    DI_NORMAL);
         GdiFlush();
     }
@@ -604,14 +607,14 @@ bool SkinnedFrame::LayTitleInk(HDC dc, const RECT& t, const std::string& title) 
 }
 
 void SkinnedFrame::DrawTitle(gfx::GfxGraphics& g, HDC dc, POINT shift, const std::string& title) {
-    const RECT r = ClientOf(Window);
-    const int b = engine_.ResizeBorder;
-    const int x = b + 6 + shift.x, y = b + 5 + shift.y;
-    const int T = r.right - StripWidth - 10 - 2 * b;
+    const TitlePlace p = PlaceTitle();
     g.Flush(gp::FlushIntentionSync);
     if (HICON icon = Globals().AppIcon.get())
-        DrawIconEx(dc, x, y - kIconRise, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
-    DrawHaloText(g, title, gp::RectF(float(x + 20), float(y), float(T), float(kTitleHeight)),
+        DrawIconEx(dc, p.icon.x + shift.x, p.icon.y + shift.y, icon, kIconSize, kIconSize, 0,
+                   nullptr, DI_NORMAL);
+    DrawHaloText(g, title,
+                 gp::RectF(float(p.text.left + shift.x), float(p.text.top + shift.y),
+                           float(p.Width()), float(kTitleHeight)),
                  *this);
 }
 

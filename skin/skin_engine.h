@@ -1,14 +1,15 @@
 #pragma once
-// The skin object: every operation of the engine, and the window procedure of
-// every skinned frame. Exactly one instance lives from start-up to the end of
-// the program; FrameProcEntry() reaches FrameProc of that instance. The
-// operations that take a slot hand the work to the frame in that slot
-// (skinned_frame.h), which does it for itself.
+// The skin object: the operations by which a program skins its windows and
+// sets their look, and the window procedure of every skinned frame. Exactly
+// one instance lives from start-up to the end of the program;
+// FrameProcEntry() reaches FrameProc of that instance. What one window does
+// for itself is a member of its frame (skinned_frame.h).
 #include <windows.h>
 
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/graphics.h"
@@ -16,18 +17,92 @@
 
 namespace skin {
 
+// The option structs: every member has an initialiser, so that a caller names
+// only what it sets ({.bytes = picture, .layout = ...}) and the rest keeps
+// the skin's default.
 struct SkinWindowOptions {
-    std::optional<int> captionHeight;
-    std::optional<bool> frameEnabled;
-    std::optional<bool> resizable;
-    std::optional<bool> helpButton;
-    std::optional<bool> menuButton;
-    std::optional<bool> showTitle;
-    std::optional<bool> captionGloss;
-    std::optional<int> statusBarHeight;
-    std::optional<std::vector<int>> statusPartWidths;
-    std::optional<Bytes> ownBackground;
-    std::optional<int> ownBackgroundMode;  // a BackgroundLayout code, 0-4
+    std::optional<int> captionHeight{};
+    std::optional<bool> frameEnabled{};
+    std::optional<bool> resizable{};
+    std::optional<bool> helpButton{};
+    std::optional<bool> menuButton{};
+    std::optional<bool> showTitle{};
+    std::optional<bool> captionGloss{};
+    std::optional<int> statusBarHeight{};
+    std::optional<std::vector<int>> statusPartWidths{};
+    std::optional<Bytes> ownBackground{};
+    std::optional<BackgroundLayout> ownBackgroundMode{};
+};
+
+// The common background of every window without a picture of its own.
+struct BackgroundOptions {
+    std::string fileName{};                  // a picture file, read instead of `bytes`
+    std::span<const unsigned char> bytes{};  // an encoded picture
+    // Without a picture: the flat base colour; with one: instead of its mean.
+    std::optional<COLORREF> baseColour{};
+    // The accent of highlights: this colour, or the base colour, or the skin's own.
+    std::optional<COLORREF> accent{};
+    bool accentFromBase = false;
+    BackgroundLayout layout = BackgroundLayout::Tiled;
+};
+
+// What SetTitleStyle changes; the rest stays.
+struct TitleStyle {
+    std::optional<std::string> font{};
+    std::optional<int> size{};
+    std::optional<COLORREF> colour{}, halo{};
+    std::optional<bool> bold{};
+};
+
+// The standard caption buttons' pictures to replace.
+struct CaptionPictures {
+    std::optional<Bytes> minimize{}, maximize{}, restore{}, close{};
+};
+
+// How the see-through controls are skinned.
+struct ControlOptions {
+    bool enabled = true;
+    // Given: edits are see-through, washed white at this alpha.
+    std::optional<int> editAlpha{};
+    int trackbarOption = 1;
+};
+
+struct StatusBarStyle {
+    std::optional<COLORREF> textColour{};
+    std::optional<std::string> font{};
+    std::optional<int> size{};
+};
+
+// A container's tint over the skin behind it; 0 colour: none.
+struct PanelFill {
+    COLORREF colour = 0;
+    int alpha = 255;  // the low byte counts
+    // Off: the controls inside are skinned, but the tint is the container's
+    // own (a filled control with children).
+    bool fillFlag = true;
+};
+
+// A control painted in one flat colour; with children it is a container of
+// the given tint too.
+struct FlatFill {
+    std::optional<COLORREF> colour{};  // the button face colour when absent
+    COLORREF panelColour = 0;
+    int panelAlpha = 0;
+};
+
+enum class ImageLayout { Above, Left };  // where the picture stands by the text
+
+struct ImageButton {
+    std::span<const unsigned char> image{};
+    ImageLayout layout = ImageLayout::Above;
+    std::string tooltip{};  // none when empty
+};
+
+// A button drawn by a picture per state; a state without one shows `normal`.
+struct ImageSetButton {
+    std::span<const unsigned char> normal{};
+    Bytes hot{}, pressed{}, disabled{};
+    std::string tooltip{};  // none when empty
 };
 
 class SkinEngine {
@@ -46,86 +121,48 @@ class SkinEngine {
     static WNDPROC FrameProcEntry();
 
     int ResizeBorder = 3;
-    // The caption button under the mouse at the last hit test; one for all
-    // windows, since only one has the mouse at a time.
-    int HotButton = 0;
 
-    // Frame procedure and caption buttons (frame_proc.cpp, caption_buttons.cpp).
+    // The procedure of every skinned frame (frame_proc.cpp).
     LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-    void OnCaptionButtonClick(int slot, int button);
-    void LayoutCaptionButtons(int slot);
-    int HitTestCaptionButtons(int slot, int x, int y);
-    int FindMaximizeButton(int slot);
-    void BeginDragOrResize(int slot, LPARAM position, const RECT& client);
-    void UpdateResizeCursor(int slot, LPARAM position, const RECT& client);
-    RECT GetCaptionButtonsRect(HWND hwnd);
-    void LayoutDockedChildren(int slot);
-    // Started on a new thread at each deactivation of the application.
-    using ThreadRoutine = void (*)();
-    void SetDeactivationRoutine(ThreadRoutine routine) { deactivationRoutine_ = routine; }
-    ThreadRoutine DeactivationRoutine() const { return deactivationRoutine_; }
+    // Called on the window's thread at each deactivation of the application:
+    // it must not hold the window up (long work goes to a thread of its own).
+    void SetDeactivationHandler(Handler handler) { deactivationHandler_ = std::move(handler); }
+    const Handler& DeactivationHandler() const { return deactivationHandler_; }
 
     // Skinning a window and its look (frame_skin.cpp, backgrounds.cpp).
     void SkinWindow(HWND hwnd, const SkinWindowOptions& options);
     int AddCaptionButton(HWND hwnd, std::span<const unsigned char> image,
                          const std::string& tooltip, Handler handler);
-    int SetTitleStyle(HWND hwnd, std::optional<std::string> font, std::optional<int> size,
-                      std::optional<COLORREF> colour, std::optional<COLORREF> halo,
-                      std::optional<bool> bold);
+    int SetTitleStyle(HWND hwnd, const TitleStyle& style);
+    // The window's own picture; its layout stays unless given.
     int SetWindowBackground(HWND hwnd, std::span<const unsigned char> bytes,
-                            std::optional<int> mode);
-    // accent: a colour, or -1 to take the base colour.
-    void SetBackground(std::optional<std::string> fileName, std::span<const unsigned char> bytes,
-                       std::optional<COLORREF> baseColour, std::optional<long long> accent,
-                       std::optional<int> mode);
-    int SetCaptionButtonImages(HWND hwnd, std::optional<Bytes> minimize,
-                               std::optional<Bytes> maximize, std::optional<Bytes> restore,
-                               std::optional<Bytes> close);
-    void SetControlOptions(int enable, std::optional<int> alpha, std::optional<int> trackbarOption);
+                            std::optional<BackgroundLayout> layout = {});
+    void SetBackground(const BackgroundOptions& options);
+    int SetCaptionButtonImages(HWND hwnd, const CaptionPictures& pictures);
+    void SetControlOptions(const ControlOptions& options);
     void SetHelpHandler(HWND hwnd, Handler handler);
     void SetMenuHandler(HWND hwnd, Handler handler);
     COLORREF GetBaseColour() const;
     void SetControlTextColour(HWND control, COLORREF colour);
     // Status bar (status_bar.cpp; no window of this program has one).
-    void SetStatusBar(int slot, int height, const std::vector<int>& widths);
-    void LayoutStatusBar(int slot);
-    void PaintStatusPart(int slot, gfx::GfxGraphics& graphics, bool noCopy, int part);
     int SetStatusPart(HWND hwnd, int part, std::optional<std::string> text);
-    int SetStatusBarStyle(HWND hwnd, std::optional<COLORREF> textColour,
-                          std::optional<std::string> font, std::optional<int> size);
+    int SetStatusBarStyle(HWND hwnd, const StatusBarStyle& style);
 
-    // Rendering and caption painting (render.cpp, caption_buttons.cpp).
-    void RenderWindow(int slot, bool present);
-    void PresentWindow(int slot, HDC paintDc);
-    void PaintBackground(gfx::GfxGraphics& graphics, int slot);
-    void PaintBorder(int slot, gfx::GfxGraphics& graphics);
-    // text: null for the window text.
-    void PaintTitle(int slot, gfx::GfxGraphics& graphics, bool noCopy, const char* text);
-    void PaintCaptionButton(int slot, int button, gfx::GfxGraphics& graphics, bool noCopy,
-                            std::optional<int> pressed = {}, std::optional<int> alpha = {});
-    void PaintButtonHighlight(gfx::GfxGraphics& graphics, int slot, int button, int alpha);
-    void PaintButtonSeparators(int slot, int button, gfx::GfxGraphics& graphics);
-    void RestoreCaptionArea(int slot, const RECT& rect);
-    void RestoreStatusArea(int slot, const RECT& rect);
-
-    // Containers, filled controls and image buttons (statics_panels.cpp). A
-    // window that lies in no skinned window is left alone.
-    void RegisterPanelFill(HWND container, Opt<int> fillFlag, COLORREF colour, Opt<int> alpha,
-                           Opt<INT_PTR> extra);
+    // Containers, filled controls and image buttons (panels.cpp,
+    // filled_controls.cpp, image_buttons.cpp). A window that lies in no
+    // skinned window is left alone.
+    void RegisterPanelFill(HWND container, const PanelFill& fill);
     void SetPanelAlpha(HWND container, int alpha);
-    void AddFilledControl(HWND control, Opt<COLORREF> fill, COLORREF panelColour, int panelAlpha);
+    void AddFilledControl(HWND control, const FlatFill& fill);
     // 1 when done, 0 when the button lies in no skinned window.
-    int SetImageButton(HWND button, std::span<const unsigned char> image, int layout,
-                       Opt<std::string> tooltip = {});
-    int SetImageSetButton(HWND button, std::span<const unsigned char> normal, Opt<Bytes> hot = {},
-                          Opt<Bytes> pressed = {}, Opt<Bytes> disabled = {},
-                          Opt<std::string> tooltip = {});
+    int SetImageButton(HWND button, const ImageButton& look);
+    int SetImageSetButton(HWND button, const ImageSetButton& look);
 
   private:
     // Every visible skinned window rendered again and its controls repainted.
     void RepaintVisibleWindows();
 
-    ThreadRoutine deactivationRoutine_ = nullptr;
+    Handler deactivationHandler_;
 };
 
 // Picture processing used by the background operations (backgrounds.cpp).
@@ -148,6 +185,5 @@ win::Bitmap MakeBufferBitmap(int w, int h);
 void SetRoundRegion(HWND hwnd, const RECT& rect, bool redraw = true);
 // The rounded region over the client area, set again from scratch (render.cpp).
 void ApplyRoundRegion(HWND hwnd);
-void InvalidateSkinnedChildren(int slot);
 
 }  // namespace skin

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "gfx/graphics.h"
+#include "skin/colours.h"
+#include "skin/controls/gdiplus_helpers.h"
 #include "skin/controls/kept_layer.h"
 #include "skin/records.h"
 
@@ -39,6 +41,13 @@ class SkinnedFrame final : public WindowSkinRecord {
     bool HasMaximizeBox = false;
     bool ShowCloseButton = true;
     bool CaptionGloss = false;
+    // The title's look until SetTitleStyle changes it: white with a grey halo,
+    // in the program's face.
+    COLORREF TitleColour = kWhite;
+    COLORREF TitleHaloColour = kGrey;
+    std::string TitleFont = FaceOr("宋体");
+    int TitleFontSize = 12;
+    bool TitleBold = true;
     Bytes OwnBackgroundImage;
     BackgroundLayout OwnBackgroundMode = BackgroundLayout::Tiled;
     COLORREF OwnBaseColour = 0;
@@ -46,13 +55,14 @@ class SkinnedFrame final : public WindowSkinRecord {
     bool Minimized = false;
     bool Resizable = true;
     int LastHotButton = 0;
-    // The caption button the mouse went down on; it acts only if the mouse
+    // The caption button the mouse went down on, with the mouse captured; it
+    // shows pressed while the mouse is over it and acts only if the mouse
     // comes up over it again.
     int PressedButton = 0;
+    bool PressShown = false;
     Handler HelpHandler;
     Handler MenuHandler;
     TooltipObject Tooltip;
-    int ToolCount = 0;
     // Status bar (no window of this program has one).
     int StatusBarHeight = 0;
     RECT StatusBarRect{};
@@ -106,6 +116,9 @@ class SkinnedFrame final : public WindowSkinRecord {
     void LayoutCaptionButtons();
     int HitTestCaptionButtons(int x, int y) const;
     int FindMaximizeButton() const;
+    // The picture the button shows now: the maximize button shows restore
+    // while the window is maximized.
+    const Bytes& ShownPicture(const CaptionButton& button) const;
     void OnCaptionButtonClick(int button);
     void PaintCaptionButton(int button, gfx::GfxGraphics& graphics, bool noCopy,
                             bool pressed = false, std::optional<int> alpha = {});
@@ -174,6 +187,12 @@ class SkinnedFrame final : public WindowSkinRecord {
     void OnSize();
     void OnLButtonDown(POINT at);
     void OnLButtonUp(POINT at);
+    // The mouse moved while a button is held: it shows pressed only over it.
+    void TrackPress(POINT at);
+    // The press ends without acting (capture taken away).
+    void CancelPress();
+    // The held button in its look for the mouse at `at`: hot when over it.
+    void ShowReleased(int button, bool over);
     void OnSysCommand(WPARAM command);
     void OnSetText(const char* text);
     void OnDrawItem(const DRAWITEMSTRUCT& item);
@@ -189,6 +208,14 @@ class SkinnedFrame final : public WindowSkinRecord {
     bool PrepareBackBuffer(const RECT& client);
     void EnsureRoundRegion(const RECT& client);
     std::uint64_t BaseKey() const;
+    // Where the icon and the title's text go, for every pass that draws them.
+    struct TitlePlace {
+        POINT icon;  // the icon's top-left corner
+        RECT text;   // the box the text is laid out in
+        int Width() const { return text.right - text.left; }
+    };
+    TitlePlace PlaceTitle() const;
+    // What the title layer covers: the icon, the text and its halo.
     RECT TitleRect() const;
     void FillBase(gfx::GfxGraphics& graphics, const gfx::GfxPath& outline) const;
     void PaintPictureAndGloss(gfx::GfxGraphics& graphics, int width, int height) const;
@@ -222,8 +249,6 @@ class SkinnedFrame final : public WindowSkinRecord {
     std::uint64_t bufferBase_ = 0;
 };
 
-// The frame in a slot; null for a message box or an empty slot.
-SkinnedFrame* FrameAt(int slot);
 // The frame of a skinned window; null when the window is not a skinned frame.
 SkinnedFrame* FrameOf(HWND hwnd);
 

@@ -121,8 +121,8 @@ LRESULT CALLBACK StaticTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DispatchControl(&WindowSkinRecord::StaticTexts, HandleStaticMessage, hwnd, msg, wp, lp);
 }
 
-void SkinStaticTexts(int slot, HWND parent) {
-    WindowSkinRecord* rec = InstallingInto(slot, parent);
+void SkinStaticTexts(WindowSkinRecord& owner, HWND parent) {
+    WindowSkinRecord* rec = InstallingInto(owner, parent);
     if (!rec) return;
     ForEachChild(parent, "Static", [&](HWND c) {
         const LONG_PTR style = GetWindowLongPtrW(c, GWL_STYLE);
@@ -146,13 +146,8 @@ void SkinStaticTexts(int slot, HWND parent) {
             SetWindowPos(c, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
                          SWP_NOZORDER | SWP_NOOWNERZORDER);
         }
-        TakeControl(c, slot, index, r, StaticTextProc);
+        TakeControl(c, *rec, index, r, StaticTextProc);
     });
-}
-
-void PaintStaticText(int slot, int index) {
-    if (const StaticTextRecord* r = ControlAt(slot, index, &WindowSkinRecord::StaticTexts))
-        Paint(*r);
 }
 
 void GlowString(gfx::GfxGraphics& graphics, const std::string& text, const gp::RectF& rect,

@@ -11,12 +11,13 @@
 
 namespace skin {
 
+class WindowSkinRecord;
+
 LRESULT CALLBACK StaticTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 // The "Static" children of `parent` (not bitmaps, metafiles, user items or
-// simple statics) into the slot's StaticTexts.
-void SkinStaticTexts(int slot, HWND parent);
-void PaintStaticText(int slot, int index);
+// simple statics) into the owner's StaticTexts.
+void SkinStaticTexts(WindowSkinRecord& owner, HWND parent);
 
 // The text with a blurred halo of `glow` behind it, drawn at `rect`'s corner.
 void GlowString(gfx::GfxGraphics& graphics, const std::string& text, const Gdiplus::RectF& rect,

@@ -80,13 +80,12 @@ int SkinEngine::SetStatusPart(HWND hwnd, int part, std::optional<std::string> te
     return 1;
 }
 
-int SkinEngine::SetStatusBarStyle(HWND hwnd, std::optional<COLORREF> textColour,
-                                  std::optional<std::string> font, std::optional<int> size) {
-    SkinnedFrame* f = FrameAt(SlotFromProperty(hwnd));
+int SkinEngine::SetStatusBarStyle(HWND hwnd, const StatusBarStyle& style) {
+    SkinnedFrame* f = FrameOf(hwnd);
     if (!f) return 0;
-    if (textColour) f->StatusTextColour = *textColour;
-    if (font) f->StatusFont = *font;
-    if (size) f->StatusFontSize = *size;
+    if (style.textColour) f->StatusTextColour = *style.textColour;
+    if (style.font) f->StatusFont = *style.font;
+    if (style.size) f->StatusFontSize = *style.size;
     if (f->BackgroundDC.get()) {
         for (int part = 1; part <= int(f->StatusPartRects.size()); ++part) {
             gfx::GfxGraphics graphics;

@@ -77,7 +77,7 @@ LRESULT CALLBACK WatchActivations(int code, WPARAM wp, LPARAM lp) {
     if (code == HCBT_ACTIVATE && g_run && !g_run->box && IsDialogClass(HWND(wp))) {
         g_run->box = HWND(wp);
         g_run->alphaWhenSkinned = AlphaOf(g_run->box);
-        g_run->skinnedWhenActivated = skin::FindWindowSlot(g_run->box) >= 1;
+        g_run->skinnedWhenActivated = skin::RecordOfWindow(g_run->box) != nullptr;
     }
     return CallNextHookEx(g_watch, code, wp, lp);
 }
@@ -264,6 +264,13 @@ class MessageBoxes : public ::testing::Test {
 
 // --- The hook procedure. ---
 
+// A dialog the skin took and let go again: still on the skin's procedure, so
+// that taking it again would chain it to itself.
+void TakeAndLetGo(HWND dialog) {
+    skin::SkinMessageBox(dialog);
+    skin::ForgetWindow(dialog);
+}
+
 TEST_F(MessageBoxes, HookSkinsOnlyAnActivatingDialogTheSkinDoesNotHaveYet) {
     const struct {
         const char* what;
@@ -273,7 +280,7 @@ TEST_F(MessageBoxes, HookSkinsOnlyAnActivatingDialogTheSkinDoesNotHaveYet) {
         bool skinned;
     } cases[] = {
         {"an activating dialog", "#32770", HCBT_ACTIVATE, false, true},
-        {"a dialog already carrying Hw_hProc", "#32770", HCBT_ACTIVATE, true, false},
+        {"a dialog the skin took and let go", "#32770", HCBT_ACTIVATE, true, false},
         {"another class", OtherClass(), HCBT_ACTIVATE, false, false},
         {"a dialog getting the focus", "#32770", HCBT_SETFOCUS, false, false},
         {"a negative code", "#32770", -1, false, false},
@@ -282,15 +289,16 @@ TEST_F(MessageBoxes, HookSkinsOnlyAnActivatingDialogTheSkinDoesNotHaveYet) {
         SCOPED_TRACE(c.what);
         win::Window w(NewDialogWindow(c.cls));
         ASSERT_TRUE(w);
-        const auto marker = reinterpret_cast<HANDLE>(&DefWindowProcA);
-        if (c.preSkinned) SetPropA(w.get(), "Hw_hProc", marker);
+        if (c.preSkinned) TakeAndLetGo(w.get());
         const LONG_PTR proc = GetWindowLongPtrW(w.get(), GWLP_WNDPROC);
+        const bool layered = GetWindowLongPtrA(w.get(), GWL_EXSTYLE) & WS_EX_LAYERED;
 
         EXPECT_EQ(app::MessageBoxHookProc(c.code, reinterpret_cast<WPARAM>(w.get()), 0), 0)
             << "the activation is let through";
 
-        EXPECT_EQ(skin::FindWindowSlot(w.get()) >= 1, c.skinned);
-        EXPECT_EQ(bool(GetWindowLongPtrA(w.get(), GWL_EXSTYLE) & WS_EX_LAYERED), c.skinned);
+        EXPECT_EQ(skin::RecordOfWindow(w.get()) != nullptr, c.skinned);
+        EXPECT_EQ(bool(GetWindowLongPtrA(w.get(), GWL_EXSTYLE) & WS_EX_LAYERED),
+                  c.skinned || layered);
         if (c.skinned) {
             EXPECT_EQ(GetWindowLongPtrW(w.get(), GWLP_WNDPROC),
                       reinterpret_cast<LONG_PTR>(&skin::DialogFrameProc));
@@ -300,12 +308,8 @@ TEST_F(MessageBoxes, HookSkinsOnlyAnActivatingDialogTheSkinDoesNotHaveYet) {
             EXPECT_EQ(skin::WindowCount(), count);
             EXPECT_EQ(reinterpret_cast<LONG_PTR>(GetPropA(w.get(), "Hw_hProc")), proc);
         } else {
-            EXPECT_EQ(GetWindowLongPtrW(w.get(), GWLP_WNDPROC), proc);
-            if (c.preSkinned) {
-                EXPECT_EQ(GetPropA(w.get(), "Hw_hProc"), marker);
-            }
+            EXPECT_EQ(GetWindowLongPtrW(w.get(), GWLP_WNDPROC), proc) << "not taken again";
         }
-        if (c.preSkinned) RemovePropA(w.get(), "Hw_hProc");
     }
 }
 
@@ -323,12 +327,11 @@ int FailingCall(HWND, const wchar_t*, const wchar_t*, UINT, WORD) {
 // hook still there when the call returns.
 int UnskinnedBoxCall(HWND, const wchar_t*, const wchar_t*, UINT, WORD) {
     HWND dlg = NewDialogWindow();
-    SetPropA(dlg, "Hw_hProc", reinterpret_cast<HANDLE>(&DefWindowProcA));
+    TakeAndLetGo(dlg);
     ShowWindow(dlg, SW_SHOW);
     SetActiveWindow(dlg);
-    g_lateDialogSkinned = skin::FindWindowSlot(dlg) >= 1;
+    g_lateDialogSkinned = skin::RecordOfWindow(dlg) != nullptr;
     g_hookDuringCall = app::MessageBoxHook();
-    RemovePropA(dlg, "Hw_hProc");
     DestroyWindow(dlg);
     return IDOK;
 }
@@ -360,7 +363,7 @@ TEST_F(MessageBoxes, TheHookGoesWhenTheCallReturnsIfTheBoxDidNotTakeItAway) {
         win::Window later(NewDialogWindow());
         ShowWindow(later.get(), SW_SHOW);
         SetActiveWindow(later.get());
-        EXPECT_EQ(skin::FindWindowSlot(later.get()), 0);
+        EXPECT_EQ(skin::RecordOfWindow(later.get()), nullptr);
     }
 }
 
@@ -374,7 +377,7 @@ TEST_F(MessageBoxes, TheSystemFailingToShowTheBoxLeavesNoHook) {
     win::Window later(NewDialogWindow());
     ShowWindow(later.get(), SW_SHOW);
     SetActiveWindow(later.get());
-    EXPECT_EQ(skin::FindWindowSlot(later.get()), 0);
+    EXPECT_EQ(skin::RecordOfWindow(later.get()), nullptr);
 }
 
 // --- Real boxes. ---

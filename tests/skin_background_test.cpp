@@ -19,6 +19,7 @@ using skin_engine_test::Near;
 using skin_engine_test::SkinEnvironment;
 using skin_engine_test::SolidPng;
 using skin_engine_test::TestWindow;
+using L = skin::BackgroundLayout;
 
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new SkinEnvironment);
 
@@ -161,19 +162,23 @@ TEST_F(Background, AccentFollowsTheArgument) {
     const skin::Bytes picture = SolidPng(20, 20, 0xFF336699);
     const COLORREF mean = 0xFF000000u | RGB(0x33, 0x66, 0x99);
     const struct {
-        std::optional<COLORREF> base;
-        std::optional<long long> accent;
+        std::optional<COLORREF> base, accent;
+        bool fromBase;
         COLORREF expectedBase, expectedAccent;
     } cases[] = {
-        {{}, -1, mean, mean},
-        {{}, {}, mean, 0x00DDCA22},
-        {{}, 0xF8D976, mean, 0xF8D976},
-        {0x00405060u, -1, 0x00405060u, 0x00405060u},
-        {0x00405060u, 0x123456, 0x00405060u, 0x123456},
+        {{}, {}, true, mean, mean},
+        {{}, {}, false, mean, 0x00DDCA22},
+        {{}, 0xF8D976, false, mean, 0xF8D976},
+        {0x00405060u, {}, true, 0x00405060u, 0x00405060u},
+        {0x00405060u, 0x123456, false, 0x00405060u, 0x123456},
     };
     for (const auto& c : cases) {
         skin::ControlSettings().AccentColour = 0x00ABCDEF;
-        engine.SetBackground({}, picture, c.base, c.accent, 3);
+        engine.SetBackground({.bytes = picture,
+                              .baseColour = c.base,
+                              .accent = c.accent,
+                              .accentFromBase = c.fromBase,
+                              .layout = L::Stretched});
         EXPECT_EQ(skin::Globals().BaseColour, c.expectedBase);
         EXPECT_EQ(skin::ControlSettings().AccentColour, c.expectedAccent);
         EXPECT_EQ(skin::Globals().BackgroundMode, skin::BackgroundLayout(3));
@@ -183,17 +188,17 @@ TEST_F(Background, AccentFollowsTheArgument) {
 
 TEST_F(Background, ModeSelectsTheStoredPicture) {
     const skin::Bytes picture = MakePng(100, 50, Pattern);
-    engine.SetBackground({}, picture, {}, {}, {});
+    engine.SetBackground({.bytes = picture});
     EXPECT_EQ(skin::Globals().BackgroundMode, skin::BackgroundLayout(4)) << "absent mode";
     EXPECT_EQ(skin::Globals().BackgroundImage, picture);
 
-    engine.SetBackground({}, picture, 0x00000000u, {}, 0);
+    engine.SetBackground({.bytes = picture, .baseColour = 0, .layout = L::TopLeftFaded});
     ASSERT_NE(skin::Globals().BackgroundImage, picture);
     Decoded right(skin::Globals().BackgroundImage);
     EXPECT_EQ(right.At(10, 5), Pattern(10, 5));
     EXPECT_TRUE(Near(right.At(99, 5), 0xFF000000, 10)) << "mode 0 fades the right edge";
 
-    engine.SetBackground({}, picture, 0x00000000u, {}, 1);
+    engine.SetBackground({.bytes = picture, .baseColour = 0, .layout = L::TopRightFaded});
     Decoded left(skin::Globals().BackgroundImage);
     EXPECT_TRUE(Near(left.At(0, 5), 0xFF000000, 10)) << "mode 1 fades the left edge";
     EXPECT_EQ(left.At(99, 5), Pattern(99, 5));
@@ -208,7 +213,7 @@ TEST_F(Background, FromAFileIsStoredAsPng) {
     WriteFile(f, assets::ImgBackground.data(), DWORD(assets::ImgBackground.size()), &written,
               nullptr);
     CloseHandle(f);
-    engine.SetBackground(path, {}, {}, {}, 2);
+    engine.SetBackground({.fileName = path, .layout = L::Centred});
     testing_support::RemoveTree(dir);
     const skin::Bytes& stored = skin::Globals().BackgroundImage;
     ASSERT_GT(stored.size(), 8u);
@@ -221,8 +226,8 @@ TEST_F(Background, FromAFileIsStoredAsPng) {
 }
 
 TEST_F(Background, OnlyABaseColourClearsThePictureAndKeepsTheMode) {
-    engine.SetBackground({}, SolidPng(10, 10, 0xFF102030), {}, {}, 2);
-    engine.SetBackground({}, {}, 0x00445566u, -1, {});
+    engine.SetBackground({.bytes = SolidPng(10, 10, 0xFF102030), .layout = L::Centred});
+    engine.SetBackground({.baseColour = 0x00445566u, .accentFromBase = true});
     EXPECT_TRUE(skin::Globals().BackgroundImage.empty());
     EXPECT_EQ(skin::Globals().BackgroundMode, skin::BackgroundLayout(2));
     EXPECT_EQ(skin::Globals().BaseColour, 0x00445566u);
@@ -231,9 +236,9 @@ TEST_F(Background, OnlyABaseColourClearsThePictureAndKeepsTheMode) {
 
 TEST_F(Background, NothingGivenChangesOnlyTheAccent) {
     const skin::Bytes picture = SolidPng(10, 10, 0xFF102030);
-    engine.SetBackground({}, picture, {}, {}, 3);
+    engine.SetBackground({.bytes = picture, .layout = L::Stretched});
     const COLORREF base = skin::Globals().BaseColour;
-    engine.SetBackground(std::string(), {}, {}, 0x00010203, 1);
+    engine.SetBackground({.accent = 0x00010203, .layout = L::TopRightFaded});
     EXPECT_EQ(skin::Globals().BackgroundImage, picture);
     EXPECT_EQ(skin::Globals().BaseColour, base);
     EXPECT_EQ(skin::Globals().BackgroundMode, skin::BackgroundLayout(3));
@@ -242,16 +247,17 @@ TEST_F(Background, NothingGivenChangesOnlyTheAccent) {
 
 TEST_F(Background, APictureThatDoesNotDecodeKeepsThePreviousOne) {
     const skin::Bytes picture = SolidPng(10, 10, 0xFF102030);
-    engine.SetBackground({}, picture, {}, -1, 3);
+    engine.SetBackground({.bytes = picture, .accentFromBase = true, .layout = L::Stretched});
     const COLORREF base = skin::Globals().BaseColour;
-    for (int mode : {0, 1, 2, 3, 4}) {
-        engine.SetBackground({}, kGarbage, {}, -1, mode);
-        EXPECT_EQ(skin::Globals().BackgroundImage, picture) << mode;
-        EXPECT_EQ(skin::Globals().BaseColour, base) << mode;
-        EXPECT_EQ(skin::ControlSettings().AccentColour, base) << mode;
-        EXPECT_EQ(skin::Globals().BackgroundMode, skin::BackgroundLayout(3)) << mode;
+    for (L mode : {L::TopLeftFaded, L::TopRightFaded, L::Centred, L::Stretched, L::Tiled}) {
+        engine.SetBackground({.bytes = kGarbage, .accentFromBase = true, .layout = mode});
+        EXPECT_EQ(skin::Globals().BackgroundImage, picture) << int(mode);
+        EXPECT_EQ(skin::Globals().BaseColour, base) << int(mode);
+        EXPECT_EQ(skin::ControlSettings().AccentColour, base) << int(mode);
+        EXPECT_EQ(skin::Globals().BackgroundMode, L::Stretched) << int(mode);
     }
-    engine.SetBackground(std::string("C:\\no such folder\\none.png"), {}, {}, -1, 2);
+    engine.SetBackground(
+        {.fileName = "C:\\no such folder\\none.png", .accentFromBase = true, .layout = L::Centred});
     EXPECT_EQ(skin::Globals().BackgroundImage, picture);
     EXPECT_EQ(skin::Globals().BackgroundMode, skin::BackgroundLayout(3));
 }
@@ -265,7 +271,7 @@ TEST_F(Background, NewBackgroundInvalidatesVisibleSkinnedWindowsAndTheirChildren
     testing_support::Pump(std::chrono::milliseconds(100));
     ValidateRect(shown.hwnd, nullptr);
     ValidateRect(child, nullptr);
-    engine.SetBackground({}, SolidPng(30, 30, 0xFF406080), {}, {}, 3);
+    engine.SetBackground({.bytes = SolidPng(30, 30, 0xFF406080), .layout = L::Stretched});
     EXPECT_TRUE(GetUpdateRect(shown.hwnd, nullptr, FALSE));
     EXPECT_TRUE(GetUpdateRect(child, nullptr, FALSE));
     EXPECT_FALSE(GetUpdateRect(hidden.hwnd, nullptr, FALSE));
@@ -278,14 +284,14 @@ TEST_F(Background, NewBackgroundInvalidatesVisibleSkinnedWindowsAndTheirChildren
 TEST_F(Background, WindowBackground) {
     TestWindow w, plain;
     engine.SkinWindow(w.hwnd, {});
-    skin::SkinnedFrame& r = *skin::FrameAt(1);
+    skin::SkinnedFrame& r = *skin::FrameOf(w.hwnd);
     const skin::Bytes picture = MakePng(100, 50, Pattern);
 
-    EXPECT_EQ(engine.SetWindowBackground(plain.hwnd, picture, 1), 0);
-    EXPECT_EQ(engine.SetWindowBackground(w.hwnd, {}, 1), 0);
+    EXPECT_EQ(engine.SetWindowBackground(plain.hwnd, picture, L::TopRightFaded), 0);
+    EXPECT_EQ(engine.SetWindowBackground(w.hwnd, {}, L::TopRightFaded), 0);
 
     r.Dirty = 0;
-    ASSERT_EQ(engine.SetWindowBackground(w.hwnd, picture, 1), 1);
+    ASSERT_EQ(engine.SetWindowBackground(w.hwnd, picture, L::TopRightFaded), 1);
     EXPECT_EQ(r.Dirty, 1);
     EXPECT_EQ(r.OwnBackgroundMode, skin::BackgroundLayout(1));
     const COLORREF mean = *skin::AverageColour(picture);
@@ -296,8 +302,8 @@ TEST_F(Background, WindowBackground) {
     // Unusable pictures leave everything as it was and report failure.
     const skin::Bytes before = r.OwnBackgroundImage;
     r.Dirty = 0;
-    for (int mode : {0, 1, 3}) {
-        EXPECT_EQ(engine.SetWindowBackground(w.hwnd, kGarbage, mode), 0) << mode;
+    for (L mode : {L::TopLeftFaded, L::TopRightFaded, L::Stretched}) {
+        EXPECT_EQ(engine.SetWindowBackground(w.hwnd, kGarbage, mode), 0) << int(mode);
         EXPECT_EQ(r.OwnBackgroundImage, before);
         EXPECT_EQ(r.OwnBaseColour, mean);
         EXPECT_EQ(r.OwnBackgroundMode, skin::BackgroundLayout(1));
@@ -305,7 +311,7 @@ TEST_F(Background, WindowBackground) {
     }
 
     // Mode absent: the window's mode stays.
-    ASSERT_EQ(engine.SetWindowBackground(w.hwnd, SolidPng(8, 8, 0xFF0000FF), {}), 1);
+    ASSERT_EQ(engine.SetWindowBackground(w.hwnd, SolidPng(8, 8, 0xFF0000FF)), 1);
     EXPECT_EQ(r.OwnBackgroundMode, skin::BackgroundLayout(1));
     EXPECT_EQ(r.OwnBaseColour, 0xFF000000u | RGB(0, 0, 0xFF));
 }
@@ -315,24 +321,23 @@ TEST_F(Background, SkinningWithAnOwnPicture) {
     TestWindow good, bad, inherits;
     skin::SkinWindowOptions o;
     o.ownBackground = MakePng(100, 50, Pattern);
-    o.ownBackgroundMode = 0;
+    o.ownBackgroundMode = L::TopLeftFaded;
     engine.SkinWindow(good.hwnd, o);
     o.ownBackground = kGarbage;
     engine.SkinWindow(bad.hwnd, o);
     engine.SkinWindow(inherits.hwnd, {});
 
-    const skin::SkinnedFrame& g = *skin::FrameAt(skin::FindWindowSlot(good.hwnd));
+    const skin::SkinnedFrame& g = *skin::FrameOf(good.hwnd);
     EXPECT_EQ(g.OwnBackgroundMode, skin::BackgroundLayout(0));
     EXPECT_EQ(g.OwnBaseColour, *skin::AverageColour(MakePng(100, 50, Pattern)));
     Decoded d(g.OwnBackgroundImage);
     EXPECT_EQ(d.At(10, 5), Pattern(10, 5));
     EXPECT_FALSE(Near(d.At(99, 5), Pattern(99, 5), 10)) << "mode 0 fades the right edge";
 
-    const skin::SkinnedFrame& b = *skin::FrameAt(skin::FindWindowSlot(bad.hwnd));
+    const skin::SkinnedFrame& b = *skin::FrameOf(bad.hwnd);
     EXPECT_TRUE(b.OwnBackgroundImage.empty()) << "falls back to the common background";
     EXPECT_EQ(b.Skinned, 1);
-    EXPECT_EQ(skin::FrameAt(skin::FindWindowSlot(inherits.hwnd))->OwnBackgroundMode,
-              skin::BackgroundLayout(2));
+    EXPECT_EQ(skin::FrameOf(inherits.hwnd)->OwnBackgroundMode, skin::BackgroundLayout(2));
 }
 
 // A window skinned again with the same picture (the settings window at each
@@ -355,13 +360,13 @@ TEST_F(Background, PreparationsAreKeptPerPictureAndLayoutBoundedAndFreedWithTheS
     auto skinOnce = [&](const skin::SkinWindowOptions& o) {
         TestWindow w;
         engine.SkinWindow(w.hwnd, o);
-        const skin::SkinnedFrame* f = skin::FrameAt(skin::FindWindowSlot(w.hwnd));
+        const skin::SkinnedFrame* f = skin::FrameOf(w.hwnd);
         return f ? Seen{f->OwnBaseColour, f->OwnBackgroundImage} : Seen{};
     };
     const long makes = skin::PreparedPictureMakes();
     skin::SkinWindowOptions o;
     o.ownBackground = picture;
-    o.ownBackgroundMode = int(skin::BackgroundLayout::TopRightFaded);
+    o.ownBackgroundMode = L::TopRightFaded;
     for (int i = 0; i < 6; ++i) {
         const Seen seen = skinOnce(o);
         EXPECT_EQ(seen.colour, mean) << i;
@@ -370,7 +375,7 @@ TEST_F(Background, PreparationsAreKeptPerPictureAndLayoutBoundedAndFreedWithTheS
     EXPECT_EQ(skin::PreparedPictureMakes() - makes, 1) << "prepared once for six skinnings";
 
     // The layout is part of what is kept: the other fade is not the first's.
-    o.ownBackgroundMode = int(skin::BackgroundLayout::TopLeftFaded);
+    o.ownBackgroundMode = L::TopLeftFaded;
     EXPECT_EQ(skinOnce(o).picture, skin::FadeImageEdges(picture, mean, skin::FadeSide::Right));
     EXPECT_EQ(skin::PreparedPictureMakes() - makes, 2);
 
@@ -395,7 +400,7 @@ TEST_F(Background, PreparationsAreKeptPerPictureAndLayoutBoundedAndFreedWithTheS
     EXPECT_EQ(win::gdi_count::Live(), gdiBefore);
     const long before = skin::PreparedPictureMakes();
     o.ownBackground = picture;
-    o.ownBackgroundMode = int(skin::BackgroundLayout::TopRightFaded);
+    o.ownBackgroundMode = L::TopRightFaded;
     EXPECT_EQ(skinOnce(o).picture, fresh);
     EXPECT_EQ(skin::PreparedPictureMakes() - before, 1);
 }
@@ -411,7 +416,7 @@ TEST_F(Background, CaptionPicturesGoToTheButtonsOfTheirKind) {
     engine.SkinWindow(w.hwnd, o);
     engine.AddCaptionButton(w.hwnd, assets::ImgCaptionMenu, "自定义", nullptr);
     SetWindowLongPtrA(w.hwnd, GWL_STYLE, GetWindowLongPtrA(w.hwnd, GWL_STYLE) | WS_MAXIMIZEBOX);
-    skin::SkinnedFrame& r = *skin::FrameAt(1);
+    skin::SkinnedFrame& r = *skin::FrameOf(w.hwnd);
     ASSERT_EQ(r.ButtonCount(), 4);  // custom, help, minimize, close
     const std::vector<skin::Bytes> before = [&] {
         std::vector<skin::Bytes> images;
@@ -422,7 +427,9 @@ TEST_F(Background, CaptionPicturesGoToTheButtonsOfTheirKind) {
                       maximize = SolidPng(26, 18, 0xFF00FF00),
                       restore = SolidPng(26, 18, 0xFFFF0000), close = SolidPng(38, 18, 0xFFFFFF00);
 
-    EXPECT_EQ(engine.SetCaptionButtonImages(w.hwnd, minimize, maximize, restore, {}), 1);
+    EXPECT_EQ(engine.SetCaptionButtonImages(
+                  w.hwnd, {.minimize = minimize, .maximize = maximize, .restore = restore}),
+              1);
     EXPECT_EQ(r.Button(1)->image, before[0]) << "custom button untouched";
     EXPECT_EQ(r.Button(2)->image, before[1]) << "help button untouched";
     EXPECT_EQ(r.Button(3)->image, minimize);
@@ -432,7 +439,7 @@ TEST_F(Background, CaptionPicturesGoToTheButtonsOfTheirKind) {
         EXPECT_NE(b.alternateImage, restore);
     }
 
-    EXPECT_EQ(engine.SetCaptionButtonImages(w.hwnd, {}, {}, {}, close), 1);
+    EXPECT_EQ(engine.SetCaptionButtonImages(w.hwnd, {.close = close}), 1);
     EXPECT_EQ(r.Button(3)->image, minimize);
     EXPECT_EQ(r.Button(4)->image, close);
 }
@@ -440,10 +447,10 @@ TEST_F(Background, CaptionPicturesGoToTheButtonsOfTheirKind) {
 TEST_F(Background, MaximizeButtonGetsBothPictures) {
     TestWindow w(WS_POPUP | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
     engine.SkinWindow(w.hwnd, {});
-    skin::SkinnedFrame& r = *skin::FrameAt(1);
+    skin::SkinnedFrame& r = *skin::FrameOf(w.hwnd);
     const skin::Bytes maximize = SolidPng(26, 18, 0xFF00FF00),
                       restore = SolidPng(26, 18, 0xFFFF0000);
-    EXPECT_EQ(engine.SetCaptionButtonImages(w.hwnd, {}, maximize, restore, {}), 1);
+    EXPECT_EQ(engine.SetCaptionButtonImages(w.hwnd, {.maximize = maximize, .restore = restore}), 1);
     ASSERT_EQ(r.Button(2)->kind, skin::CaptionButtonKind::Maximize);
     EXPECT_EQ(r.Button(2)->image, maximize);
     EXPECT_EQ(r.Button(2)->alternateImage, restore);

@@ -1,6 +1,6 @@
 // What a skinned control keeps instead of asking the window manager at every
-// message and paint: the skin's own properties mirrored in memory, and the
-// windows around it (a foreign surface on the way to its owner, the
+// message and paint: what the skin knows of it, found from its handle, and
+// the windows around it (a foreign surface on the way to its owner, the
 // see-through labels over a bar). Whatever the skin changes, and whatever
 // happens to the windows around a control, shows at the next paint.
 #include <windows.h>
@@ -42,35 +42,25 @@ int MinTrackWidth(HWND window) {
     return int(limits.ptMinTrackSize.x);
 }
 
-TEST_F(Cache, EveryTagTheSkinKeepsReadsBackAsLastSetOrRemoved) {
+// The properties the skin sets are for readers outside the program: what
+// they say afterwards changes nothing for the skin.
+constexpr const char* kOutsideTags[] = {skin::kPropPreviousProc, skin::kPropWindowNumber, "Hw_FuID",
+                                        skin::kPropTextColour};
+
+TEST_F(Cache, ControlsAreFoundAndChainedWhateverTheirPropertiesSay) {
     Showcase w;
-    const struct {
-        const char* tag;
-        INT_PTR changed;
-    } tags[] = {
-        {skin::kPropPreviousProc, INT_PTR(0x1234560)},
-        {skin::kPropSlot, 7},
-        {skin::kPropOwnerSlot, 5},
-        {skin::kPropTextColour, INT_PTR(0x00336699)},
-    };
-    for (HWND control : {w.push, w.bar, w.edit})
-        for (const auto& t : tags) {
-            SCOPED_TRACE(t.tag);
-            const INT_PTR before = skin::PropValue(control, t.tag);
-            EXPECT_EQ(before, AsSet(control, t.tag)) << "first read";
-            skin::SetPropValue(control, t.tag, t.changed);
-            EXPECT_EQ(skin::PropValue(control, t.tag), t.changed) << "read after a change";
-            EXPECT_EQ(AsSet(control, t.tag), t.changed) << "the window holds it too";
-            skin::RemovePropValue(control, t.tag);
-            EXPECT_EQ(skin::PropValue(control, t.tag), 0) << "read after removal";
-            EXPECT_EQ(GetPropA(control, t.tag), nullptr);
-            skin::SetPropValue(control, t.tag, before);
-            EXPECT_EQ(skin::PropValue(control, t.tag), before);
-        }
-    // The skin still finds and chains every control after all that.
+    for (HWND control : {w.push, w.bar, w.edit}) {
+        EXPECT_NE(AsSet(control, skin::kPropPreviousProc), 0) << "set for outside readers";
+        for (const char* tag : kOutsideTags) SetPropA(control, tag, HANDLE(INT_PTR(0x1234560)));
+    }
     skin::RepaintButton(w.push, 0, true);
     EXPECT_LE(ChannelDistance(ControlPixel(w.push, 60, 0), kAccent), 3) << "painted hot";
     EXPECT_EQ(SendMessageA(w.bar, PBM_GETPOS, 0, 0), 50) << "chained to the bar's own procedure";
+    for (HWND control : {w.push, w.bar, w.edit})
+        for (const char* tag : kOutsideTags) RemovePropA(control, tag);
+    skin::RepaintButton(w.push, 0, false);
+    EXPECT_GT(ChannelDistance(ControlPixel(w.push, 60, 0), kAccent), 3) << "and plain again";
+    EXPECT_EQ(SendMessageA(w.bar, PBM_GETPOS, 0, 0), 50);
 }
 
 // Counts what reaches it, then hands it on.
@@ -81,7 +71,7 @@ LRESULT CALLBACK SpyProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return CallWindowProcA(gChainedTo, hwnd, msg, wp, lp);
 }
 
-TEST_F(Cache, MessagesGoOnToTheProcedureKeptLast) {
+TEST_F(Cache, MessagesGoOnToTheProcedureInTheTag) {
     Showcase w;
     const struct {
         const char* what;
@@ -100,16 +90,16 @@ TEST_F(Cache, MessagesGoOnToTheProcedureKeptLast) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SendMessageA(c.window, WM_USER + 77, 0, 0);  // the skin has read "Hw_hProc" once
-        gChainedTo = reinterpret_cast<WNDPROC>(skin::PropValue(c.window, skin::kPropPreviousProc));
+        skin::ControlTag* tag = skin::TagOf(c.window);
+        ASSERT_TRUE(tag);
+        gChainedTo = tag->previous;
         ASSERT_NE(gChainedTo, nullptr);
         gSpied = 0;
-        skin::SetPropValue(c.window, skin::kPropPreviousProc, reinterpret_cast<INT_PTR>(&SpyProc));
+        tag->previous = &SpyProc;
         SendMessageA(c.window, WM_USER + 77, 0, 0);
         EXPECT_EQ(gSpied, 1);
         EXPECT_TRUE(c.ownAnswers()) << "and on to the window's own";
-        skin::SetPropValue(c.window, skin::kPropPreviousProc,
-                           reinterpret_cast<INT_PTR>(gChainedTo));
+        tag->previous = gChainedTo;
         SendMessageA(c.window, WM_USER + 77, 0, 0);
         EXPECT_EQ(gSpied, 1) << "the spy is out of the chain again";
         EXPECT_TRUE(c.ownAnswers());
@@ -141,70 +131,46 @@ TEST_F(Cache, AControlIsFoundAfterTheWindowsBeforeItsOwnAreGone) {
     Showcase second;
     const int index = second.Record().Buttons.IndexOf(second.push);
     const skin::ButtonRecord* record = second.Record().Buttons.At(index);
-    skin::RepaintButton(second.push, 0, false);  // read once under its first slot
+    skin::RepaintButton(second.push, 0, false);
     ASSERT_EQ(MinTrackWidth(second.hwnd), 200);
     const auto normal = Shot(second.push);
-    const int slotBefore = second.Slot();
+    const INT_PTR number = AsSet(second.hwnd, skin::kPropWindowNumber);
     first.reset();
-    ASSERT_EQ(second.Slot(), slotBefore - 1) << "renumbered";
     EXPECT_EQ(skin::FindControlRecord(second.push, &skin::WindowSkinRecord::Buttons), record);
     skin::RepaintButton(second.push, 0, true);
-    EXPECT_GT(Difference(normal, Shot(second.push)), 2000) << "painted hot through its new slot";
+    EXPECT_GT(Difference(normal, Shot(second.push)), 2000) << "painted hot as before";
     EXPECT_EQ(SendMessageA(second.bar, PBM_GETPOS, 0, 0), 50);
-    // And the window itself, read once under its first slot before.
-    EXPECT_EQ(skin::PropValue(second.hwnd, skin::kPropSlot), second.Slot());
-    EXPECT_EQ(AsSet(second.hwnd, skin::kPropSlot), second.Slot()) << "others see the new slot";
+    // And the window itself; outside readers see the number it had.
+    EXPECT_EQ(AsSet(second.hwnd, skin::kPropWindowNumber), number);
     EXPECT_EQ(skin::RecordOfWindow(second.hwnd), &second.Record());
     EXPECT_EQ(MinTrackWidth(second.hwnd), 200) << "the frame still handles its messages";
 }
 
-TEST_F(Cache, NoControlStaysMirroredOnceItIsGone) {
-    const int before = skin::MirroredControlCount();
+TEST_F(Cache, NoControlStaysTaggedOnceItIsGone) {
+    const int before = skin::TaggedWindowCount();
     {
         Showcase w;
         skin::RepaintButton(w.push, 0, true);
-        EXPECT_GT(skin::MirroredControlCount(), before);
+        EXPECT_GT(skin::TaggedWindowCount(), before);
+        ASSERT_TRUE(skin::TagOf(w.push));
         DestroyWindow(w.push);
-        EXPECT_EQ(skin::PropValue(w.push, skin::kPropSlot), 0) << "a gone control has no tags";
+        EXPECT_EQ(skin::TagOf(w.push), nullptr) << "a gone control has no tag";
     }
-    EXPECT_EQ(skin::MirroredControlCount(), before);
+    EXPECT_EQ(skin::TaggedWindowCount(), before);
 }
 
 // ------------------------------------------------ the skinned window's own tags
 
-TEST_F(Cache, AWindowsOwnTagsReadBackAsLastSetAndOthersStillSeeThem) {
+TEST_F(Cache, AWindowIsFoundAndChainedWhateverItsPropertiesSay) {
     Showcase w;
-    const struct {
-        const char* tag;
-        INT_PTR changed;
-    } tags[] = {
-        {skin::kPropPreviousProc, reinterpret_cast<INT_PTR>(&DefWindowProcA)},
-        {skin::kPropSlot, 7},
-        {skin::kPropOwnerSlot, 5},
-        {skin::kPropTextColour, INT_PTR(0x00336699)},
-    };
-    for (const auto& t : tags) {
-        SCOPED_TRACE(t.tag);
-        const INT_PTR before = skin::PropValue(w.hwnd, t.tag);
-        EXPECT_EQ(before, AsSet(w.hwnd, t.tag)) << "first read";
-        skin::SetPropValue(w.hwnd, t.tag, t.changed);
-        EXPECT_EQ(skin::PropValue(w.hwnd, t.tag), t.changed) << "read after a change";
-        EXPECT_EQ(AsSet(w.hwnd, t.tag), t.changed) << "the window holds it too";
-        skin::RemovePropValue(w.hwnd, t.tag);
-        EXPECT_EQ(skin::PropValue(w.hwnd, t.tag), 0) << "read after removal";
-        EXPECT_EQ(GetPropA(w.hwnd, t.tag), nullptr);
-        skin::SetPropValue(w.hwnd, t.tag, before);
-        EXPECT_EQ(skin::PropValue(w.hwnd, t.tag), before);
-        EXPECT_EQ(AsSet(w.hwnd, t.tag), before);
-    }
-    // The frame finds its record through the slot as last set.
     ASSERT_EQ(MinTrackWidth(w.hwnd), 200);
-    skin::SetPropValue(w.hwnd, skin::kPropSlot, 7);
-    EXPECT_NE(MinTrackWidth(w.hwnd), 200) << "no record under a slot not its own";
-    skin::RemovePropValue(w.hwnd, skin::kPropSlot);
-    EXPECT_NE(MinTrackWidth(w.hwnd), 200) << "nor without a slot";
-    skin::SetPropValue(w.hwnd, skin::kPropSlot, w.Slot());
-    EXPECT_EQ(MinTrackWidth(w.hwnd), 200) << "its own again";
+    for (const char* tag : kOutsideTags) SetPropA(w.hwnd, tag, HANDLE(INT_PTR(7)));
+    EXPECT_EQ(MinTrackWidth(w.hwnd), 200) << "its record, whatever the properties say";
+    const int clicks = Log().clicks;
+    SendMessageA(w.hwnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(w.push));
+    EXPECT_EQ(Log().clicks, clicks + 1) << "and on to its own procedure";
+    for (const char* tag : kOutsideTags) RemovePropA(w.hwnd, tag);
+    EXPECT_EQ(MinTrackWidth(w.hwnd), 200) << "nor without them";
 }
 
 TEST_F(Cache, AButtonAskingForItsColoursIsHandedTheNullBrushOnItsProperty) {
@@ -240,11 +206,14 @@ TEST_F(Cache, AButtonAskingForItsColoursIsHandedTheNullBrushOnItsProperty) {
         EXPECT_EQ(AsSet(w.push, skin::kPropSeeThroughBrush), none) << "others still see it";
         EXPECT_EQ(GetPropA(w.push, skin::kPropSeeThroughBitmap), nullptr)
             << "no freed bitmap left named";
-        EXPECT_EQ(w.Record().ControlBrushes.count(w.push), 0u) << "the see-through pair freed";
+        const auto kept = w.Record().ControlBrushes.find(w.push);
+        EXPECT_TRUE(kept == w.Record().ControlBrushes.end() ||
+                    (!kept->second.brush && !kept->second.bitmap))
+            << "the see-through pair freed";
     }
 }
 
-TEST_F(Cache, NoWindowStaysMirroredOnceItIsGone) {
+TEST_F(Cache, NoWindowStaysTaggedOnceItIsGone) {
     const struct {
         const char* what;
         std::function<void(HWND)> before;
@@ -255,18 +224,17 @@ TEST_F(Cache, NoWindowStaysMirroredOnceItIsGone) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const int before = skin::MirroredControlCount();
+        const int before = skin::TaggedWindowCount();
         HWND hwnd = CreateWindowExA(0, "Static", "空", WS_POPUP, 60, 60, 240, 160, nullptr, nullptr,
                                     GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(hwnd, nullptr);
         Engine().SkinWindow(hwnd, skin::SkinWindowOptions{});
-        ASSERT_GE(skin::FindWindowSlot(hwnd), 1);
-        EXPECT_EQ(skin::MirroredControlCount(), before + 1) << "the window's own tags kept";
-        EXPECT_EQ(skin::PropValue(hwnd, skin::kPropSlot), skin::FindWindowSlot(hwnd));
+        ASSERT_TRUE(skin::RecordOfWindow(hwnd));
+        EXPECT_EQ(skin::TaggedWindowCount(), before + 1) << "the window's own tag";
         c.before(hwnd);
         DestroyWindow(hwnd);
-        EXPECT_EQ(skin::MirroredControlCount(), before);
-        EXPECT_EQ(skin::PropValue(hwnd, skin::kPropSlot), 0) << "a gone window has no tags";
+        EXPECT_EQ(skin::TaggedWindowCount(), before);
+        EXPECT_EQ(skin::TagOf(hwnd), nullptr) << "a gone window has no tag";
     }
 }
 
@@ -442,7 +410,7 @@ std::vector<std::uint32_t> BarPicture(Showcase& w, skin::PaintFrom from) {
     GetWindowRect(w.bar, &box);
     skin::LayerSurface picture;
     if (!picture.Fit(box.right - box.left, box.bottom - box.top)) return {};
-    skin::PaintProgress(w.Slot(), w.Record().ProgressBars.IndexOf(w.bar), picture.dc(), from);
+    skin::PaintProgress(w.bar, picture.dc(), from);
     GdiFlush();
     return {picture.Pixels(), picture.Pixels() + picture.Bytes() / 4};
 }

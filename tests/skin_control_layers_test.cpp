@@ -130,15 +130,13 @@ TEST_F(Layers, CheckAndRadioBoxesLookTheSameFromTheirLayers) {
 
 TEST_F(Layers, ProgressBarsLookTheSameFromTheirLayersAtEveryFill) {
     Showcase w;
-    const int slot = w.Slot();
     // Every fill: short bars are all end, the fullest end against the
     // trough's rounded end.
     for (HWND bar : {w.bar, w.vbar})
         for (int position = 0; position <= 100; ++position) {
             SendMessageA(bar, PBM_SETPOS, WPARAM(position), 0);
-            const int index = w.Record().ProgressBars.IndexOf(bar);
             const Comparison c = BothWays(SizeOf(bar, true), [&](HDC dc, PaintFrom from) {
-                skin::PaintProgress(slot, index, dc, from);
+                skin::PaintProgress(bar, dc, from);
             });
             EXPECT_LE(c.worst, 2) << (bar == w.bar ? "bar at " : "vertical bar at ") << position
                                   << " %: " << Describe(c);
@@ -245,11 +243,9 @@ TEST_F(Layers, ABoxDrawsEachOfItsFacesOnce) {
 
 TEST_F(Layers, ABarsLayersAreDrawnAgainOnlyForANewSizeOrSkin) {
     Showcase w;
-    const int slot = w.Slot();
-    const int index = w.Record().ProgressBars.IndexOf(w.bar);
     auto paintAt = [&](int position) {
         SendMessageA(w.bar, PBM_SETPOS, WPARAM(position), 0);
-        skin::PaintProgress(slot, index, nullptr);
+        skin::PaintProgress(w.bar, nullptr);
     };
     paintAt(50);
     EXPECT_EQ(RedrawsOf([&] {
@@ -284,11 +280,9 @@ TEST_F(Layers, ABarsLayersAreDrawnAgainOnlyForANewSizeOrSkin) {
 
 TEST_F(Layers, AThousandRepaintsAndHoverChangesLeaveNoGdiObjectBehind) {
     Showcase w;
-    const int slot = w.Slot();
-    const int index = w.Record().ProgressBars.IndexOf(w.bar);
     auto repaint = [&](int i) {
         SendMessageA(w.bar, PBM_SETPOS, WPARAM(i % 101), 0);
-        skin::PaintProgress(slot, index, nullptr);
+        skin::PaintProgress(w.bar, nullptr);
         SendMessageA(w.push, WM_MOUSEMOVE, 0, MAKELPARAM(6, 6));
         SendMessageA(w.push, WM_MOUSELEAVE, 0, 0);
     };
@@ -313,7 +307,6 @@ long Held(const skin::ProgressLayers& l) {
 
 TEST_F(Layers, ALayersObjectsGoWithTheirControl) {
     Showcase w;
-    const int slot = w.Slot();
     const skin::ButtonRecord* button = w.Record().Buttons.At(w.Record().Buttons.IndexOf(w.push2));
     const skin::ProgressRecord* bar =
         w.Record().ProgressBars.At(w.Record().ProgressBars.IndexOf(w.bar));
@@ -321,7 +314,7 @@ TEST_F(Layers, ALayersObjectsGoWithTheirControl) {
     skin::RepaintButton(w.push2, 0, true);
     skin::RepaintButton(w.push2, 0, false);
     SendMessageA(w.bar, PBM_SETPOS, 37, 0);
-    skin::PaintProgress(slot, w.Record().ProgressBars.IndexOf(w.bar), nullptr);
+    skin::PaintProgress(w.bar, nullptr);
     const long held = Held(button->layers) + Held(bar->layers);
     EXPECT_GE(held, 2 * 3 + 2 * 4) << "the skin behind and two faces; trough, bar and end";
     // What a control keeps, for the record.

@@ -102,14 +102,12 @@ TEST_F(Painting, ADisabledButtonStaysSilverEvenUnderTheMouse) {
 
 TEST_F(Painting, PaintersDrawIntoTheCallersDcAndLeaveItToTheCaller) {
     Showcase w;
-    const int slot = w.Slot();
-    const int bar = w.Record().ProgressBars.IndexOf(w.bar);
     HDC dc = GetDC(w.push);
     ASSERT_TRUE(dc);
     skin::PaintPushButton(w.push, dc, 0, WindowBox(w.push));
     EXPECT_EQ(ReleaseDC(w.push, dc), 1) << "the DC was still the caller's to release";
     dc = GetWindowDC(w.bar);
-    skin::PaintProgress(slot, bar, dc);
+    skin::PaintProgress(w.bar, dc);
     EXPECT_EQ(ReleaseDC(w.bar, dc), 1);
     EXPECT_EQ(skin::MemoryDcCount(), 0);
 }

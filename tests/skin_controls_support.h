@@ -144,7 +144,7 @@ struct Showcase {
         skin::SkinWindowOptions o;
         o.resizable = 0;
         o.ownBackground = GradientPicture(kWidth, kHeight);
-        o.ownBackgroundMode = 3;
+        o.ownBackgroundMode = skin::BackgroundLayout::Stretched;
         Engine().SkinWindow(hwnd, o);
         if (show) {
             ShowWindow(hwnd, SW_SHOWNOACTIVATE);
@@ -163,8 +163,7 @@ struct Showcase {
         return CreateWindowExA(ex, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, hwnd,
                                nullptr, GetModuleHandleA(nullptr), nullptr);
     }
-    int Slot() const { return skin::FindWindowSlot(hwnd); }
-    skin::WindowSkinRecord& Record() const { return *skin::Record(Slot()); }
+    skin::WindowSkinRecord& Record() const { return *skin::RecordOfWindow(hwnd); }
     // Until nothing of the window waits to be painted.
     void Settle() const;
 };
@@ -197,7 +196,7 @@ inline COLORREF ControlPixel(HWND control, int x, int y) {
 // The skin background behind a control's window pixel.
 inline COLORREF BackgroundBehind(HWND control, int x, int y) {
     HWND top = GetAncestor(control, GA_ROOT);
-    skin::WindowSkinRecord* r = skin::Record(skin::FindWindowSlot(top));
+    skin::WindowSkinRecord* r = skin::RecordOfWindow(top);
     RECT cr{}, tr{};
     GetWindowRect(control, &cr);
     GetWindowRect(top, &tr);
@@ -254,10 +253,6 @@ inline long Difference(const std::vector<COLORREF>& a, const std::vector<COLORRE
     long d = 0;
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) d += ChannelDistance(a[i], b[i]);
     return d;
-}
-
-inline int Prop(HWND hwnd, const char* tag) {
-    return int(reinterpret_cast<INT_PTR>(GetPropA(hwnd, tag)));
 }
 
 }  // namespace skin_controls

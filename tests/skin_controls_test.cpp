@@ -105,9 +105,8 @@ TEST_F(Installers, EachDirectChildIsTakenByItsKindAndTaggedWithItsIndex) {
         y += 20;
     }
     Engine().SkinWindow(window, skin::SkinWindowOptions{});
-    const int slot = skin::FindWindowSlot(window);
-    ASSERT_GE(slot, 1);
-    WindowSkinRecord& r = *skin::Record(slot);
+    ASSERT_TRUE(skin::RecordOfWindow(window));
+    WindowSkinRecord& r = *skin::RecordOfWindow(window);
 
     int expectedButtons = 0;
     for (size_t i = 0; i < candidates.size(); ++i) {
@@ -123,10 +122,12 @@ TEST_F(Installers, EachDirectChildIsTakenByItsKindAndTaggedWithItsIndex) {
         const int index = IndexIn(r, c.list, h);
         EXPECT_GE(index, 1);
         EXPECT_EQ(InAnyList(r, h), 1) << "in one list only";
-        EXPECT_EQ(Prop(h, skin::kPropSlot), index);
-        EXPECT_EQ(Prop(h, skin::kPropOwnerSlot), slot);
+        ASSERT_TRUE(skin::TagOf(h));
+        EXPECT_EQ(skin::TagOf(h)->owner, &r);
+        EXPECT_EQ(skin::TagOf(h)->index, index);
+        EXPECT_EQ(skin::TagOf(h)->previous, before[i]);
         EXPECT_EQ(reinterpret_cast<WNDPROC>(GetPropA(h, skin::kPropPreviousProc)), before[i])
-            << "the previous procedure, whole, in a pointer-sized property";
+            << "for outside readers, whole, in a pointer-sized property";
         EXPECT_NE(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC)), before[i]);
         if (std::string(c.list) == "Buttons") {
             ++expectedButtons;
@@ -151,7 +152,7 @@ TEST_F(Installers, EachDirectChildIsTakenByItsKindAndTaggedWithItsIndex) {
 TEST_F(Installers, NothingIsTakenWhileControlSkinsAreOff) {
     skin::ControlSettings().ControlsSkinEnabled = 0;
     Showcase w(false);
-    ASSERT_GE(w.Slot(), 1) << "the frame is skinned all the same";
+    ASSERT_TRUE(skin::RecordOfWindow(w.hwnd)) << "the frame is skinned all the same";
     WindowSkinRecord& r = w.Record();
     for (HWND h : {w.push, w.check, w.radio, w.edit, w.dropDown, w.bar, w.track}) {
         EXPECT_EQ(InAnyList(r, h), 0);
@@ -167,7 +168,7 @@ TEST_F(Installers, AControlInsideAnotherChildIsLeftAlone) {
     HWND inner = CreateWindowExA(0, "BUTTON", "里面", WS_CHILD | BS_PUSHBUTTON, 10, 20, 80, 24,
                                  group, nullptr, GetModuleHandleA(nullptr), nullptr);
     HWND sibling = w.Child("BUTTON", "旁边", BS_PUSHBUTTON, 20, 30, 80, 24);
-    skin::InstallControlSkins(w.Slot(), w.hwnd);
+    skin::InstallControlSkins(w.Record(), w.hwnd);
     EXPECT_EQ(w.Record().Buttons.IndexOf(inner), 0) << "a grandchild is not visited";
     EXPECT_EQ(GetPropA(inner, skin::kPropPreviousProc), nullptr);
     EXPECT_GE(w.Record().Buttons.IndexOf(sibling), 1)
@@ -179,7 +180,7 @@ TEST_F(Installers, RunningTheInstallersAgainTakesNothingTwice) {
     const int buttons = w.Record().Buttons.Count(), edits = w.Record().Edits.Count();
     const auto proc = GetWindowLongPtrW(w.check, GWLP_WNDPROC);
     const auto previous = GetPropA(w.check, skin::kPropPreviousProc);
-    skin::InstallControlSkins(w.Slot(), w.hwnd);
+    skin::InstallControlSkins(w.Record(), w.hwnd);
     EXPECT_EQ(w.Record().Buttons.Count(), buttons);
     EXPECT_EQ(w.Record().Edits.Count(), edits);
     EXPECT_EQ(GetWindowLongPtrW(w.check, GWLP_WNDPROC), proc);
@@ -206,7 +207,8 @@ TEST_F(Installers, RecordsHoldWhatTheControlsSaidAtRegistration) {
     HWND inner = FindWindowExA(w.dropDown, nullptr, "Edit", nullptr);
     ASSERT_TRUE(inner);
     EXPECT_GE(r.Edits.IndexOf(inner), 1);
-    EXPECT_EQ(Prop(inner, skin::kPropOwnerSlot), w.Slot());
+    ASSERT_TRUE(skin::TagOf(inner));
+    EXPECT_EQ(skin::TagOf(inner)->owner, &r);
     EXPECT_EQ(r.ProgressBars.At(r.ProgressBars.IndexOf(w.bar))->vertical, false);
     EXPECT_EQ(r.ProgressBars.At(r.ProgressBars.IndexOf(w.vbar))->vertical, true);
 }
@@ -232,7 +234,7 @@ TEST_F(Installers, CheckedStateAndTrackbarStylesAreRead) {
         tracks.push_back(w.Child(TRACKBAR_CLASSA, "", c.style, 10, 10, 100, 30));
     HWND checked = w.Child("BUTTON", "已选", BS_AUTOCHECKBOX, 10, 10, 80, 20);
     SendMessageA(checked, BM_SETCHECK, BST_CHECKED, 0);
-    skin::InstallControlSkins(w.Slot(), w.hwnd);
+    skin::InstallControlSkins(w.Record(), w.hwnd);
     WindowSkinRecord& r = w.Record();
     for (size_t i = 0; i < tracks.size(); ++i) {
         SCOPED_TRACE(i);
@@ -311,8 +313,8 @@ TEST_F(Installers, TheHotStateMovesFromControlToControlAndLeavingClearsIt) {
         HWND h = w.*s.control;
         SendMessageA(h, s.message, 0, MAKELPARAM(5, 5));
         const WindowSkinRecord& r = w.Record();
-        EXPECT_EQ(r.HoverKind, int(s.kind));
-        EXPECT_EQ(r.HoverIndex, s.hotIndex ? Prop(h, skin::kPropSlot) : 0);
+        EXPECT_EQ(r.HoverKind, s.kind);
+        EXPECT_EQ(r.HoverIndex, s.hotIndex ? skin::TagOf(h)->index : 0);
     }
 }
 
@@ -398,16 +400,16 @@ TEST_F(Installers, AComboEditsBrushGoesWithTheEditAndEachNewPairReplacesTheOld) 
     EXPECT_EQ(win::gdi_count::Live(), before) << "the last pair goes with the edit";
 }
 
-TEST_F(Installers, ForgettingTheWindowRenumbersItsControls) {
+TEST_F(Installers, AnotherWindowGoingLeavesTheControlsWithTheirOwnRecords) {
     Showcase first(false), second(false);
-    ASSERT_EQ(second.Slot(), first.Slot() + 1);
-    const int secondSlot = second.Slot();
     DestroyWindow(first.hwnd);
-    EXPECT_EQ(second.Slot(), secondSlot - 1);
+    ASSERT_TRUE(skin::RecordOfWindow(second.hwnd));
     for (HWND h :
-         {second.push, second.check, second.edit, second.dropDown, second.bar, second.track})
-        EXPECT_EQ(Prop(h, skin::kPropOwnerSlot), secondSlot - 1);
-    // The controls still find their records under the new slot.
+         {second.push, second.check, second.edit, second.dropDown, second.bar, second.track}) {
+        ASSERT_TRUE(skin::TagOf(h));
+        EXPECT_EQ(skin::TagOf(h)->owner, &second.Record());
+    }
+    // The controls still find their records.
     SetWindowTextA(second.push, "新的");
     WindowSkinRecord& r = second.Record();
     EXPECT_EQ(r.Buttons.At(r.Buttons.IndexOf(second.push))->text, "新的");

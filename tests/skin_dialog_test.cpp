@@ -142,7 +142,7 @@ class TestDialog {
     TestDialog& operator=(const TestDialog&) = delete;
 
     skin::SkinnedDialog* Record() const {
-        return dynamic_cast<skin::SkinnedDialog*>(skin::Record(skin::FindWindowSlot(hwnd)));
+        return dynamic_cast<skin::SkinnedDialog*>(skin::RecordOfWindow(hwnd));
     }
     int Alpha() const {
         BYTE alpha = 0;
@@ -259,7 +259,6 @@ TEST_F(Dialogs, SkinningGivesTheRecordRegionLayeredStyleAndProcedure) {
 
     skin::SkinnedDialog* r = d.Record();
     ASSERT_TRUE(r);
-    const int slot = skin::FindWindowSlot(d.hwnd);
     const struct {
         const char* field;
         int value, expected;
@@ -267,10 +266,6 @@ TEST_F(Dialogs, SkinningGivesTheRecordRegionLayeredStyleAndProcedure) {
         {"CaptionHeight", r->CaptionHeight, 25},
         {"FrameEnabled", r->FrameEnabled, 1},
         {"ShowTitle", r->ShowTitle, 1},
-        {"TitleBold", r->TitleBold, 0},
-        {"TitleColour", int(r->TitleColour), 0xFFFFFF},
-        {"TitleHaloColour", int(r->TitleHaloColour), 0x808080},
-        {"TitleFontSize", r->TitleFontSize, 13},
         {"StripX", r->StripX, kWidth - 36},
         {"StripY", r->StripY, 0},
         {"StripWidth", r->StripWidth, 41},
@@ -282,7 +277,6 @@ TEST_F(Dialogs, SkinningGivesTheRecordRegionLayeredStyleAndProcedure) {
         {"DialogFadeStarted", r->DialogFadeStarted, 0},
     };
     for (const auto& f : fields) EXPECT_EQ(f.value, f.expected) << f.field;
-    EXPECT_EQ(r->TitleFont, "宋体");
 
     ASSERT_EQ(r->ButtonCount(), 1);
     const skin::CaptionButton& b = *r->Button(1);
@@ -306,7 +300,9 @@ TEST_F(Dialogs, SkinningGivesTheRecordRegionLayeredStyleAndProcedure) {
     EXPECT_GE(r->StaticTexts.IndexOf(GetDlgItem(d.hwnd, kTextId)), 1);
 
     EXPECT_EQ(reinterpret_cast<LONG_PTR>(GetPropA(d.hwnd, skin::kPropPreviousProc)), original);
-    EXPECT_EQ(reinterpret_cast<INT_PTR>(GetPropA(d.hwnd, skin::kPropSlot)), slot);
+    EXPECT_EQ(reinterpret_cast<LONG_PTR>(r->PreviousProc), original);
+    EXPECT_GE(reinterpret_cast<INT_PTR>(GetPropA(d.hwnd, skin::kPropWindowNumber)), 1)
+        << "numbered for outside readers";
     EXPECT_EQ(GetWindowLongPtrW(d.hwnd, GWLP_WNDPROC),
               reinterpret_cast<LONG_PTR>(&skin::DialogFrameProc));
     EXPECT_TRUE(GetWindowLongPtrA(d.hwnd, GWL_STYLE) & WS_SYSMENU);
@@ -521,7 +517,6 @@ TEST_F(Dialogs, PaintLeavesBackgroundBorderIconAndTitleInTheBackBuffer) {
     testing_support::SaveScreenshot(d.hwnd, "skin_dialog_painted.png");
     skin::SkinnedDialog* r = d.Record();
     ASSERT_TRUE(r && r->BackgroundDC.get());
-    EXPECT_EQ(GetPropA(d.hwnd, skin::kPropBackBuffer), r->BackgroundDC.bitmap());
 
     // Below the caption band: the base colour washed white, and inside the
     // picture the red showing faintly through the same washes.

@@ -40,7 +40,9 @@ class Layers : public ::testing::Test {
         savedAccent_ = skin::ControlSettings().AccentColour;
         skin::Globals().FirstSizePending = 0;
         // The program's own background, stretched, with its accent.
-        Engine().SetBackground({}, assets::ImgBackground, {}, 0xF8D976, 3);
+        Engine().SetBackground({.bytes = assets::ImgBackground,
+                                .accent = 0xF8D976,
+                                .layout = skin::BackgroundLayout::Stretched});
     }
     void TearDown() override {
         for (HWND h : windows_)
@@ -99,7 +101,7 @@ TEST_F(Layers, AFullRenderFromTheLayersLooksAsOneDrawnAfresh) {
         if (c.ownPicture) {
             o.ownBackground =
                 skin::Bytes(assets::ImgBackground.begin(), assets::ImgBackground.end());
-            o.ownBackgroundMode = 1;
+            o.ownBackgroundMode = skin::BackgroundLayout::TopRightFaded;
         }
         HWND hwnd = Skinned(c.width, c.height, o, c.style);
         skin::SkinnedFrame& f = *RecordFor(hwnd);
@@ -199,7 +201,9 @@ TEST_F(Layers, ATitleOrSizeChangeRedrawsItsLayersAndNothingElseDoes) {
     // A new picture for the window: the background again.
     f.RenderWindow(false);
     redraws = KeptLayer::Redraws();
-    ASSERT_EQ(Engine().SetWindowBackground(hwnd, assets::ImgBackground, 1), 1);
+    ASSERT_EQ(Engine().SetWindowBackground(hwnd, assets::ImgBackground,
+                                           skin::BackgroundLayout::TopRightFaded),
+              1);
     f.RenderWindow(false);
     EXPECT_GE(KeptLayer::Redraws(), redraws + 1);
 }

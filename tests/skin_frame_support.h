@@ -17,6 +17,7 @@
 #include "skin/records.h"
 #include "skin/skin_engine.h"
 #include "skin/skinned_frame.h"
+#include "win/dib.h"
 
 namespace skin_testing {
 
@@ -134,21 +135,13 @@ inline std::vector<COLORREF> Capture(HDC dc, const RECT& r) {
 // The pixels of a rectangle of `source`, 0x00RRGGBB, top row first.
 inline std::vector<std::uint32_t> Pixels(HDC source, const RECT& r) {
     const int w = r.right - r.left, h = r.bottom - r.top;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    win::Bitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    std::uint32_t* bits = nullptr;
+    win::Bitmap bitmap = win::MakeDib32(w, h, bits);
     if (!bitmap || !bits) return {};
     win::MemoryBitmapDc copy(nullptr, std::move(bitmap));
     BitBlt(copy.get(), 0, 0, w, h, source, r.left, r.top, SRCCOPY);
     GdiFlush();
-    const auto* p = static_cast<const std::uint32_t*>(bits);
-    std::vector<std::uint32_t> out(p, p + size_t(w) * h);
+    std::vector<std::uint32_t> out(bits, bits + size_t(w) * h);
     for (auto& c : out) c &= 0xFFFFFF;
     return out;
 }

@@ -1,8 +1,6 @@
 // The frame procedure of skinned windows: caption-button geometry and hit
 // tests, hover fades and their timer, clicks, dragging, sizes, colours of
 // child controls, and messages that must not hurt.
-#include <atomic>
-#include <mutex>
 #include <chrono>
 #include <utility>
 #include <vector>
@@ -30,8 +28,7 @@ class Frame : public ::testing::Test {
         hwnd = MakeProbeWindow(495, 235, WS_MINIMIZEBOX, "Vantorel 1.0.0");
         ASSERT_TRUE(hwnd);
         Engine().SkinWindow(hwnd, MainLikeOptions());
-        slot = skin::FindWindowSlot(hwnd);
-        ASSERT_GT(slot, 0);
+        ASSERT_TRUE(skin::FrameOf(hwnd));
         ShowWindow(hwnd, SW_SHOWNOACTIVATE);
         UpdateWindow(hwnd);
         ASSERT_TRUE(rec().BackgroundDC.get()) << "shown: rendered";
@@ -71,7 +68,7 @@ class Frame : public ::testing::Test {
     // The button as the frame paints it when nothing highlights it.
     std::vector<COLORREF> Normal(int i) {
         gfx::GfxGraphics g;
-        Engine().PaintCaptionButton(slot, i, g, false, 0, 0);
+        rec().PaintCaptionButton(i, g, false, false, 0);
         return Area(i);
     }
     void Press(POINT p) {
@@ -80,7 +77,6 @@ class Frame : public ::testing::Test {
     }
 
     HWND hwnd = nullptr;
-    int slot = 0;
 
   private:
     COLORREF savedBase_ = 0;
@@ -139,14 +135,14 @@ TEST(CaptionGeometry, ButtonsAndStripFollowTheClientWidth) {
             EXPECT_EQ(b.rectWidth, float(c.buttons[i - 1].width)) << i;
             EXPECT_EQ(b.rectHeight, 18.f) << i;
         }
-        const RECT strip = Engine().GetCaptionButtonsRect(hwnd);
+        const RECT strip = r.StripRect();
         EXPECT_EQ(strip.left, c.stripX);
         EXPECT_EQ(strip.top, 0);
         EXPECT_EQ(strip.right, c.stripX + c.stripWidth);
         EXPECT_EQ(strip.bottom, 22);
         DestroyWindow(hwnd);
     }
-    EXPECT_EQ(Engine().GetCaptionButtonsRect(GetDesktopWindow()).right, 0) << "not skinned";
+    EXPECT_EQ(skin::FrameOf(GetDesktopWindow()), nullptr) << "not skinned";
 }
 
 TEST_F(Frame, ResizingMovesTheStripAlongTheRightEdge) {
@@ -169,7 +165,7 @@ TEST_F(Frame, HitTestingIsStrictAtEveryEdge) {
         {404, -1, 0}, {404, 23, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Engine().HitTestCaptionButtons(slot, c.x, c.y), c.expected) << c.x << "," << c.y;
+        EXPECT_EQ(rec().HitTestCaptionButtons(c.x, c.y), c.expected) << c.x << "," << c.y;
 }
 
 TEST_F(Frame, TheAnimationTimerStartsOnlyOverTheStrip) {
@@ -341,7 +337,47 @@ TEST_F(Frame, PressedButtonsShowTheirPressedLook) {
     EXPECT_GT(GetRValue(top), 200) << "a pressed close button is red at the top";
     EXPECT_GT(GetRValue(top) - GetGValue(top), 100);
     EXPECT_GT(GetRValue(top) - GetBValue(top), 100);
-    Engine().HotButton = 0;
+}
+
+// As the system's caption buttons: the press takes the mouse, the button
+// shows pressed only while the mouse is over it, and nothing else lights.
+TEST_F(Frame, AHeldButtonShowsPressedOnlyWhileTheMouseIsOverIt) {
+    const std::vector<COLORREF> minimize = Normal(2), close = Normal(3);
+    auto move = [&](POINT p) {
+        SendMessageA(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    };
+    SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Centre(2).x, Centre(2).y));
+    EXPECT_EQ(GetCapture(), hwnd) << "the press captures the mouse";
+    const std::vector<COLORREF> pressed = Area(2);
+    ASSERT_NE(Distance(pressed, minimize), 0);
+
+    move(Centre(3));
+    EXPECT_EQ(Distance(Area(2), minimize), 0) << "slid off: shown unpressed";
+    for (int i = 0; i < 8; ++i) Tick();
+    EXPECT_EQ(Distance(Area(3), close), 0) << "the button slid onto does not light";
+    move(POINT{-40, 300});
+    EXPECT_EQ(Distance(Area(2), minimize), 0) << "outside the window: still unpressed";
+    move(Centre(2));
+    EXPECT_EQ(Distance(Area(2), pressed), 0) << "back over it: pressed again";
+    move(Centre(1));
+    SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(Centre(1).x, Centre(1).y));
+    EXPECT_EQ(GetCapture(), nullptr) << "the release lets the mouse go";
+    EXPECT_TRUE(SeenBy(hwnd).sysCommands.empty()) << "released elsewhere: nothing acts";
+    EXPECT_EQ(Distance(Area(2), minimize), 0);
+
+    // A press whose capture is taken away ends unpressed and without acting.
+    SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Centre(2).x, Centre(2).y));
+    ReleaseCapture();
+    EXPECT_EQ(Distance(Area(2), minimize), 0) << "capture lost: unpressed";
+    SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(Centre(2).x, Centre(2).y));
+    EXPECT_TRUE(SeenBy(hwnd).sysCommands.empty()) << "capture lost: the release does nothing";
+
+    SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Centre(2).x, Centre(2).y));
+    move(Centre(3));
+    move(Centre(2));
+    SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(Centre(2).x, Centre(2).y));
+    EXPECT_EQ(SeenBy(hwnd).sysCommands, std::vector<WPARAM>{SC_MINIMIZE}) << "released on it";
+    rec().Minimized = 0;
 }
 
 TEST_F(Frame, PressingOutsideTheButtonsAndControlsDragsTheWindow) {
@@ -360,8 +396,10 @@ TEST_F(Frame, PressingOutsideTheButtonsAndControlsDragsTheWindow) {
     for (const auto& c : cases) {
         SeenBy(hwnd).captionPresses = 0;
         SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, c.y));
-        Engine().HotButton = 0;
+        // Let go away from the buttons: the press ends without acting.
+        SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(300, 150));
         EXPECT_EQ(SeenBy(hwnd).captionPresses, c.drags ? 1 : 0) << c.x << "," << c.y;
+        EXPECT_TRUE(SeenBy(hwnd).sysCommands.empty()) << c.x << "," << c.y;
     }
     rec().Maximized = 1;
     SeenBy(hwnd).captionPresses = 0;
@@ -461,7 +499,10 @@ TEST_F(Frame, SeeThroughControlsGetTheBackgroundBehindThemWashedWhite) {
         const LRESULT none = SendMessageA(hwnd, WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc.get()),
                                           reinterpret_cast<LPARAM>(edit));
         EXPECT_EQ(none, reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)));
-        EXPECT_EQ(rec().ControlBrushes.count(edit), 0u) << "the see-through pair is freed";
+        const auto kept = rec().ControlBrushes.find(edit);
+        EXPECT_TRUE(kept == rec().ControlBrushes.end() ||
+                    (!kept->second.brush && !kept->second.bitmap))
+            << "the see-through pair is freed";
     }
     EXPECT_EQ(win::gdi_count::Live(), baseline);
     cs = saved;
@@ -508,7 +549,7 @@ TEST_F(Frame, AButtonThatDestroysItsWindowMidFadeFreesTheFrameOnce) {
     SendMessageA(other, WM_LBUTTONUP, 0, at);
     EXPECT_FALSE(IsWindow(other));
     EXPECT_EQ(skin::WindowCount(), windows);
-    EXPECT_EQ(skin::FindWindowSlot(other), 0);
+    EXPECT_EQ(skin::RecordOfWindow(other), nullptr);
     EXPECT_EQ(win::gdi_count::Live(), live) << "the back buffer and caches are freed";
 }
 
@@ -583,41 +624,23 @@ TEST_F(Frame, AButtonActsOnlyWhenReleasedOverTheButtonPressed) {
 
 TEST_F(Frame, ATimerOfAWindowWithoutRecordIsJustPassedOn) {
     skin::ForgetWindow(hwnd);
-    SetPropA(hwnd, skin::kPropPreviousProc, reinterpret_cast<HANDLE>(&ProbeProc));
     const int before = SeenBy(hwnd).fadeTimers;
     Tick();
     EXPECT_EQ(SeenBy(hwnd).fadeTimers, before + 1);
 }
 
-std::mutex g_trimLock;
-std::vector<DWORD> g_trimThreads;
-void NoteTrimThread() {
-    std::lock_guard<std::mutex> lock(g_trimLock);
-    g_trimThreads.push_back(GetCurrentThreadId());
-}
-size_t TrimCount() {
-    std::lock_guard<std::mutex> lock(g_trimLock);
-    return g_trimThreads.size();
-}
-
-// A routine run on the window's thread would freeze the window while the
-// flush utility runs.
-TEST_F(Frame, EveryDeactivationStartsTheRoutineOnItsOwnThread) {
-    Engine().SetDeactivationRoutine(&NoteTrimThread);
-    {
-        std::lock_guard<std::mutex> lock(g_trimLock);
-        g_trimThreads.clear();
-    }
+// The handler runs on the window's thread: it starts whatever must not hold
+// the window up on a thread of its own.
+TEST_F(Frame, EveryDeactivationCallsTheHandlerOnce) {
+    std::vector<DWORD> calls;
+    Engine().SetDeactivationHandler([&calls] { calls.push_back(GetCurrentThreadId()); });
     SendMessageA(hwnd, WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_TRUE(calls.empty()) << "activation calls nothing";
     SendMessageA(hwnd, WM_ACTIVATEAPP, FALSE, 0);
     SendMessageA(hwnd, WM_ACTIVATEAPP, FALSE, 0);
-    EXPECT_TRUE(testing_support::PumpUntil([] { return TrimCount() == 2; }, 5s));
-    testing_support::Pump(100ms);
-    Engine().SetDeactivationRoutine(nullptr);
-    std::lock_guard<std::mutex> lock(g_trimLock);
-    EXPECT_EQ(g_trimThreads.size(), 2u) << "activation starts nothing";
-    const DWORD windowThread = GetWindowThreadProcessId(hwnd, nullptr);
-    for (DWORD thread : g_trimThreads) EXPECT_NE(thread, windowThread);
+    Engine().SetDeactivationHandler({});
+    SendMessageA(hwnd, WM_ACTIVATEAPP, FALSE, 0);
+    EXPECT_EQ(calls, std::vector<DWORD>(2, GetCurrentThreadId()));
 }
 
 TEST_F(Frame, DestroyingASkinnedWindowFreesItsGdiObjects) {

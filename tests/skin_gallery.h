@@ -173,7 +173,7 @@ struct Gallery {
     win::Font font;
     win::Icon icon;
     HIMAGELIST images = nullptr;
-    int slot = 0;
+    skin::WindowSkinRecord* record = nullptr;
 
     Gallery() {
         font = win::Font(
@@ -285,12 +285,12 @@ struct Gallery {
 
         skin::SkinEngine& engine = *skin::SkinEngine::Instance();
         engine.SkinWindow(window, PlainOptions());
-        slot = skin::FindWindowSlot(window);
-        skin::SkinStaticTexts(slot, window);
-        skin::SkinToolbars(slot, window);
-        engine.RegisterPanelFill(panel, 1, RGB(0x30, 0x90, 0xE0), 70, {});
-        skin::SkinStaticTexts(slot, panel);
-        engine.RegisterPanelFill(groupBox, 1, RGB(0xF0, 0xE0, 0x60), 110, {});
+        record = skin::RecordOfWindow(window);
+        skin::SkinStaticTexts(*record, window);
+        skin::SkinToolbars(*record, window);
+        engine.RegisterPanelFill(panel, {.colour = RGB(0x30, 0x90, 0xE0), .alpha = 70});
+        skin::SkinStaticTexts(*record, panel);
+        engine.RegisterPanelFill(groupBox, {.colour = RGB(0xF0, 0xE0, 0x60), .alpha = 110});
         SetWindowTextA(window, "控件一览");
     }
 

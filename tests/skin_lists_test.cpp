@@ -43,9 +43,8 @@ COLORREF Shown(HWND control, int x, int y) {
 
 // The skin background under (x, y) of the control's window rectangle.
 COLORREF Behind(HWND control, int x, int y) {
-    const int slot = skin::OwnerSlotOf(control);
     const RECT at = skin::RectInSkinOwner(control);
-    return GetPixel(skin::Record(slot)->BackgroundDC.get(), at.left + x, at.top + y);
+    return GetPixel(skin::OwnerOf(control)->BackgroundDC.get(), at.left + x, at.top + y);
 }
 
 POINT ClientPointToScreen(HWND hwnd, int x, int y) {
@@ -76,10 +75,10 @@ class Lists : public ::testing::Test {
         skin::Globals().FirstSizePending = 0;
         saved_ = skin::ControlSettings();
         // The application's options: see-through, fully transparent wash.
-        skin::SkinEngine::Instance()->SetControlOptions(1, 0, {});
+        skin::SkinEngine::Instance()->SetControlOptions({.editAlpha = 0});
         Log() = {};
         g.Build();
-        ASSERT_GT(g.slot, 0);
+        ASSERT_TRUE(g.record);
         g.Show();
         skin_gallery::Settle(g.window);
     }
@@ -87,7 +86,7 @@ class Lists : public ::testing::Test {
         if (IsWindow(g.window)) DestroyWindow(g.window);
         skin::ControlSettings() = saved_;
     }
-    skin::WindowSkinRecord& rec() { return *skin::Record(g.slot); }
+    skin::WindowSkinRecord& rec() { return *g.record; }
     HWND HeaderOf(HWND listView) {
         return FindWindowExA(listView, nullptr, "SysHeader32", nullptr);
     }
@@ -100,7 +99,7 @@ class Lists : public ::testing::Test {
 
 // --- Registration ---
 
-TEST_F(Lists, EveryKindIsInItsListWithItsPropertiesAndProcedure) {
+TEST_F(Lists, EveryKindIsInItsListWithItsTagAndProcedure) {
     struct Case {
         const char* what;
         HWND control;
@@ -128,8 +127,9 @@ TEST_F(Lists, EveryKindIsInItsListWithItsPropertiesAndProcedure) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(c.control);
         EXPECT_GE(c.index, 1);
-        EXPECT_EQ(skin::PropValue(c.control, skin::kPropSlot), c.index);
-        EXPECT_EQ(skin::PropValue(c.control, skin::kPropOwnerSlot), g.slot);
+        ASSERT_TRUE(skin::TagOf(c.control));
+        EXPECT_EQ(skin::TagOf(c.control)->index, c.index);
+        EXPECT_EQ(skin::TagOf(c.control)->owner, g.record);
         EXPECT_TRUE(GetPropA(c.control, skin::kPropPreviousProc));
         EXPECT_EQ(GetWindowLongPtrW(c.control, GWLP_WNDPROC),
                   reinterpret_cast<LONG_PTR>(c.procedure));
@@ -152,9 +152,9 @@ TEST_F(Lists, EveryKindIsInItsListWithItsPropertiesAndProcedure) {
 TEST_F(Lists, RunningTheInstallersAgainSubclassesNothingTwice) {
     const int lists = rec().ListControls.Count(), ups = rec().UpDowns.Count();
     const int heads = rec().ListViews.Count();
-    skin::SkinListControls(g.slot, g.window);
-    skin::SkinUpDowns(g.slot, g.window);
-    skin::SkinListViewHeaders(g.slot, g.window);
+    skin::SkinListControls(*g.record, g.window);
+    skin::SkinUpDowns(*g.record, g.window);
+    skin::SkinListViewHeaders(*g.record, g.window);
     EXPECT_EQ(rec().ListControls.Count(), lists);
     EXPECT_EQ(rec().UpDowns.Count(), ups);
     EXPECT_EQ(rec().ListViews.Count(), heads);
@@ -349,10 +349,12 @@ TEST_F(Lists, TheRefreshMessageRedrawsOnlyWhileAnArrowKeyIsHeld) {
 
 TEST_F(Lists, UpDownHalvesAreFoundOnEitherSideOfTheMiddle) {
     const auto& r = rec();
-    const int vertical = r.UpDowns.IndexOf(g.upDown);          // 16 x 24
-    const int across = r.UpDowns.IndexOf(g.horizontalUpDown);  // 40 x 18
+    const HWND vertical = g.upDown;          // 16 x 24
+    const HWND across = g.horizontalUpDown;  // 40 x 18
+    ASSERT_GE(r.UpDowns.IndexOf(vertical), 1);
+    ASSERT_GE(r.UpDowns.IndexOf(across), 1);
     struct Case {
-        int index;
+        HWND control;
         int x, y;
         int half;
     };
@@ -362,12 +364,12 @@ TEST_F(Lists, UpDownHalvesAreFoundOnEitherSideOfTheMiddle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
-        EXPECT_EQ(skin::UpDownHalfAt(g.slot, c.index, MAKELPARAM(c.x, c.y)), c.half);
+        EXPECT_EQ(skin::UpDownHalfAt(c.control, MAKELPARAM(c.x, c.y)), c.half);
     }
 }
 
 TEST_F(Lists, AnUpDownLightsTheHalfUnderTheMouseAndReversesItWhenPressed) {
-    const int index = rec().UpDowns.IndexOf(g.upDown);
+    ASSERT_GE(rec().UpDowns.IndexOf(g.upDown), 1);
     // Left edge of each half's outline, and inside each face near its top
     // and near its bottom (clear of the arrow).
     struct Look {
@@ -376,7 +378,7 @@ TEST_F(Lists, AnUpDownLightsTheHalfUnderTheMouseAndReversesItWhenPressed) {
         int y;  // mouse y
     };
     auto paint = [&](const Look& l) {
-        skin::PaintUpDown(g.slot, index, l.hot, l.pressed, MAKELPARAM(8, l.y));
+        skin::PaintUpDown(g.upDown, l.hot, l.pressed, MAKELPARAM(8, l.y));
     };
     paint({"plain", false, false, 0});
     const COLORREF plainTopEdge = Shown(g.upDown, 0, 6), plainBottomEdge = Shown(g.upDown, 0, 18);
@@ -476,8 +478,8 @@ class Headers : public Lists {
 
 TEST_F(Headers, ItemsAreGradientCellsWithTextSeparatorsAndAStretchedLastCell) {
     HWND header = HeaderOf(g.listView);
-    const int index = rec().ListViews.IndexOf(header);
-    skin::PaintHeader(g.slot, index);
+    ASSERT_GE(rec().ListViews.IndexOf(header), 1);
+    skin::PaintHeader(header);
     const RECT first = Item(header, 0), second = Item(header, 1);
     const int h = first.bottom - first.top;
     ASSERT_GT(h, 8);
@@ -550,11 +552,11 @@ TEST_F(Headers, AnItemWithoutIconStartsAtTheMarginAfterOneWithAnIcon) {
     item.fmt = HDF_LEFT | HDF_STRING | HDF_IMAGE;
     item.iImage = 0;
     SendMessageA(header, HDM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-    skin::SkinListViewHeaders(g.slot, g.panel);
+    skin::SkinListViewHeaders(*g.record, g.panel);
     const int index = rec().ListViews.IndexOf(header);
     ASSERT_GE(index, 1);
     EXPECT_EQ(rec().ListViews.At(index)->imageList, g.images);
-    skin::PaintHeader(g.slot, index);
+    skin::PaintHeader(header);
 
     const RECT first = Item(header, 0), second = Item(header, 1);
     const int m = int(SendMessageA(header, HDM_GETBITMAPMARGIN, 0, 0));
@@ -575,7 +577,7 @@ TEST_F(Headers, AnItemWithoutIconStartsAtTheMarginAfterOneWithAnIcon) {
 TEST_F(Headers, TheListViewsImageListOutlivesItsSkinnedWindow) {
     HWND header = HeaderOf(g.listView);
     SendMessageA(header, HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(g.images));
-    skin::SkinListViewHeaders(g.slot, g.window);  // already skinned: nothing new
+    skin::SkinListViewHeaders(*g.record, g.window);  // already skinned: nothing new
     DestroyWindow(g.window);
     testing_support::Pump(50ms);
     ASSERT_EQ(ImageList_GetImageCount(g.images), 1);

@@ -36,9 +36,8 @@ COLORREF Shown(HWND control, int x, int y) {
 }
 
 COLORREF Behind(HWND control, int x, int y) {
-    const int slot = skin::OwnerSlotOf(control);
     const RECT at = skin::RectInSkinOwner(control);
-    return GetPixel(skin::Record(slot)->BackgroundDC.get(), at.left + x, at.top + y);
+    return GetPixel(skin::OwnerOf(control)->BackgroundDC.get(), at.left + x, at.top + y);
 }
 
 // colour at alpha over background, channel by channel.
@@ -84,7 +83,7 @@ class Panels : public ::testing::Test {
     void SetUp() override {
         skin::Globals().FirstSizePending = 0;
         saved_ = skin::ControlSettings();
-        engine().SetControlOptions(1, 0, {});
+        engine().SetControlOptions({.editAlpha = 0});
         // A dark base, so the white glow and the tints are easy to tell apart.
         savedBase_ = std::exchange(skin::Globals().BaseColour, RGB(0x40, 0x50, 0x60));
         skin_gallery::Log() = {};
@@ -105,11 +104,11 @@ class GalleryPanels : public Panels {
     void SetUp() override {
         Panels::SetUp();
         g.Build();
-        ASSERT_GT(g.slot, 0);
+        ASSERT_TRUE(g.record);
         g.Show();
         skin_gallery::Settle(g.window);
     }
-    skin::WindowSkinRecord& rec() { return *skin::Record(g.slot); }
+    skin::WindowSkinRecord& rec() { return *g.record; }
     Gallery g;
 };
 
@@ -131,15 +130,16 @@ TEST_F(GalleryPanels, StaticTextsAreRegisteredWithTheirFontsAndKinds) {
         EXPECT_EQ(r.kind, c.kind);
         EXPECT_FALSE(r.fontFamily.empty());
         EXPECT_GT(r.fontSize, 0);
-        EXPECT_EQ(skin::PropValue(c.control, skin::kPropSlot), index);
-        EXPECT_EQ(skin::PropValue(c.control, skin::kPropOwnerSlot), g.slot);
+        ASSERT_TRUE(skin::TagOf(c.control));
+        EXPECT_EQ(skin::TagOf(c.control)->index, index);
+        EXPECT_EQ(skin::TagOf(c.control)->owner, g.record);
         EXPECT_EQ(GetWindowLongPtrW(c.control, GWLP_WNDPROC),
                   reinterpret_cast<LONG_PTR>(skin::StaticTextProc));
     }
     // A bitmap static is not taken; running again takes nothing twice.
     HWND bitmap = Make("Static", "", SS_BITMAP, 0, 0, 10, 10, g.window);
     const int count = rec().StaticTexts.Count();
-    skin::SkinStaticTexts(g.slot, g.window);
+    skin::SkinStaticTexts(*g.record, g.window);
     EXPECT_EQ(rec().StaticTexts.IndexOf(bitmap), 0);
     EXPECT_EQ(rec().StaticTexts.Count(), count);
 }
@@ -170,12 +170,14 @@ TEST_F(Panels, StaticTextsStillDrawAfterAnEarlierWindowIsDestroyed) {
     HWND text = Make("Static", "还在", SS_LEFT, 20, 50, 120, 20, second);
     engine().SkinWindow(first, skin_gallery::PlainOptions());
     engine().SkinWindow(second, skin_gallery::PlainOptions());
-    skin::SkinStaticTexts(skin::FindWindowSlot(second), second);
-    EXPECT_EQ(skin::PropValue(text, skin::kPropOwnerSlot), 2);
+    skin::WindowSkinRecord* owner = skin::RecordOfWindow(second);
+    ASSERT_TRUE(owner);
+    skin::SkinStaticTexts(*owner, second);
 
     DestroyWindow(first);
-    EXPECT_EQ(skin::FindWindowSlot(second), 1);
-    EXPECT_EQ(skin::PropValue(text, skin::kPropOwnerSlot), 1) << "renumbered with its window";
+    EXPECT_EQ(skin::RecordOfWindow(second), owner);
+    ASSERT_TRUE(skin::TagOf(text));
+    EXPECT_EQ(skin::TagOf(text)->owner, owner) << "still its window's";
     ShowWindow(second, SW_SHOWNOACTIVATE);
     UpdateWindow(second);
     RedrawWindow(text, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -187,7 +189,7 @@ TEST_F(Panels, StaticTextsStillDrawAfterAnEarlierWindowIsDestroyed) {
 // --- Containers ---
 
 TEST_F(GalleryPanels, APanelIsRegisteredOnceWithItsFillAndItsControlsAreSkinned) {
-    const int index = skin::PanelIndexOf(g.slot, g.panel);
+    const int index = skin::PanelIndexOf(g.record, g.panel);
     ASSERT_GE(index, 1);
     const skin::PanelRecord& p = *rec().Panels.At(index);
     EXPECT_EQ(p.fillColour, kPanelColour);
@@ -197,18 +199,19 @@ TEST_F(GalleryPanels, APanelIsRegisteredOnceWithItsFillAndItsControlsAreSkinned)
     EXPECT_FALSE(p.groupBox);
     EXPECT_EQ(GetWindowLongPtrW(g.panel, GWLP_WNDPROC),
               reinterpret_cast<LONG_PTR>(skin::PanelProc));
-    EXPECT_EQ(skin::PropValue(g.panel, skin::kPropSlot), index);
-    EXPECT_EQ(skin::PropValue(g.panel, skin::kPropOwnerSlot), g.slot);
+    ASSERT_TRUE(skin::TagOf(g.panel));
+    EXPECT_EQ(skin::TagOf(g.panel)->index, index);
+    EXPECT_EQ(skin::TagOf(g.panel)->owner, g.record);
     EXPECT_GE(rec().Buttons.IndexOf(g.panelButton), 1);
     EXPECT_GE(rec().ListControls.IndexOf(g.panelList), 1);
     EXPECT_GE(rec().UpDowns.IndexOf(g.panelUpDown), 1);
 
-    const int groupIndex = skin::PanelIndexOf(g.slot, g.groupBox);
+    const int groupIndex = skin::PanelIndexOf(g.record, g.groupBox);
     ASSERT_GE(groupIndex, 1);
     EXPECT_TRUE(rec().Panels.At(groupIndex)->groupBox);
 
     const int panels = rec().Panels.Count();
-    engine().RegisterPanelFill(g.panel, 1, RGB(1, 2, 3), 10, {});
+    engine().RegisterPanelFill(g.panel, {.colour = RGB(1, 2, 3), .alpha = 10});
     EXPECT_EQ(rec().Panels.Count(), panels);
     EXPECT_EQ(rec().Panels.At(index)->fillColour, kPanelColour);
 }
@@ -261,7 +264,7 @@ TEST_F(GalleryPanels, AGroupBoxIsTintedOnlyInsideTheRoundedRectangleUnderItsCapt
 }
 
 TEST_F(GalleryPanels, SetPanelAlphaRetintsThePanelAndTheControlsInside) {
-    const int index = skin::PanelIndexOf(g.slot, g.panel);
+    const int index = skin::PanelIndexOf(g.record, g.panel);
     const int x = 340, y = 280;
     engine().SetPanelAlpha(g.panel, 0x1C8);  // the low byte counts: 0xC8
     EXPECT_EQ(rec().Panels.At(index)->fillAlpha, 0xC8);
@@ -279,8 +282,8 @@ TEST_F(GalleryPanels, SetPanelAlphaRetintsThePanelAndTheControlsInside) {
 
     // A container without a fill colour keeps its alpha.
     HWND bare = Make(skin_gallery::PanelClass(), "", 0, 10, 440, 40, 20, g.window);
-    engine().RegisterPanelFill(bare, 1, 0, 90, {});
-    const int bareIndex = skin::PanelIndexOf(g.slot, bare);
+    engine().RegisterPanelFill(bare, {.colour = 0, .alpha = 90});
+    const int bareIndex = skin::PanelIndexOf(g.record, bare);
     ASSERT_GE(bareIndex, 1);
     engine().SetPanelAlpha(bare, 20);
     EXPECT_EQ(rec().Panels.At(bareIndex)->fillAlpha, 90);
@@ -290,24 +293,29 @@ TEST_F(GalleryPanels, ToolbarsAndFilledControlsAreFilledWithTheirColour) {
     const int bar = rec().FilledControls.IndexOf(g.toolbar);
     ASSERT_GE(bar, 1);
     EXPECT_EQ(rec().FilledControls.At(bar)->fillColour, GetSysColor(COLOR_BTNFACE));
-    EXPECT_EQ(skin::PropValue(g.toolbar, "Kj_lbID"), bar);
-    EXPECT_EQ(skin::PropValue(g.toolbar, "Kj_FuID"), g.slot);
-    EXPECT_EQ(skin::PanelIndexOf(g.slot, g.toolbar), 0) << "no children: no container";
+    const skin::ControlTag* fill = skin::TagOf(g.toolbar, skin::TagLayer::Fill);
+    ASSERT_TRUE(fill);
+    EXPECT_EQ(fill->index, bar);
+    EXPECT_EQ(fill->owner, g.record);
+    EXPECT_EQ(skin::TagOf(g.toolbar), nullptr) << "no children: no container";
+    EXPECT_EQ(skin::PanelIndexOf(g.record, g.toolbar), 0) << "no children: no container";
 
     // A filled control with a child becomes a container tinted for its child.
     HWND box = Make(skin_gallery::PanelClass(), "", 0, 10, 440, 60, 24, g.window);
     HWND inner = Make("BUTTON", "内", BS_PUSHBUTTON, 2, 2, 40, 20, box);
-    engine().AddFilledControl(box, RGB(0x20, 0xA0, 0x40), RGB(0x80, 0x10, 0x10), 50);
+    engine().AddFilledControl(
+        box,
+        {.colour = RGB(0x20, 0xA0, 0x40), .panelColour = RGB(0x80, 0x10, 0x10), .panelAlpha = 50});
     const int filled = rec().FilledControls.IndexOf(box);
     ASSERT_GE(filled, 1);
-    const int asPanel = skin::PanelIndexOf(g.slot, box);
+    const int asPanel = skin::PanelIndexOf(g.record, box);
     ASSERT_GE(asPanel, 1);
     EXPECT_FALSE(rec().Panels.At(asPanel)->fillFlag);
     EXPECT_GE(rec().Buttons.IndexOf(inner), 1);
     RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     EXPECT_TRUE(Close(Shown(box, 55, 12), RGB(0x20, 0xA0, 0x40), 2)) << "its own flat colour";
     // Registering again subclasses nothing twice.
-    engine().AddFilledControl(box, RGB(1, 1, 1), 0, 0);
+    engine().AddFilledControl(box, {.colour = RGB(1, 1, 1)});
     EXPECT_EQ(rec().FilledControls.Count(), filled);
     EXPECT_NE(GetPropA(box, "Kj_hProc"), reinterpret_cast<HANDLE>(skin::FilledControlProc));
 }
@@ -320,19 +328,19 @@ TEST_F(Panels, ControlsOfAnUnskinnedWindowAreLeftAlone) {
     HWND button = Make("BUTTON", "按钮", BS_PUSHBUTTON, 5, 5, 60, 24, box);
     const LONG_PTR boxProc = GetWindowLongPtrW(box, GWLP_WNDPROC);
     const LONG_PTR buttonProc = GetWindowLongPtrW(button, GWLP_WNDPROC);
-    skin::WindowSkinRecord& r = *skin::Record(skin::FindWindowSlot(skinned));
+    skin::WindowSkinRecord& r = *skin::RecordOfWindow(skinned);
     const int panels = r.Panels.Count(), filled = r.FilledControls.Count();
 
-    engine().RegisterPanelFill(box, 1, RGB(9, 9, 9), 100, {});
-    engine().AddFilledControl(box, RGB(9, 9, 9), RGB(9, 9, 9), 100);
+    engine().RegisterPanelFill(box, {.colour = RGB(9, 9, 9), .alpha = 100});
+    engine().AddFilledControl(
+        box, {.colour = RGB(9, 9, 9), .panelColour = RGB(9, 9, 9), .panelAlpha = 100});
     engine().SetPanelAlpha(box, 10);
-    skin::SkinToolbars(0, plain);
-    skin::SkinStaticTexts(0, plain);
 
     EXPECT_EQ(GetWindowLongPtrW(box, GWLP_WNDPROC), boxProc);
     EXPECT_EQ(GetWindowLongPtrW(button, GWLP_WNDPROC), buttonProc);
-    EXPECT_FALSE(GetPropA(box, "Kj_lbID"));
-    EXPECT_FALSE(GetPropA(box, skin::kPropSlot));
+    EXPECT_FALSE(skin::TagOf(box));
+    EXPECT_FALSE(skin::TagOf(box, skin::TagLayer::Fill));
+    EXPECT_FALSE(GetPropA(box, skin::kPropPreviousProc));
     EXPECT_EQ(r.Panels.Count(), panels);
     EXPECT_EQ(r.FilledControls.Count(), filled);
     EXPECT_EQ(r.Panels.IndexOf(box), 0);
@@ -356,7 +364,10 @@ TEST_F(GalleryPanels, ImageButtonsAreOwnerDrawnAndKeepOneRecord) {
         const int before = rec().Buttons.IndexOf(c.button);
         EXPECT_EQ(before >= 1, c.wasSkinned);
         const auto previous = GetPropA(c.button, skin::kPropPreviousProc);
-        EXPECT_EQ(engine().SetImageButton(c.button, red, 1, std::string("提示")), 1);
+        EXPECT_EQ(
+            engine().SetImageButton(
+                c.button, {.image = red, .layout = skin::ImageLayout::Left, .tooltip = "提示"}),
+            1);
         const int index = rec().Buttons.IndexOf(c.button);
         ASSERT_GE(index, 1);
         if (c.wasSkinned) {
@@ -369,12 +380,13 @@ TEST_F(GalleryPanels, ImageButtonsAreOwnerDrawnAndKeepOneRecord) {
         EXPECT_TRUE(r.imageLeftOfText);
         EXPECT_TRUE(r.tooltip.TooltipWindow());
         EXPECT_EQ(GetWindowLongPtrA(c.button, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
-        EXPECT_EQ(skin::PropValue(c.button, skin::kPropSlot), index);
-        EXPECT_EQ(skin::PropValue(c.button, skin::kPropOwnerSlot), g.slot);
+        ASSERT_TRUE(skin::TagOf(c.button));
+        EXPECT_EQ(skin::TagOf(c.button)->index, index);
+        EXPECT_EQ(skin::TagOf(c.button)->owner, g.record);
         EXPECT_NE(GetPropA(c.button, skin::kPropPreviousProc),
                   reinterpret_cast<HANDLE>(GetWindowLongPtrW(c.button, GWLP_WNDPROC)));
 
-        EXPECT_EQ(engine().SetImageSetButton(c.button, red, skin::Bytes(red), {}, {}, {}), 1);
+        EXPECT_EQ(engine().SetImageSetButton(c.button, {.normal = red, .hot = red}), 1);
         EXPECT_EQ(rec().Buttons.IndexOf(c.button), index);
         EXPECT_EQ(rec().Buttons.At(index)->kind, skin::ButtonKind::ImageSet);
         EXPECT_EQ(rec().Buttons.At(index)->hotImage, red);
@@ -387,8 +399,8 @@ TEST_F(GalleryPanels, ImageButtonsAreOwnerDrawnAndKeepOneRecord) {
 
     HWND plain = skin_gallery::MakeHost(100, 60, "无皮肤");
     HWND loose = Make("BUTTON", "图片", BS_PUSHBUTTON, 5, 5, 60, 26, plain);
-    EXPECT_EQ(engine().SetImageButton(loose, red, 0), 0);
-    EXPECT_EQ(engine().SetImageSetButton(loose, red), 0);
+    EXPECT_EQ(engine().SetImageButton(loose, {.image = red}), 0);
+    EXPECT_EQ(engine().SetImageSetButton(loose, {.normal = red}), 0);
     EXPECT_EQ(GetWindowLongPtrA(loose, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
     DestroyWindow(plain);
 }

@@ -1,10 +1,12 @@
 // The drawing primitives: the piece of skin background behind a control, the
 // registry of memory DCs, window geometry, path figures, colours and clipping.
+#include <cstdint>
 #include <vector>
 
 #include "skin/controls/primitives.h"
 #include "skin_engine_test_support.h"
 #include "support/test_support.h"
+#include "win/dib.h"
 #include "win/gdi_count.h"
 
 namespace {
@@ -20,16 +22,9 @@ COLORREF SurfacePattern(int x, int y) { return RGB(y & 0xFF, x & 0xFF, 0x99); }
 
 // A 32-bit DIB whose pixel (x, y) is pattern(x, y).
 win::Bitmap PatternBitmap(int w, int h, COLORREF (*pattern)(int, int)) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    win::Bitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bits) return bitmap;
-    auto* px = static_cast<DWORD*>(bits);
+    std::uint32_t* px = nullptr;
+    win::Bitmap bitmap = win::MakeDib32(w, h, px);
+    if (!px) return bitmap;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const COLORREF c = pattern(x, y);
@@ -56,18 +51,17 @@ class ControlBackground : public ::testing::Test {
         auto r = std::make_unique<skin::WindowSkinRecord>();
         r->Window = window.hwnd;
         r->BackgroundDC.Select(PatternBitmap(300, 200, BackPattern));
-        slot = skin::AppendRecord(std::move(r));
-        SetPropA(window.hwnd, skin::kPropSlot, reinterpret_cast<HANDLE>(INT_PTR(slot)));
+        owner = &skin::AttachRecord(std::move(r));
     }
     void TearDown() override {
         skin::FreeAllRecords();
         EXPECT_EQ(skin::MemoryDcCount(), 0);
         EXPECT_EQ(win::gdi_count::Live(), baseline_) << "a GDI object outlived the test";
     }
-    skin::WindowSkinRecord& record() { return *skin::Record(slot); }
+    skin::WindowSkinRecord& record() { return *owner; }
 
     TestWindow window;
-    int slot = 0;
+    skin::WindowSkinRecord* owner = nullptr;
 
   private:
     long baseline_ = 0;
@@ -104,11 +98,12 @@ TEST_F(ControlBackground, AControlOnTheWindowGetsExactlyThePixelsUnderIt) {
 TEST_F(ControlBackground, ANestedControlIsPlacedByWindowRectangles) {
     HWND box = window.Child("Static", 0, 10, 10, 200, 100);
     HWND inner = window.Child("BUTTON", BS_PUSHBUTTON, 5, 5, 40, 20, box);
-    int s = 0, panel = 0;
+    skin::WindowSkinRecord* s = nullptr;
+    int panel = 0;
     HWND surface = nullptr;
     EXPECT_EQ(skin::FindSkinOwner(inner, s, panel, surface, true), 1);
-    EXPECT_EQ(s, slot);
-    EXPECT_EQ(skin::OwnerSlotOf(inner), slot);
+    EXPECT_EQ(s, owner);
+    EXPECT_EQ(skin::OwnerOf(inner), owner);
     const RECT at = skin::RectInSkinOwner(inner);
     EXPECT_EQ(at.left, 15);
     EXPECT_EQ(at.top, 15);
@@ -126,13 +121,14 @@ TEST_F(ControlBackground, AControlInARegisteredPanelCopiesFromTheRootsBackBuffer
     HWND panel = window.Child("Static", 0, 60, 30, 200, 100);
     HWND inner = window.Child("Edit", 0, 7, 9, 40, 20, panel);
     record().Panels.Register(panel);
-    EXPECT_EQ(skin::PanelIndexOf(slot, panel), 1);
-    EXPECT_EQ(skin::PanelIndexOf(slot, inner), 0);
-    EXPECT_EQ(skin::PanelIndexOf(slot + 1, panel), 0);
-    int s = 0, k = 0;
+    EXPECT_EQ(skin::PanelIndexOf(owner, panel), 1);
+    EXPECT_EQ(skin::PanelIndexOf(owner, inner), 0);
+    EXPECT_EQ(skin::PanelIndexOf(nullptr, panel), 0);
+    skin::WindowSkinRecord* s = nullptr;
+    int k = 0;
     HWND surface = nullptr;
     EXPECT_EQ(skin::FindSkinOwner(inner, s, k, surface, true), 0);
-    EXPECT_EQ(s, slot);
+    EXPECT_EQ(s, owner);
     EXPECT_EQ(k, 1);
     EXPECT_EQ(surface, nullptr);
     const RECT root = skin::RectInRoot(inner);
@@ -151,7 +147,8 @@ TEST_F(ControlBackground, AControlOnASurfaceCopiesFromTheSurface) {
     win::MemoryBitmapDc surfaceDc(nullptr, PatternBitmap(120, 80, SurfacePattern));
     SetPropA(box, "Wxk_Zpf", reinterpret_cast<HANDLE>(1));
     SetPropA(box, "Wxk_Cj", surfaceDc.get());
-    int s = 0, k = 0;
+    skin::WindowSkinRecord* s = nullptr;
+    int k = 0;
     HWND surface = nullptr;
     EXPECT_EQ(skin::FindSkinOwner(inner, s, k, surface, true), 0);
     EXPECT_EQ(surface, box);
@@ -172,7 +169,7 @@ TEST_F(ControlBackground, AControlWithoutSkinnedOwnerGetsNothing) {
     TestWindow plain;
     HWND button = plain.Child("BUTTON", BS_PUSHBUTTON, 5, 5, 40, 20);
     EXPECT_EQ(skin::PaintControlBackground(button, RECT{0, 0, 40, 20}), nullptr);
-    EXPECT_EQ(skin::OwnerSlotOf(button), 0);
+    EXPECT_EQ(skin::OwnerOf(button), nullptr);
     EXPECT_EQ(skin::MemoryDcCount(), 0);
     HWND onSkinned = window.Child("BUTTON", BS_PUSHBUTTON, 5, 5, 40, 20);
     EXPECT_EQ(skin::PaintControlBackground(onSkinned, RECT{0, 0, 0, 20}), nullptr)

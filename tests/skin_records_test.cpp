@@ -1,5 +1,5 @@
-// The skin object, the window list and the records: slots and their properties,
-// freeing a record, skinning a window, handlers and options, and the tooltip.
+// The skin object and the records: a record found from its window, freeing a
+// record, skinning a window, handlers and options, and the tooltip.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assets/pictures.h"
+#include "skin/controls/control_tags.h"
 #include "skin_engine_test_support.h"
 #include "support/test_support.h"
 #include "win/gdi_count.h"
@@ -25,11 +26,11 @@ int PropInt(HWND hwnd, const char* tag) {
 }
 
 // A record as SkinWindow leaves it, without going through the frame procedure.
-int AddRecord(HWND hwnd) {
-    auto r = std::make_unique<skin::SkinnedFrame>(SkinEnvironment::Engine(), hwnd);
-    const int slot = skin::AppendRecord(std::move(r));
-    SetPropA(hwnd, skin::kPropSlot, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(slot)));
-    return slot;
+skin::SkinnedFrame& AddRecord(HWND hwnd) {
+    auto& frame = static_cast<skin::SkinnedFrame&>(
+        skin::AttachRecord(std::make_unique<skin::SkinnedFrame>(SkinEnvironment::Engine(), hwnd)));
+    skin::NumberWindow(hwnd);
+    return frame;
 }
 
 win::Bitmap NewBitmap() { return win::Bitmap(CreateBitmap(30, 20, 1, 32, nullptr)); }
@@ -44,34 +45,29 @@ class Records : public ::testing::Test {
 
 // ----------------------------------------------------------------- window list
 
-TEST_F(Records, SlotsAreOneBasedAndFoundByHandleAndByProperty) {
+TEST_F(Records, ARecordIsFoundFromItsWindowAlone) {
     TestWindow a, b, stranger;
-    EXPECT_EQ(AddRecord(a.hwnd), 1);
-    EXPECT_EQ(AddRecord(b.hwnd), 2);
+    skin::SkinnedFrame& first = AddRecord(a.hwnd);
+    skin::SkinnedFrame& second = AddRecord(b.hwnd);
     EXPECT_EQ(skin::WindowCount(), 2);
-    EXPECT_EQ(skin::Record(1)->Window, a.hwnd);
-    EXPECT_EQ(skin::Record(2)->Window, b.hwnd);
-    EXPECT_EQ(skin::Record(0), nullptr);
-    EXPECT_EQ(skin::Record(3), nullptr);
-    EXPECT_EQ(skin::FindWindowSlot(b.hwnd), 2);
-    EXPECT_EQ(skin::FindWindowSlot(stranger.hwnd), 0);
-    EXPECT_EQ(skin::FindWindowSlot(nullptr), 0);
-    EXPECT_EQ(skin::SlotFromProperty(b.hwnd), 2);
-
-    // A property outside the list names no record.
-    const struct {
-        INT_PTR value;
-        int slot;
-    } cases[] = {{0, 0}, {-1, 0}, {3, 0}, {1, 1}, {2, 2}};
-    for (const auto& c : cases) {
-        SetPropA(stranger.hwnd, skin::kPropSlot, reinterpret_cast<HANDLE>(c.value));
-        EXPECT_EQ(skin::SlotFromProperty(stranger.hwnd), c.slot) << "property " << c.value;
-    }
-    RemovePropA(stranger.hwnd, skin::kPropSlot);
-    EXPECT_EQ(skin::SlotFromProperty(stranger.hwnd), 0);
+    EXPECT_EQ(skin::RecordOfWindow(a.hwnd), &first);
+    EXPECT_EQ(skin::RecordOfWindow(b.hwnd), &second);
+    EXPECT_EQ(skin::FrameOf(b.hwnd), &second);
+    EXPECT_EQ(skin::RecordOfWindow(stranger.hwnd), nullptr);
+    EXPECT_EQ(skin::RecordOfWindow(nullptr), nullptr);
+    // Outside readers see a number on each skinned window; the skin itself
+    // never reads it, so a forged one names nothing.
+    EXPECT_NE(PropInt(a.hwnd, skin::kPropWindowNumber), PropInt(b.hwnd, skin::kPropWindowNumber));
+    SetPropA(stranger.hwnd, skin::kPropWindowNumber, GetPropA(a.hwnd, skin::kPropWindowNumber));
+    EXPECT_EQ(skin::RecordOfWindow(stranger.hwnd), nullptr);
+    RemovePropA(a.hwnd, skin::kPropWindowNumber);
+    EXPECT_EQ(skin::RecordOfWindow(a.hwnd), &first);
+    // A second record for a window keeps the first.
+    EXPECT_EQ(&AddRecord(a.hwnd), &first);
+    EXPECT_EQ(skin::WindowCount(), 2);
 }
 
-TEST_F(Records, ForgettingTheFirstOfThreeRenumbersTheOthersAndFreesEachObjectOnce) {
+TEST_F(Records, ForgettingOneOfThreeLeavesTheOthersAndFreesEachObjectOnce) {
     const long baseline = win::gdi_count::Live();
     g_deleted.clear();
     const auto previousObserver = win::gdi_count::SetDeleteObserver(RecordDeletion);
@@ -84,14 +80,11 @@ TEST_F(Records, ForgettingTheFirstOfThreeRenumbersTheOthersAndFreesEachObjectOnc
             TestWindow& w = windows[i];
             buttons[i] = w.Child("BUTTON", BS_PUSHBUTTON, 10, 10, 60, 20);
             filled[i] = w.Child("Edit", 0, 10, 40, 60, 20);
-            const int slot = AddRecord(w.hwnd);
-            skin::SkinnedFrame& r = *skin::FrameAt(slot);
-            r.Buttons.Register(buttons[i]);
-            r.FilledControls.Register(filled[i]);
-            SetPropA(buttons[i], skin::kPropOwnerSlot, reinterpret_cast<HANDLE>(INT_PTR(slot)));
-            SetPropA(filled[i], skin::kPropFilledOwnerSlot,
-                     reinterpret_cast<HANDLE>(INT_PTR(slot)));
-            SetPropA(w.hwnd, skin::kPropPreviousProc, reinterpret_cast<HANDLE>(&DefWindowProcA));
+            skin::SkinnedFrame& r = AddRecord(w.hwnd);
+            skin::Tag(buttons[i], &r, r.Buttons.Register(buttons[i]), &DefWindowProcA);
+            skin::Tag(filled[i], &r, r.FilledControls.Register(filled[i]), &DefWindowProcA,
+                      skin::TagLayer::Fill);
+            skin::Tag(w.hwnd, &r, 0, &DefWindowProcA);
 
             // Two renders, two kept layers and a see-through brush, as a shown window has.
             win::Bitmap render1 = NewBitmap(), render2 = NewBitmap();
@@ -99,8 +92,6 @@ TEST_F(Records, ForgettingTheFirstOfThreeRenumbersTheOthersAndFreesEachObjectOnc
             r.BackgroundDC.Select(std::move(render1));
             HBITMAP current = render2.get();
             r.BackgroundDC.Select(std::move(render2));
-            SetPropA(w.hwnd, skin::kPropOriginalBitmap, r.BackgroundDC.original());
-            SetPropA(w.hwnd, skin::kPropBackBuffer, current);
             r.BaseLayer.Get(8, 8, 1, [](HDC, int, int) {});
             r.TitleLayer.Get(8, 8, 1, [](HDC, int, int) {});
             skin::ControlBrush see;
@@ -125,32 +116,39 @@ TEST_F(Records, ForgettingTheFirstOfThreeRenumbersTheOthersAndFreesEachObjectOnc
         skin::ForgetWindow(windows[0].hwnd);
 
         EXPECT_EQ(skin::WindowCount(), 2);
-        EXPECT_EQ(PropInt(windows[1].hwnd, skin::kPropSlot), 1);
-        EXPECT_EQ(PropInt(windows[2].hwnd, skin::kPropSlot), 2);
-        EXPECT_EQ(PropInt(buttons[2], skin::kPropOwnerSlot), 2);
-        EXPECT_EQ(PropInt(buttons[1], skin::kPropOwnerSlot), 1);
-        EXPECT_EQ(PropInt(filled[2], skin::kPropFilledOwnerSlot), 2);
-        EXPECT_EQ(skin::SlotFromProperty(windows[2].hwnd), 2);
-        EXPECT_EQ(skin::Record(2)->Window, windows[2].hwnd);
+        EXPECT_EQ(skin::RecordOfWindow(windows[0].hwnd), nullptr);
+        for (int i : {1, 2}) {
+            skin::WindowSkinRecord* r = skin::RecordOfWindow(windows[i].hwnd);
+            ASSERT_TRUE(r) << i;
+            EXPECT_EQ(r->Window, windows[i].hwnd);
+            EXPECT_EQ(skin::TagOf(buttons[i])->owner, r) << "its controls still lead to it";
+            EXPECT_EQ(skin::TagOf(filled[i], skin::TagLayer::Fill)->owner, r);
+        }
+        // The forgotten window's controls lead nowhere, and still chain on.
+        for (HWND h : {buttons[0], windows[0].hwnd}) {
+            ASSERT_TRUE(skin::TagOf(h));
+            EXPECT_EQ(skin::TagOf(h)->owner, nullptr);
+            EXPECT_EQ(skin::TagOf(h)->previous, &DefWindowProcA);
+        }
+        EXPECT_EQ(skin::TagOf(filled[0], skin::TagLayer::Fill)->owner, nullptr);
 
         for (const void* h : firstObjects) {
             EXPECT_EQ(std::count(g_deleted.begin(), g_deleted.end(), h), 1) << h;
             EXPECT_EQ(GetObjectType(HGDIOBJ(h)), 0u) << "still alive: " << h;
         }
         EXPECT_EQ(win::gdi_count::Live() - baseline, 2 * perRecord);
-        // The forgotten window keeps only what the frame procedure still chains through.
-        EXPECT_EQ(GetPropA(windows[0].hwnd, skin::kPropBackBuffer), nullptr);
-        EXPECT_EQ(GetPropA(windows[0].hwnd, skin::kPropOriginalBitmap), nullptr);
-        EXPECT_EQ(GetPropA(windows[0].hwnd, skin::kPropSlot), nullptr);
-        EXPECT_NE(GetPropA(windows[0].hwnd, skin::kPropPreviousProc), nullptr);
+        // The brush handed to the forgotten window's control is gone for outside readers.
         EXPECT_EQ(GetPropA(filled[0], skin::kPropSeeThroughBrush), nullptr);
         EXPECT_EQ(GetPropA(filled[0], skin::kPropSeeThroughBitmap), nullptr);
         // The survivors' handles are untouched.
-        EXPECT_NE(GetObjectType(skin::Record(1)->BackgroundDC.bitmap()), 0u);
+        EXPECT_NE(GetObjectType(skin::RecordOfWindow(windows[1].hwnd)->BackgroundDC.bitmap()), 0u);
 
         skin::ForgetWindow(windows[2].hwnd);
         skin::ForgetWindow(windows[1].hwnd);
         EXPECT_EQ(skin::WindowCount(), 0);
+        // Not subclassed here: their WM_NCDESTROY would not reach the skin.
+        for (int i = 0; i < 3; ++i)
+            for (HWND h : {buttons[i], filled[i], windows[i].hwnd}) skin::ForgetTags(h);
     }
     win::gdi_count::SetDeleteObserver(previousObserver);
     EXPECT_EQ(win::gdi_count::Live(), baseline);
@@ -160,14 +158,15 @@ TEST_F(Records, ForgettingTheFirstOfThreeRenumbersTheOthersAndFreesEachObjectOnc
         << "a handle was deleted twice";
 }
 
-TEST_F(Records, ForgettingAnUnknownWindowStillRenumbers) {
-    TestWindow a, b;
-    AddRecord(a.hwnd);
-    AddRecord(b.hwnd);
-    SetPropA(b.hwnd, skin::kPropSlot, reinterpret_cast<HANDLE>(INT_PTR(7)));
+TEST_F(Records, ForgettingAnUnknownWindowLeavesTheOthers) {
+    TestWindow a, b, stranger;
+    skin::SkinnedFrame& first = AddRecord(a.hwnd);
+    skin::SkinnedFrame& second = AddRecord(b.hwnd);
     skin::ForgetWindow(nullptr);
+    skin::ForgetWindow(stranger.hwnd);
     EXPECT_EQ(skin::WindowCount(), 2);
-    EXPECT_EQ(PropInt(b.hwnd, skin::kPropSlot), 2);
+    EXPECT_EQ(skin::RecordOfWindow(a.hwnd), &first);
+    EXPECT_EQ(skin::RecordOfWindow(b.hwnd), &second);
 }
 
 // The previous procedure must see WM_NCDESTROY even though the record's tooltip
@@ -193,8 +192,7 @@ TEST_F(Records, ForgettingAtNcDestroyKeepsThePreviousProcedureChained) {
     HWND hwnd = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
                                 wc.hInstance, nullptr);
     ASSERT_TRUE(hwnd);
-    const int slot = AddRecord(hwnd);
-    skin::TooltipObject& tip = skin::FrameAt(slot)->Tooltip;
+    skin::TooltipObject& tip = AddRecord(hwnd).Tooltip;
     HWND tooltip = tip.TooltipCreate(hwnd, false);
     ASSERT_TRUE(tooltip);
     tip.TooltipAddTool(RECT{0, 0, 50, 20}, "帮助", 1);
@@ -212,7 +210,7 @@ TEST_F(Records, FreeAllRecordsEmptiesTheListAndFreesTheBackBuffers) {
     const long baseline = win::gdi_count::Live();
     TestWindow a, b;
     for (HWND w : {a.hwnd, b.hwnd}) {
-        skin::Record(AddRecord(w))->BackgroundDC.Select(NewBitmap());
+        AddRecord(w).BackgroundDC.Select(NewBitmap());
     }
     EXPECT_EQ(win::gdi_count::Live(), baseline + 4);
     skin::FreeAllRecords();
@@ -237,8 +235,8 @@ TEST_F(Skinning, SkinningTwiceLeavesOneRecordAndOneSubclass) {
     // only through the W call.
     EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(w.hwnd, GWLP_WNDPROC)),
               skin::SkinEngine::FrameProcEntry());
-    EXPECT_EQ(PropInt(w.hwnd, skin::kPropSlot), 1);
-    const skin::SkinnedFrame& r = *skin::FrameAt(1);
+    EXPECT_GE(PropInt(w.hwnd, skin::kPropWindowNumber), 1) << "numbered for outside readers";
+    const skin::SkinnedFrame& r = *skin::FrameOf(w.hwnd);
     EXPECT_EQ(reinterpret_cast<WNDPROC>(GetPropA(w.hwnd, skin::kPropPreviousProc)), r.PreviousProc);
     EXPECT_NE(r.PreviousProc, skin::SkinEngine::FrameProcEntry());
     // Chaining through the stored procedure reaches the window's own procedure.
@@ -266,9 +264,8 @@ TEST_F(Skinning, CaptionHeightIsAtLeast25) {
         skin::SkinWindowOptions o;
         o.captionHeight = c.given;
         engine.SkinWindow(w.hwnd, o);
-        const int slot = skin::FindWindowSlot(w.hwnd);
-        ASSERT_GT(slot, 0);
-        EXPECT_EQ(skin::Record(slot)->CaptionHeight, c.expected) << c.given.value_or(-1);
+        ASSERT_TRUE(skin::FrameOf(w.hwnd));
+        EXPECT_EQ(skin::FrameOf(w.hwnd)->CaptionHeight, c.expected) << c.given.value_or(-1);
         skin::ForgetWindow(w.hwnd);
     }
 }
@@ -308,7 +305,7 @@ TEST_F(Skinning, StandardButtonsFollowTheStyleAndSetTheStripWidth) {
         o.helpButton = c.help;
         o.menuButton = c.menu;
         engine.SkinWindow(w.hwnd, o);
-        skin::SkinnedFrame& r = *skin::FrameAt(skin::FindWindowSlot(w.hwnd));
+        skin::SkinnedFrame& r = *skin::FrameOf(w.hwnd);
         std::vector<skin::CaptionButtonKind> kinds;
         for (const auto& b : r.CaptionButtons) kinds.push_back(b.kind);
         EXPECT_EQ(kinds, c.kinds) << c.stripWidth;
@@ -323,7 +320,6 @@ TEST_F(Skinning, StandardButtonsFollowTheStyleAndSetTheStripWidth) {
         ASSERT_TRUE(r.Tooltip.TooltipWindow());
         EXPECT_EQ(SendMessageA(r.Tooltip.TooltipWindow(), TTM_GETTOOLCOUNT, 0, 0),
                   LRESULT(kinds.size()));
-        EXPECT_EQ(r.ToolCount, int(kinds.size()));
         skin::ForgetWindow(w.hwnd);
     }
 }
@@ -331,7 +327,7 @@ TEST_F(Skinning, StandardButtonsFollowTheStyleAndSetTheStripWidth) {
 TEST_F(Skinning, AddedButtonsGoInFrontOfTheOthers) {
     TestWindow w, stranger;
     engine.SkinWindow(w.hwnd, {});
-    skin::SkinnedFrame& r = *skin::FrameAt(1);
+    skin::SkinnedFrame& r = *skin::FrameOf(w.hwnd);
     const int width = r.StripWidth;
     int clicked = 0;
     EXPECT_EQ(
@@ -357,29 +353,30 @@ TEST_F(Skinning, HandlersAreKeptOnlyForSkinnedWindows) {
     engine.SetHelpHandler(plain.hwnd, [&] { calls += 10; });
     engine.SetMenuHandler(plain.hwnd, [&] { calls += 10; });
     EXPECT_EQ(skin::WindowCount(), 1);
-    EXPECT_FALSE(skin::FrameAt(1)->HelpHandler);
-    EXPECT_FALSE(skin::FrameAt(1)->MenuHandler);
+    EXPECT_FALSE(skin::FrameOf(skinned.hwnd)->HelpHandler);
+    EXPECT_FALSE(skin::FrameOf(skinned.hwnd)->MenuHandler);
     engine.SetHelpHandler(skinned.hwnd, [&] { calls += 1; });
     engine.SetMenuHandler(skinned.hwnd, [&] { calls += 2; });
-    skin::FrameAt(1)->HelpHandler();
-    skin::FrameAt(1)->MenuHandler();
+    skin::FrameOf(skinned.hwnd)->HelpHandler();
+    skin::FrameOf(skinned.hwnd)->MenuHandler();
     EXPECT_EQ(calls, 3);
 }
 
 TEST_F(Skinning, OperationsOnUnskinnedWindowsDoNothing) {
     TestWindow plain;
-    EXPECT_EQ(engine.SetTitleStyle(plain.hwnd, std::string("黑体"), 14, {}, {}, {}), 0);
-    EXPECT_EQ(engine.SetCaptionButtonImages(plain.hwnd, {}, {}, {}, skin::Bytes{1}), 0);
+    EXPECT_EQ(engine.SetTitleStyle(plain.hwnd, {.font = "黑体", .size = 14}), 0);
+    EXPECT_EQ(engine.SetCaptionButtonImages(plain.hwnd, {.close = skin::Bytes{1}}), 0);
     EXPECT_EQ(engine.SetStatusPart(plain.hwnd, 1, std::string("x")), 0);
-    EXPECT_EQ(engine.SetStatusBarStyle(plain.hwnd, 0x123456u, {}, {}), 0);
+    EXPECT_EQ(engine.SetStatusBarStyle(plain.hwnd, {.textColour = 0x123456u}), 0);
     EXPECT_EQ(skin::WindowCount(), 0);
 }
 
 TEST_F(Skinning, TitleStyleChangesOnlyWhatIsGiven) {
     TestWindow w;
     engine.SkinWindow(w.hwnd, {});
-    EXPECT_EQ(engine.SetTitleStyle(w.hwnd, std::string("黑体"), {}, 0x0000FFu, {}, 0), 1);
-    const skin::SkinnedFrame& r = *skin::FrameAt(1);
+    EXPECT_EQ(engine.SetTitleStyle(w.hwnd, {.font = "黑体", .colour = 0x0000FFu, .bold = false}),
+              1);
+    const skin::SkinnedFrame& r = *skin::FrameOf(w.hwnd);
     EXPECT_EQ(r.TitleFont, "黑体");
     EXPECT_EQ(r.TitleFontSize, 12);
     EXPECT_EQ(r.TitleColour, 0x0000FFu);
@@ -393,7 +390,7 @@ TEST_F(Skinning, StatusBarSitsAboveTheBottomBorderAndSplitsIntoParts) {
     o.statusBarHeight = 20;
     o.statusPartWidths = std::vector<int>{50, -1};
     engine.SkinWindow(w.hwnd, o);
-    skin::SkinnedFrame& r = *skin::FrameAt(1);
+    skin::SkinnedFrame& r = *skin::FrameOf(w.hwnd);
     RECT client{};
     GetClientRect(w.hwnd, &client);
     const int top = client.bottom - 3 - 20 - 1;
@@ -412,14 +409,14 @@ TEST_F(Skinning, StatusBarSitsAboveTheBottomBorderAndSplitsIntoParts) {
     EXPECT_EQ(r.StatusPartTexts[1], "就绪");
     EXPECT_EQ(engine.SetStatusPart(w.hwnd, 0, std::string("x")), 0);
     EXPECT_EQ(engine.SetStatusPart(w.hwnd, 3, std::string("x")), 0);
-    EXPECT_EQ(engine.SetStatusBarStyle(w.hwnd, 0x00112233u, std::string("黑体"), {}), 1);
+    EXPECT_EQ(engine.SetStatusBarStyle(w.hwnd, {.textColour = 0x00112233u, .font = "黑体"}), 1);
     EXPECT_EQ(r.StatusTextColour, 0x00112233u);
     EXPECT_EQ(r.StatusFont, "黑体");
     EXPECT_EQ(r.StatusFontSize, 12);
 
     // The bar follows a resize.
     SetWindowPos(w.hwnd, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    engine.LayoutStatusBar(1);
+    r.LayoutStatusBar();
     GetClientRect(w.hwnd, &client);
     EXPECT_EQ(r.StatusBarRect.top, client.bottom - 24);
     EXPECT_EQ(r.StatusPartRects[1].right, client.right - 3);
@@ -431,7 +428,7 @@ TEST_F(Skinning, AStatusPartIsPaintedWithAWhiteSheenAndCopiedToTheWindow) {
     o.statusBarHeight = 20;
     o.statusPartWidths = std::vector<int>{-1};
     engine.SkinWindow(w.hwnd, o);
-    skin::SkinnedFrame& r = *skin::FrameAt(1);
+    skin::SkinnedFrame& r = *skin::FrameOf(w.hwnd);
     RECT client{};
     GetClientRect(w.hwnd, &client);
     {
@@ -442,7 +439,7 @@ TEST_F(Skinning, AStatusPartIsPaintedWithAWhiteSheenAndCopiedToTheWindow) {
     PatBlt(r.BackgroundDC.get(), 0, 0, client.right, client.bottom, BLACKNESS);
     const long live = win::gdi_count::Live();
     gfx::GfxGraphics graphics;
-    engine.PaintStatusPart(1, graphics, false, 1);
+    r.PaintStatusPart(graphics, false, 1);
     EXPECT_EQ(win::gdi_count::Live(), live);
     const RECT part = r.StatusPartRects[0];
     const COLORREF inside = GetPixel(r.BackgroundDC.get(), part.left + 2, part.top + 1);
@@ -454,24 +451,23 @@ TEST_F(Skinning, AStatusPartIsPaintedWithAWhiteSheenAndCopiedToTheWindow) {
 
 TEST_F(Skinning, ControlOptions) {
     const struct {
-        int enable;
-        std::optional<int> alpha, trackbar;
-        int editAlpha, transparent, trackbarOption;
+        skin::ControlOptions given;
+        int enable, editAlpha, transparent, trackbarOption;
     } cases[] = {
-        {1, {}, {}, 160, 0, 1},
-        {1, 0, {}, 0, 1, 1},
-        {0, 200, 3, 200, 1, 3},
-        {1, {}, 0, 160, 0, 0},
+        {{}, 1, 160, 0, 1},
+        {{.editAlpha = 0}, 1, 0, 1, 1},
+        {{.enabled = false, .editAlpha = 200, .trackbarOption = 3}, 0, 200, 1, 3},
+        {{.trackbarOption = 0}, 1, 160, 0, 0},
     };
     for (const auto& c : cases) {
-        engine.SetControlOptions(c.enable, c.alpha, c.trackbar);
+        engine.SetControlOptions(c.given);
         const skin::ControlSkinSettings& s = skin::ControlSettings();
         EXPECT_EQ(s.ControlsSkinEnabled, c.enable);
         EXPECT_EQ(s.EditAlpha, c.editAlpha);
         EXPECT_EQ(s.TransparentEdits, c.transparent);
         EXPECT_EQ(s.TrackbarOption, c.trackbarOption);
     }
-    engine.SetControlOptions(1, {}, {});
+    engine.SetControlOptions({});
 }
 
 TEST_F(Skinning, ControlTextColourGoesToTheEditOfACombo) {
@@ -531,11 +527,11 @@ TEST_F(Records, EngineEndClosesItsSessionAndIconAndLeavesFramesOnTheirOldProcedu
     EXPECT_EQ(skin::SkinEngine::Instance(), nullptr);
 
     // Without an instance a skinned frame still reaches its previous procedure.
-    SetPropA(w.hwnd, skin::kPropPreviousProc, reinterpret_cast<HANDLE>(&CountingProc));
+    skin::Tag(w.hwnd, nullptr, 0, &CountingProc);
     WNDPROC entry = skin::SkinEngine::FrameProcEntry();
     g_previousCalls = 0;
     EXPECT_EQ(CallWindowProcW(entry, w.hwnd, WM_USER + 7, 0, 0), 1);
-    RemovePropA(w.hwnd, skin::kPropPreviousProc);
+    skin::ForgetTags(w.hwnd);
     // The entry is a Unicode procedure: the length counts UTF-16 units.
     EXPECT_EQ(CallWindowProcW(entry, w.hwnd, WM_GETTEXTLENGTH, 0, 0), LRESULT(wcslen(L"测试窗口")));
 

@@ -64,7 +64,7 @@ class Render : public ::testing::Test {
         HWND hwnd = MakeProbeWindow(w, h, style, "Vantorel 1.0.0");
         windows_.push_back(hwnd);
         Engine().SkinWindow(hwnd, o);
-        Engine().RenderWindow(skin::FindWindowSlot(hwnd), false);
+        if (skin::SkinnedFrame* frame = RecordFor(hwnd)) frame->RenderWindow(false);
         return hwnd;
     }
     std::vector<HWND> windows_;
@@ -137,7 +137,7 @@ TEST_F(Render, TheTitleIsWhiteWithAHaloAtTheTopLeftAndEndsBeforeTheStrip) {
         return GetBValue(c) > GetRValue(c) + 40 && GetBValue(c) > GetGValue(c) + 40;
     };
     EXPECT_EQ(count(27, 162, bluish), 0);
-    Engine().SetTitleStyle(hwnd, {}, {}, {}, RGB(0, 0, 0xFF), {});
+    Engine().SetTitleStyle(hwnd, {.halo = RGB(0, 0, 0xFF)});
     EXPECT_GT(count(27, 162, bluish), 20) << "a blue halo around the text";
     EXPECT_EQ(count(200, 380, bluish), 0) << "only around the text";
 
@@ -207,7 +207,7 @@ TEST_F(Render, PicturesAreLaidOutByModeAtTheirPixelSize) {
         r.OwnBackgroundImage = picture;
         r.OwnBackgroundMode = skin::BackgroundLayout(c.mode);
         r.OwnBaseColour = kBase;
-        Engine().RenderWindow(skin::FindWindowSlot(hwnd), false);
+        r.RenderWindow(false);
         for (const Probe& p : c.probes)
             EXPECT_TRUE(Close(BufferPixel(hwnd, p.x, p.y), p.expected, 40))
                 << p.x << "," << p.y << " is " << std::hex << BufferPixel(hwnd, p.x, p.y);
@@ -225,13 +225,11 @@ TEST_F(Render, TheProcessPictureServesWindowsWithoutTheirOwn) {
     EXPECT_TRUE(Close(BufferPixel(hwnd, 10, 10), kTopLeft, 40));
 }
 
-TEST_F(Render, ShowingPaintsTheWindowFromTheBackBufferAndKeepsTheBufferMirrored) {
+TEST_F(Render, ShowingPaintsTheWindowFromTheBackBuffer) {
     HWND hwnd = Skinned(300, 200, MainLikeOptions(false));
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     UpdateWindow(hwnd);
     skin::SkinnedFrame& r = *RecordFor(hwnd);
-    EXPECT_EQ(GetPropA(hwnd, skin::kPropBackBuffer), r.BackgroundDC.bitmap());
-    EXPECT_EQ(GetPropA(hwnd, skin::kPropOriginalBitmap), r.BackgroundDC.original());
     EXPECT_EQ(r.Dirty, 0);
     win::WindowDc screen(hwnd);
     for (POINT p : {POINT{150, 100}, POINT{200, 1}, POINT{30, 15}})
@@ -243,14 +241,14 @@ TEST_F(Render, ShowingPaintsTheWindowFromTheBackBufferAndKeepsTheBufferMirrored)
 TEST_F(Render, RenderingAgainAndDestroyingLeaveNoGdiObjectBehind) {
     const long baseline = win::gdi_count::Live();
     HWND hwnd = Skinned(495, 235, MainLikeOptions());
-    const int slot = skin::FindWindowSlot(hwnd);
+    skin::SkinnedFrame& frame = *RecordFor(hwnd);
     const long afterFirst = win::gdi_count::Live();
     for (int i = 0; i < 10; ++i) {
-        Engine().RenderWindow(slot, true);
+        frame.RenderWindow(true);
         gfx::GfxGraphics g;
-        Engine().PaintCaptionButton(slot, 1, g, false, 0, 120);
+        frame.PaintCaptionButton(1, g, false, false, 120);
         gfx::GfxGraphics title;
-        Engine().PaintTitle(slot, title, false, "Vantorel");
+        frame.PaintTitle(title, false, "Vantorel");
     }
     EXPECT_EQ(win::gdi_count::Live(), afterFirst) << "each render frees the one before";
     EXPECT_EQ(skin::MemoryDcCount(), 0);

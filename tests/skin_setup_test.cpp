@@ -41,7 +41,7 @@ class SessionEnvironment : public ::testing::Environment {
     void SetUp() override {
         session_ = std::make_unique<app::SkinSession>();
         // Tests switch windows often: no flush utility run at each switch.
-        skin::SkinEngine::Instance()->SetDeactivationRoutine(nullptr);
+        skin::SkinEngine::Instance()->SetDeactivationHandler({});
     }
     void TearDown() override { session_.reset(); }
 
@@ -246,7 +246,7 @@ TEST_F(SkinnedApp, CaptionButtonsOfTheMainWindow) {
     HWND hwnd = main.Hwnd();
     PressAt(hwnd, CentreOf(hwnd, 3));
     EXPECT_FALSE(IsWindow(hwnd)) << "close closes";
-    EXPECT_EQ(skin::FindWindowSlot(hwnd), 0);
+    EXPECT_EQ(skin::RecordOfWindow(hwnd), nullptr);
 }
 
 // Messages the move loop sends, seen from outside it.

@@ -83,11 +83,11 @@ LayerKey FaceKey(const ButtonRecord& r, UINT state, const RECT& rect) {
     return key;
 }
 
-// The kept face in `slot` for `key`, drawn by draw(graphics) over the skin
+// The kept face number `faceIndex` for `key`, drawn by draw(graphics) over the skin
 // behind the control when it is not kept yet (or the skin changed), copied
 // to (0, 0) of `target`.
 template <class Draw>
-void CopyKeptFace(const ButtonRecord& r, int slot, const RECT& rect, LayerKey key, HDC target,
+void CopyKeptFace(const ButtonRecord& r, int faceIndex, const RECT& rect, LayerKey key, HDC target,
                   Draw draw) {
     ButtonLayers& layers = r.layers;
     layers.around.Update(r.window, false);
@@ -96,7 +96,7 @@ void CopyKeptFace(const ButtonRecord& r, int slot, const RECT& rect, LayerKey ke
     if (!behind) return;
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;
     HDC face =
-        layers.faces[size_t(slot)].Get(w, h, key.Add(*behind).value(), [&](HDC dc, int, int) {
+        layers.faces[size_t(faceIndex)].Get(w, h, key.Add(*behind).value(), [&](HDC dc, int, int) {
             BitBlt(dc, 0, 0, w, h, layers.behind.dc(), 0, 0, SRCCOPY);
             gfx::GfxGraphics g;
             if (!g.CreateFromHDC(dc)) return;
@@ -245,10 +245,10 @@ void PaintBox(const ButtonRecord& r, UINT state, HDC target = nullptr,
     if (from == PaintFrom::KeptLayers) {
         // Focus and pressed bits draw nothing on a box.
         const UINT look = LookOf(state) & (kStateDisabled | kStateHot);
-        const int slot = (Has(look, kStateDisabled) ? 4 : Has(look, kStateHot) ? 2 : 0) + checked;
+        const int face = (Has(look, kStateDisabled) ? 4 : Has(look, kStateHot) ? 2 : 0) + checked;
         LayerKey key = FaceKey(r, look, rect);
         key.Add(std::uint64_t(checked) << 8 | std::uint64_t(r.kind));
-        CopyKeptFace(r, slot, rect, key, target,
+        CopyKeptFace(r, face, rect, key, target,
                      [&](gfx::GfxGraphics& g) { DrawBoxFace(g, r, look, rect, checked); });
         return;
     }
@@ -498,13 +498,10 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DispatchControl(&WindowSkinRecord::Buttons, HandleButtonMessage, hwnd, msg, wp, lp);
 }
 
-void PaintOwnerDrawButton(int slot, DRAWITEMSTRUCT item) {
+void PaintOwnerDrawButton(const DRAWITEMSTRUCT& item) {
     if (item.CtlType != ODT_BUTTON) return;
-    const int index = int(PropValue(item.hwndItem, kPropSlot));
-    WindowSkinRecord* owner = Record(slot);
-    if (index <= 0 || !owner) return;
-    const ButtonRecord* r = owner->Buttons.At(index);
-    if (!r || r->window != item.hwndItem || IsBox(r->kind)) return;
+    const ButtonRecord* r = ButtonOf(item.hwndItem);
+    if (!r || IsBox(r->kind)) return;
     PaintByKind(*r, item.hDC, item.itemState, item.rcItem);
 }
 

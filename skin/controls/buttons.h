@@ -17,8 +17,8 @@ inline constexpr UINT kStateHot = ODS_HOTLIGHT;
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 // WM_DRAWITEM of a skinned window: paints push, image and image-set buttons
-// of the slot's Buttons list; anything else is left to the caller.
-void PaintOwnerDrawButton(int slot, DRAWITEMSTRUCT item);
+// in their owner's Buttons list; anything else is left to the caller.
+void PaintOwnerDrawButton(const DRAWITEMSTRUCT& item);
 
 // Paints the button at once through its own DC, with `state` (hot added when
 // asked, disabled when the button is).

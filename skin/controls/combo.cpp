@@ -180,9 +180,4 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DispatchControl(&WindowSkinRecord::Combos, HandleComboMessage, hwnd, msg, wp, lp);
 }
 
-void PaintCombo(int slot, int index, bool hot, std::optional<bool> focused) {
-    if (const ComboRecord* r = ControlAt(slot, index, &WindowSkinRecord::Combos))
-        Paint(*r, hot, focused.value_or(r->focused));
-}
-
 }  // namespace skin

@@ -10,7 +10,4 @@ namespace skin {
 
 LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
-// Focus is taken from the record unless given.
-void PaintCombo(int slot, int index, bool hot, std::optional<bool> focused = {});
-
 }  // namespace skin

@@ -60,10 +60,7 @@ HDC SurfaceDc(HWND window) {
     return window ? static_cast<HDC>(GetPropA(window, kPropSurfaceDc)) : nullptr;
 }
 
-HDC BackBufferOf(int slot) {
-    WindowSkinRecord* r = Record(slot);
-    return r ? r->BackgroundDC.get() : nullptr;
-}
+HDC BackBufferOf(const WindowSkinRecord* r) { return r ? r->BackgroundDC.get() : nullptr; }
 
 void CopyFrom(HDC target, int w, int h, HDC source, const RECT& at, const RECT& rect) {
     if (source) BitBlt(target, 0, 0, w, h, source, at.left + rect.left, at.top + rect.top, SRCCOPY);
@@ -106,8 +103,7 @@ void PanelFill(HDC dc, const PanelRecord& panel, const RECT& rect, bool shaped) 
 }
 
 // Fills when the panel exists and has a colour; true when it did.
-bool FillWithPanel(HDC dc, int slot, int index, const RECT& rect, bool shaped) {
-    WindowSkinRecord* r = Record(slot);
+bool FillWithPanel(HDC dc, const WindowSkinRecord* r, int index, const RECT& rect, bool shaped) {
     const PanelRecord* panel = r ? r->Panels.At(index) : nullptr;
     if (!panel || panel->fillColour == 0) return false;
     PanelFill(dc, *panel, rect, shaped);
@@ -121,14 +117,14 @@ void FromSurface(HDC dc, HWND control, HWND surface, const RECT& rect, int w, in
         if (HWND of = static_cast<HWND>(GetPropA(control, kPropSurfaceOf)))
             CopyFrom(dc, w, h, SurfaceDc(of), RectRelativeTo(of, control), rect);
         else
-            CopyFrom(dc, w, h, BackBufferOf(OwnerSlotOf(control)), RectInRoot(control), rect);
+            CopyFrom(dc, w, h, BackBufferOf(OwnerOf(control)), RectInRoot(control), rect);
         return;
     }
     CopyFrom(dc, w, h, SurfaceDc(surface), RectRelativeTo(surface, control), rect);
-    const int s = OwnerSlotOf(control);
-    if (!FillWithPanel(dc, s, PanelIndexOf(s, control), rect, true)) {
-        if (const int p = NearestFilledPanel(s, control, surface))
-            FillWithPanel(dc, s, p, rect, false);
+    const WindowSkinRecord* owner = OwnerOf(control);
+    if (!FillWithPanel(dc, owner, PanelIndexOf(owner, control), rect, true)) {
+        if (const int p = NearestFilledPanel(owner, control, surface))
+            FillWithPanel(dc, owner, p, rect, false);
     }
 }
 
@@ -175,19 +171,20 @@ bool PaintControlBackgroundInto(HDC dc, HWND control, const RECT& rect, bool sur
     const int w = rect.right - rect.left;
     const int h = rect.bottom - rect.top;
     if (!dc || !control || w <= 0 || h <= 0) return false;
-    int slot = 0, panel = 0;
+    WindowSkinRecord* owner = nullptr;
+    int panel = 0;
     HWND surface = nullptr;
-    if (FindSkinOwner(control, slot, panel, surface, surfaces) == 1) {
-        CopyFrom(dc, w, h, BackBufferOf(slot), RectInSkinOwner(control), rect);
-        FillWithPanel(dc, slot, PanelIndexOf(slot, control), rect, true);
+    if (FindSkinOwner(control, owner, panel, surface, surfaces) == 1) {
+        CopyFrom(dc, w, h, BackBufferOf(owner), RectInSkinOwner(control), rect);
+        FillWithPanel(dc, owner, PanelIndexOf(owner, control), rect, true);
     } else if (surface) {
         FromSurface(dc, control, surface, rect, w, h);
     } else {
-        if (slot == 0) slot = OwnerSlotOf(control);
-        if (slot == 0) return false;
-        CopyFrom(dc, w, h, BackBufferOf(slot), RectInRoot(control), rect);
-        const int own = PanelIndexOf(slot, control);
-        FillWithPanel(dc, slot, own ? own : panel, rect, false);
+        if (!owner) owner = OwnerOf(control);
+        if (!owner) return false;
+        CopyFrom(dc, w, h, BackBufferOf(owner), RectInRoot(control), rect);
+        const int own = PanelIndexOf(owner, control);
+        FillWithPanel(dc, owner, own ? own : panel, rect, false);
     }
     return true;
 }

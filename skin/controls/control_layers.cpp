@@ -71,9 +71,10 @@ void NoteChildChange(WPARAM wp) {
 void Surroundings::Update(HWND control, bool siblings) {
     const unsigned now = SurroundingsGeneration();
     if (generation_ != now) {
-        int slot = 0, panel = 0;
+        WindowSkinRecord* owner = nullptr;
+        int panel = 0;
         HWND surface = nullptr;
-        FindSkinOwner(control, slot, panel, surface, true);
+        FindSkinOwner(control, owner, panel, surface, true);
         throughSurface_ = surface != nullptr;
         listed_ = false;
         generation_ = now;

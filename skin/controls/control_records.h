@@ -17,6 +17,17 @@ namespace skin {
 
 using Bytes = std::vector<unsigned char>;
 
+// Which list the hot control of a window belongs to (the record's HoverKind).
+enum class ControlHoverKind : int {
+    Buttons = 0,
+    Edits = 1,
+    Trackbars = 2,
+    Combos = 3,
+    ListControls = 4,
+    UpDowns = 8,
+    ListViews = 9,
+};
+
 // What every record starts with: the control and the procedure it had before
 // the skin took it.
 struct ControlRecord {
@@ -126,7 +137,6 @@ struct FilledControlRecord : ControlRecord {
 struct PanelRecord : ControlRecord {
     COLORREF fillColour = 0;  // 0: no fill
     int fillAlpha = 255;
-    INT_PTR extra = 0;
     bool subclassed = false;
     bool groupBox = false;  // filled as a rounded rectangle under its caption line
     bool fillFlag = true;

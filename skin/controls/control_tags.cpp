@@ -1,70 +1,81 @@
 #include "skin/controls/control_tags.h"
 
-#include <array>
-#include <cstring>
-#include <optional>
 #include <unordered_map>
-
-#include "skin/records.h"
 
 namespace skin {
 namespace {
 
-constexpr std::array<const char*, 5> kMirrored = {kPropPreviousProc, kPropSlot, kPropOwnerSlot,
-                                                  kPropTextColour, kPropSeeThroughBrush};
+using Tags = std::unordered_map<HWND, ControlTag>;
 
-// A value not yet read is asked of the window once.
-using Tags = std::array<std::optional<INT_PTR>, kMirrored.size()>;
-
-std::unordered_map<HWND, Tags>& Mirror() {
-    static std::unordered_map<HWND, Tags> mirror;
-    return mirror;
-}
-
-// Where the tag's value is mirrored for this window; null when it is not.
-std::optional<INT_PTR>* Mirrored(HWND window, const char* tag) {
-    if (!window || !tag) return nullptr;
-    auto found = Mirror().find(window);
-    if (found == Mirror().end()) return nullptr;
-    for (size_t i = 0; i < kMirrored.size(); ++i)
-        if (std::strcmp(tag, kMirrored[i]) == 0) return &found->second[i];
-    return nullptr;
-}
-
-INT_PTR Read(HWND window, const char* tag) {
-    return window ? reinterpret_cast<INT_PTR>(GetPropA(window, tag)) : 0;
+Tags& TagsOf(TagLayer layer) {
+    static Tags skin, fill;
+    return layer == TagLayer::Fill ? fill : skin;
 }
 
 }  // namespace
 
-INT_PTR PropValue(HWND window, const char* tag) {
-    std::optional<INT_PTR>* kept = Mirrored(window, tag);
-    if (!kept) return Read(window, tag);
-    if (!*kept) *kept = Read(window, tag);
-    return **kept;
+ControlTag* TagOf(HWND window, TagLayer layer) {
+    if (!window) return nullptr;
+    Tags& tags = TagsOf(layer);
+    auto found = tags.find(window);
+    return found == tags.end() ? nullptr : &found->second;
+}
+
+ControlTag& Tag(HWND window, WindowSkinRecord* owner, int index, WNDPROC previous, TagLayer layer) {
+    ControlTag& tag = TagsOf(layer)[window];
+    tag.owner = owner;
+    tag.index = index;
+    tag.previous = previous;
+    return tag;
+}
+
+ControlTag& TagForColour(HWND window, WindowSkinRecord* owner) {
+    Tags& tags = TagsOf(TagLayer::Skin);
+    auto found = tags.find(window);
+    if (found != tags.end()) return found->second;
+    ControlTag& tag = tags[window];
+    tag.owner = owner;
+    return tag;
+}
+
+void ForgetTags(HWND window) {
+    TagsOf(TagLayer::Skin).erase(window);
+    TagsOf(TagLayer::Fill).erase(window);
+}
+
+void DetachTags(const WindowSkinRecord* owner) {
+    if (!owner) return;
+    for (TagLayer layer : {TagLayer::Skin, TagLayer::Fill}) {
+        Tags& tags = TagsOf(layer);
+        for (auto it = tags.begin(); it != tags.end();) {
+            if (it->second.owner != owner) {
+                ++it;
+            } else if (!it->second.previous) {
+                // Nothing to chain to: the tag only held a colour.
+                it = tags.erase(it);
+            } else {
+                it->second.owner = nullptr;
+                it->second.index = 0;
+                ++it;
+            }
+        }
+    }
+}
+
+int TaggedWindowCount() {
+    Tags& skin = TagsOf(TagLayer::Skin);
+    int count = int(skin.size());
+    for (const auto& [window, tag] : TagsOf(TagLayer::Fill))
+        if (!skin.count(window)) ++count;
+    return count;
 }
 
 void SetPropValue(HWND window, const char* tag, INT_PTR value) {
-    if (!window) return;
-    const bool set = SetPropA(window, tag, reinterpret_cast<HANDLE>(value)) != FALSE;
-    // A value the window did not take is asked of it again next time.
-    if (std::optional<INT_PTR>* kept = Mirrored(window, tag))
-        *kept = set ? std::optional<INT_PTR>(value) : std::nullopt;
+    if (window) SetPropA(window, tag, reinterpret_cast<HANDLE>(value));
 }
 
 void RemovePropValue(HWND window, const char* tag) {
-    if (!window) return;
-    RemovePropA(window, tag);
-    if (std::optional<INT_PTR>* kept = Mirrored(window, tag)) *kept = INT_PTR(0);
+    if (window) RemovePropA(window, tag);
 }
-
-// A control taken again starts afresh: whatever was mirrored is asked again.
-void MirrorTags(HWND control) {
-    if (control) Mirror()[control] = Tags{};
-}
-
-void ForgetTags(HWND control) { Mirror().erase(control); }
-
-int MirroredControlCount() { return int(Mirror().size()); }
 
 }  // namespace skin

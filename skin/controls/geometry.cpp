@@ -25,14 +25,14 @@ bool IsSurface(HWND window) {
 
 }  // namespace
 
-int FindSkinOwner(HWND window, int& slot, int& panel, HWND& surface, bool surfaces) {
+int FindSkinOwner(HWND window, WindowSkinRecord*& owner, int& panel, HWND& surface, bool surfaces) {
     if (!window) return 0;
     if (surfaces && IsSurface(window)) {
         surface = window;
         return 0;
     }
-    if (int s = FindWindowSlot(window)) {
-        slot = s;
+    if (WindowSkinRecord* r = RecordOfWindow(window)) {
+        owner = r;
         return 1;
     }
     for (HWND parent = GetParent(window); parent; parent = GetParent(parent)) {
@@ -40,48 +40,46 @@ int FindSkinOwner(HWND window, int& slot, int& panel, HWND& surface, bool surfac
             surface = parent;
             return 0;
         }
-        if (int s = FindWindowSlot(parent)) {
-            slot = s;
+        if (WindowSkinRecord* r = RecordOfWindow(parent)) {
+            owner = r;
             return 1;
         }
-        for (int j = 1; j <= WindowCount(); ++j) {
-            if (int k = PanelIndexOf(j, parent)) {
-                HANDLE of = surfaces ? GetPropA(parent, kPropSurfaceOf) : nullptr;
-                if (of) {
-                    surface = static_cast<HWND>(of);
-                } else {
-                    slot = j;
-                    panel = k;
-                }
-                return 0;
+        // A registered container: its tag names the window it belongs to.
+        WindowSkinRecord* of = OwnerOf(parent);
+        if (int k = PanelIndexOf(of, parent)) {
+            HANDLE drawnOn = surfaces ? GetPropA(parent, kPropSurfaceOf) : nullptr;
+            if (drawnOn) {
+                surface = static_cast<HWND>(drawnOn);
+            } else {
+                owner = of;
+                panel = k;
             }
+            return 0;
         }
     }
     return 0;
 }
 
 RECT RectInSkinOwner(HWND window) {
-    if (FindWindowSlot(window)) return RECT{};
-    WindowSkinRecord* owner = Record(OwnerSlotOf(window));
+    if (RecordOfWindow(window)) return RECT{};
+    WindowSkinRecord* owner = OwnerOf(window);
     const RECT origin = WindowRectOf(owner ? owner->Window : nullptr);
     return Offset(WindowRectOf(window), origin.left, origin.top);
 }
 
-int OwnerSlotOf(HWND window) {
+WindowSkinRecord* OwnerOf(HWND window) {
     for (HWND w = window ? GetParent(window) : nullptr; w; w = GetParent(w)) {
-        if (int slot = FindWindowSlot(w)) return slot;
+        if (WindowSkinRecord* r = RecordOfWindow(w)) return r;
     }
-    return 0;
+    return nullptr;
 }
 
-int PanelIndexOf(int slot, HWND window) {
-    WindowSkinRecord* r = Record(slot);
-    if (!r || !window) return 0;
-    return r->Panels.IndexOf(window);
+int PanelIndexOf(const WindowSkinRecord* owner, HWND window) {
+    if (!owner || !window) return 0;
+    return owner->Panels.IndexOf(window);
 }
 
-int NearestFilledPanel(int slot, HWND window, HWND stop) {
-    WindowSkinRecord* r = Record(slot);
+int NearestFilledPanel(const WindowSkinRecord* r, HWND window, HWND stop) {
     if (!r) return 0;
     for (HWND w = window ? GetParent(window) : nullptr; w && w != stop; w = GetParent(w)) {
         const int k = r->Panels.IndexOf(w);

@@ -20,8 +20,8 @@ constexpr int kBand = 5;  // no item within this distance of a divider
 // A Win32 text buffer of this many bytes holds an item's title.
 constexpr int kTitleBuffer = 260;
 
-const ListViewRecord* HeaderRecord(int slot, int index) {
-    return ControlAt(slot, index, &WindowSkinRecord::ListViews);
+const ListViewRecord* HeaderRecord(HWND header) {
+    return FindControlRecord(header, &WindowSkinRecord::ListViews);
 }
 
 struct HeaderItem {
@@ -167,7 +167,7 @@ void OnMouseMove(ControlCall<ListViewRecord>& call, LPARAM lp) {
     HoverEntered(call.owner, call.window, call.index, ControlHoverKind::ListViews);
     r.hot = true;
     r.hotItem = ItemAt(r, lp);
-    call.owner.HoverKind = int(ControlHoverKind::ListViews);
+    call.owner.HoverKind = ControlHoverKind::ListViews;
     if (r.hotItem >= 1 && r.hotItem != r.paintedItem && !r.buttonDown) {
         Paint(r, nullptr);
         r.paintedItem = r.hotItem;
@@ -223,8 +223,8 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DispatchControl(&WindowSkinRecord::ListViews, HandleHeaderMessage, hwnd, msg, wp, lp);
 }
 
-void SkinListViewHeaders(int slot, HWND parent) {
-    WindowSkinRecord* rec = InstallingInto(slot, parent);
+void SkinListViewHeaders(WindowSkinRecord& owner, HWND parent) {
+    WindowSkinRecord* rec = InstallingInto(owner, parent);
     if (!rec) return;
     auto take = [&](HWND header, bool ofListView) {
         if (!header || rec->ListViews.IndexOf(header)) return;
@@ -238,16 +238,11 @@ void SkinListViewHeaders(int slot, HWND parent) {
             r.fontSize = font.size;
         }
         r.imageList = reinterpret_cast<HIMAGELIST>(SendMessageW(header, HDM_GETIMAGELIST, 0, 0));
-        TakeControl(header, slot, index, r, HeaderProc);
+        TakeControl(header, *rec, index, r, HeaderProc);
     };
     ForEachChild(parent, WC_HEADERA, [&](HWND header) { take(header, false); });
     ForEachChild(parent, WC_LISTVIEWA,
                  [&](HWND list) { take(FindWindowExA(list, nullptr, WC_HEADERA, nullptr), true); });
-}
-
-int HeaderItemAt(int slot, int index, LPARAM position) {
-    const ListViewRecord* r = HeaderRecord(slot, index);
-    return r ? ItemAt(*r, position) : 0;
 }
 
 int MeasureTextWidth(const std::string& text, const std::string& family, int size, int style) {
@@ -260,8 +255,8 @@ int MeasureTextWidth(const std::string& text, const std::string& family, int siz
     return int(std::floor(bounds.Width)) + 1;
 }
 
-void PaintHeader(int slot, int index, HDC dc) {
-    if (const ListViewRecord* r = HeaderRecord(slot, index)) Paint(*r, dc);
+void PaintHeader(HWND header, HDC dc) {
+    if (const ListViewRecord* r = HeaderRecord(header)) Paint(*r, dc);
 }
 
 }  // namespace skin

@@ -28,11 +28,11 @@ bool IsCheckBox(LONG_PTR type) {
     return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_PUSHBOX;
 }
 
-void RegisterEdit(WindowSkinRecord& rec, int slot, HWND edit) {
+void RegisterEdit(WindowSkinRecord& rec, HWND edit) {
     if (rec.Edits.IndexOf(edit)) return;
     const int index = rec.Edits.Register(edit);
-    SetPropValue(edit, kPropTextColour, 0);
-    TakeControl(edit, slot, index, *rec.Edits.At(index), EditProc);
+    TakeControl(edit, rec, index, *rec.Edits.At(index), EditProc);
+    SetTextColourOf(edit, 0);
 }
 
 // The selected item's text becomes the combo's window text.
@@ -55,8 +55,8 @@ TickPlacement TicksOf(LONG_PTR style) {
 
 }  // namespace
 
-void SkinPushButtons(int slot, HWND parent) {
-    WindowSkinRecord* rec = InstallingInto(slot, parent);
+void SkinPushButtons(WindowSkinRecord& owner, HWND parent) {
+    WindowSkinRecord* rec = InstallingInto(owner, parent);
     if (!rec) return;
     ForEachChild(parent, "BUTTON", [&](HWND button) {
         if (!IsPushButton(ButtonType(button)) || rec->Buttons.IndexOf(button)) return;
@@ -68,13 +68,13 @@ void SkinPushButtons(int slot, HWND parent) {
         const LONG_PTR style = GetWindowLongPtrW(button, GWL_STYLE);
         SetWindowLongPtrW(button, GWL_STYLE, style | BS_OWNERDRAW);
         ReadButtonFont(r);
-        TakeControl(button, slot, index, r, ButtonProc);
+        TakeControl(button, *rec, index, r, ButtonProc);
         InvalidateRect(button, nullptr, TRUE);
     });
 }
 
-void SkinCheckAndRadioButtons(int slot, HWND parent) {
-    WindowSkinRecord* rec = InstallingInto(slot, parent);
+void SkinCheckAndRadioButtons(WindowSkinRecord& owner, HWND parent) {
+    WindowSkinRecord* rec = InstallingInto(owner, parent);
     if (!rec) return;
     ForEachChild(parent, "BUTTON", [&](HWND button) {
         const LONG_PTR type = ButtonType(button);
@@ -96,28 +96,28 @@ void SkinCheckAndRadioButtons(int slot, HWND parent) {
             r.fontFamily = FaceOr(kDefaultFontFamily);
             r.fontSize = kDefaultFontSize;
         }
-        TakeControl(button, slot, index, r, ButtonProc);
+        TakeControl(button, *rec, index, r, ButtonProc);
         InvalidateRect(button, nullptr, TRUE);
     });
 }
 
-void SkinEditsAndCombos(int slot, HWND parent) {
-    WindowSkinRecord* rec = InstallingInto(slot, parent);
+void SkinEditsAndCombos(WindowSkinRecord& owner, HWND parent) {
+    WindowSkinRecord* rec = InstallingInto(owner, parent);
     if (!rec) return;
-    ForEachChild(parent, "Edit", [&](HWND edit) { RegisterEdit(*rec, slot, edit); });
+    ForEachChild(parent, "Edit", [&](HWND edit) { RegisterEdit(*rec, edit); });
     ForEachChild(parent, "ComboBox", [&](HWND combo) {
         if (rec->Combos.IndexOf(combo)) return;
         const int index = rec->Combos.Register(combo);
         ShowSelectedText(combo);
-        TakeControl(combo, slot, index, *rec->Combos.At(index), ComboProc);
+        TakeControl(combo, *rec, index, *rec->Combos.At(index), ComboProc);
         if (ControlSettings().TransparentEdits)
             if (HWND edit = FindWindowExA(combo, nullptr, "Edit", nullptr))
-                RegisterEdit(*rec, slot, edit);
+                RegisterEdit(*rec, edit);
     });
 }
 
-void SkinTrackbars(int slot, HWND parent) {
-    WindowSkinRecord* rec = InstallingInto(slot, parent);
+void SkinTrackbars(WindowSkinRecord& owner, HWND parent) {
+    WindowSkinRecord* rec = InstallingInto(owner, parent);
     if (!rec) return;
     ForEachChild(parent, TRACKBAR_CLASSA, [&](HWND track) {
         if (rec->Trackbars.IndexOf(track)) return;
@@ -127,31 +127,31 @@ void SkinTrackbars(int slot, HWND parent) {
         r.vertical = (style & TBS_VERT) != 0;
         r.ticks = TicksOf(style);
         r.selectionRange = (style & TBS_ENABLESELRANGE) != 0;
-        TakeControl(track, slot, index, r, TrackbarProc);
+        TakeControl(track, *rec, index, r, TrackbarProc);
     });
 }
 
-void SkinProgressBars(int slot, HWND parent) {
-    WindowSkinRecord* rec = InstallingInto(slot, parent);
+void SkinProgressBars(WindowSkinRecord& owner, HWND parent) {
+    WindowSkinRecord* rec = InstallingInto(owner, parent);
     if (!rec) return;
     ForEachChild(parent, PROGRESS_CLASSA, [&](HWND bar) {
         if (rec->ProgressBars.IndexOf(bar)) return;
         const int index = rec->ProgressBars.Register(bar);
         ProgressRecord& r = *rec->ProgressBars.At(index);
         r.vertical = (GetWindowLongPtrW(bar, GWL_STYLE) & PBS_VERTICAL) != 0;
-        TakeControl(bar, slot, index, r, ProgressProc);
+        TakeControl(bar, *rec, index, r, ProgressProc);
     });
 }
 
-void InstallControlSkins(int slot, HWND parent) {
-    SkinPushButtons(slot, parent);
-    SkinCheckAndRadioButtons(slot, parent);
-    SkinEditsAndCombos(slot, parent);
-    SkinTrackbars(slot, parent);
-    SkinProgressBars(slot, parent);
-    SkinListControls(slot, parent);
-    SkinUpDowns(slot, parent);
-    SkinListViewHeaders(slot, parent);
+void InstallControlSkins(WindowSkinRecord& owner, HWND parent) {
+    SkinPushButtons(owner, parent);
+    SkinCheckAndRadioButtons(owner, parent);
+    SkinEditsAndCombos(owner, parent);
+    SkinTrackbars(owner, parent);
+    SkinProgressBars(owner, parent);
+    SkinListControls(owner, parent);
+    SkinUpDowns(owner, parent);
+    SkinListViewHeaders(owner, parent);
 }
 
 }  // namespace skin

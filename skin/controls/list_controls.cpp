@@ -279,8 +279,8 @@ LRESULT CALLBACK ListControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DispatchControl(&WindowSkinRecord::ListControls, HandleListMessage, hwnd, msg, wp, lp);
 }
 
-void SkinListControls(int slot, HWND parent) {
-    WindowSkinRecord* rec = InstallingInto(slot, parent);
+void SkinListControls(WindowSkinRecord& owner, HWND parent) {
+    WindowSkinRecord* rec = InstallingInto(owner, parent);
     if (!rec) return;
     auto take = [&](HWND control) {
         if (!control || rec->ListControls.IndexOf(control)) return;
@@ -291,7 +291,7 @@ void SkinListControls(int slot, HWND parent) {
             else if (ClassIs(control, WC_TREEVIEWA))
                 SendMessageW(control, TVM_SETBKCOLOR, 0, LPARAM(kKey));
         }
-        TakeControl(control, slot, index, *rec->ListControls.At(index), ListControlProc);
+        TakeControl(control, *rec, index, *rec->ListControls.At(index), ListControlProc);
     };
     auto style = [](HWND c) { return GetWindowLongPtrW(c, GWL_STYLE); };
     ForEachChild(parent, "ListBox", take);

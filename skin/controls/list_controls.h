@@ -9,13 +9,15 @@
 
 namespace skin {
 
+class WindowSkinRecord;
+
 // Redraws a see-through list without erasing while an arrow key is held.
 inline constexpr UINT kListRefreshMessage = 0x8002;
 LRESULT CALLBACK ListControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 // The direct list-type children of `parent` (and the drop-down lists of its
-// combo boxes) into the slot's ListControls.
-void SkinListControls(int slot, HWND parent);
+// combo boxes) into the owner's ListControls.
+void SkinListControls(WindowSkinRecord& owner, HWND parent);
 
 // The frame ring around the client area (and scroll bars), accent-coloured
 // when hot or focused. Hot is taken from the record unless given.

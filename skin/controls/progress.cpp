@@ -245,8 +245,8 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                            lp);
 }
 
-void PaintProgress(int slot, int index, HDC target, PaintFrom from) {
-    if (const ProgressRecord* r = ControlAt(slot, index, &WindowSkinRecord::ProgressBars))
+void PaintProgress(HWND bar, HDC target, PaintFrom from) {
+    if (const ProgressRecord* r = FindControlRecord(bar, &WindowSkinRecord::ProgressBars))
         Paint(*r, target, from);
 }
 

@@ -9,7 +9,7 @@ namespace skin {
 
 LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 // Into `target`, or into the bar's window DC when it is null.
-void PaintProgress(int slot, int index, HDC target, PaintFrom from = PaintFrom::KeptLayers);
+void PaintProgress(HWND bar, HDC target, PaintFrom from = PaintFrom::KeptLayers);
 // Length of the filled part along a bar `extent` pixels long; 0 for an empty
 // or inverted range.
 int FilledLength(int position, int low, int high, int extent);

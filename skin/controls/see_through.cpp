@@ -46,8 +46,7 @@ HBRUSH HandOutSeeThroughBrush(WindowSkinRecord& owner, HWND edit) {
 
 void ForgetSeeThroughBrush(HWND control) {
     if (!control) return;
-    for (int slot = 1; slot <= WindowCount(); ++slot)
-        if (WindowSkinRecord* r = Record(slot)) r->ControlBrushes.erase(control);
+    for (HWND window : SkinnedWindows()) RecordOfWindow(window)->ControlBrushes.erase(control);
     RemovePropValue(control, kPropSeeThroughBrush);
     RemovePropA(control, kPropSeeThroughBitmap);
 }

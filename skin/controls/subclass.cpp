@@ -6,13 +6,14 @@
 
 namespace skin {
 
-WindowSkinRecord* InstallingInto(int slot, HWND parent) {
+WindowSkinRecord* InstallingInto(WindowSkinRecord& owner, HWND parent) {
     if (!ControlSettings().ControlsSkinEnabled || !parent) return nullptr;
-    return Record(slot);
+    return &owner;
 }
 
 LRESULT CallPrevious(HWND control, UINT msg, WPARAM wp, LPARAM lp) {
-    auto previous = reinterpret_cast<WNDPROC>(PropValue(control, kPropPreviousProc));
+    const ControlTag* tag = TagOf(control);
+    const WNDPROC previous = tag ? tag->previous : nullptr;
     if (!previous) return DefWindowProcW(control, msg, wp, lp);
     return CallWindowProcW(previous, control, msg, wp, lp);
 }
@@ -33,10 +34,8 @@ WNDPROC Subclass(HWND control, WNDPROC procedure) {
         SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
 }
 
-void TagControl(HWND control, int slot, int index, WNDPROC previous) {
-    MirrorTags(control);
-    SetPropValue(control, kPropSlot, index);
-    SetPropValue(control, kPropOwnerSlot, slot);
+void TagControl(HWND control, WindowSkinRecord& owner, int index, WNDPROC previous) {
+    Tag(control, &owner, index, previous);
     SetPropValue(control, kPropPreviousProc, reinterpret_cast<INT_PTR>(previous));
     // A control taken may lie over or under others, or inside a new panel.
     NoteSurroundingsChanged();
@@ -57,12 +56,12 @@ bool HoverEntered(WindowSkinRecord& owner, HWND control, int index, ControlHover
         TrackMouseEvent(&tme);
     }
     owner.MouseIndex = index;
-    return owner.HoverIndex != owner.MouseIndex || owner.HoverKind != int(kind);
+    return owner.HoverIndex != owner.MouseIndex || owner.HoverKind != kind;
 }
 
 void HoverSettled(WindowSkinRecord& owner, ControlHoverKind kind) {
     owner.HoverIndex = owner.MouseIndex;
-    owner.HoverKind = int(kind);
+    owner.HoverKind = kind;
 }
 
 ControlFont ReadControlFont(HWND control) {
@@ -112,6 +111,18 @@ std::string ControlText(HWND control) {
     return win::Narrow(text);
 }
 
-COLORREF TextColourOf(HWND control) { return COLORREF(PropValue(control, kPropTextColour)); }
+COLORREF TextColourOf(HWND control) {
+    const ControlTag* tag = TagOf(control);
+    return tag ? tag->textColour : 0;
+}
+
+void SetTextColourOf(HWND control, COLORREF colour) {
+    if (!control) return;
+    SetPropValue(control, kPropTextColour, INT_PTR(colour));
+    // Kept with the window that will ask for it, and gone with it.
+    WindowSkinRecord* owner = nullptr;
+    for (HWND w = GetParent(control); w && !owner; w = GetParent(w)) owner = RecordOfWindow(w);
+    if (owner || TagOf(control)) TagForColour(control, owner).textColour = colour;
+}
 
 }  // namespace skin

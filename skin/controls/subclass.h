@@ -13,50 +13,27 @@
 
 namespace skin {
 
-// Which list the hot control of a window belongs to (the record's HoverKind).
-enum class ControlHoverKind : int {
-    Buttons = 0,
-    Edits = 1,
-    Trackbars = 2,
-    Combos = 3,
-    ListControls = 4,
-    UpDowns = 8,
-    ListViews = 9,
-};
-
-// The record of `control` in one list of its owner ("Hw_FuID", "Hw_lbID");
-// null unless the properties lead back to this very control.
+// The record of `control` in one list of its owner; null unless its tag
+// leads to an entry of that list that holds this very control.
 template <class T>
-T* FindControlRecord(HWND control, ControlList<T> WindowSkinRecord::*list, int* slot = nullptr,
-                     int* index = nullptr) {
-    if (!control) return nullptr;
-    const int s = int(PropValue(control, kPropOwnerSlot));
-    const int i = int(PropValue(control, kPropSlot));
-    WindowSkinRecord* owner = Record(s);
-    T* r = owner ? (owner->*list).At(i) : nullptr;
+T* FindControlRecord(HWND control, ControlList<T> WindowSkinRecord::*list,
+                     WindowSkinRecord** owner = nullptr, int* index = nullptr) {
+    const ControlTag* tag = TagOf(control);
+    if (!tag || !tag->owner) return nullptr;
+    T* r = (tag->owner->*list).At(tag->index);
     if (!r || r->window != control) return nullptr;
-    if (slot) *slot = s;
-    if (index) *index = i;
+    if (owner) *owner = tag->owner;
+    if (index) *index = tag->index;
     return r;
 }
 
-// The record of list entry `index` of window slot `slot` while it holds a
-// control; null otherwise.
-template <class T>
-T* ControlAt(int slot, int index, ControlList<T> WindowSkinRecord::*list) {
-    WindowSkinRecord* owner = Record(slot);
-    T* r = owner ? (owner->*list).At(index) : nullptr;
-    return r && r->window ? r : nullptr;
-}
-
-// Hands the message to the procedure kept in "Hw_hProc".
+// Hands the message to the procedure the skin replaced (the window's tag).
 LRESULT CallPrevious(HWND control, UINT msg, WPARAM wp, LPARAM lp);
 
-// One message to a skinned control, with the record its properties lead to.
+// One message to a skinned control, with the record its tag leads to.
 template <class T>
 struct ControlCall {
     HWND window;
-    int slot;
     int index;
     WindowSkinRecord& owner;
     T& record;
@@ -92,12 +69,12 @@ template <class T>
 LRESULT DispatchControl(ControlList<T> WindowSkinRecord::*list, ControlHandler<T> handle,
                         HWND control, UINT msg, WPARAM wp, LPARAM lp) {
     try {
-        int slot = 0, index = 0;
-        T* record = FindControlRecord(control, list, &slot, &index);
-        WindowSkinRecord* owner = Record(slot);
+        WindowSkinRecord* owner = nullptr;
+        int index = 0;
+        T* record = FindControlRecord(control, list, &owner, &index);
         if (msg == WM_PARENTNOTIFY) NoteChildChange(wp);
         if (record && owner) {
-            ControlCall<T> call{control, slot, index, *owner, *record, list};
+            ControlCall<T> call{control, index, *owner, *record, list};
             LRESULT result = 0;
             if (handle(call, msg, wp, lp, result)) return result;
         }
@@ -121,19 +98,19 @@ LRESULT PaintInsidePaintDc(HWND control, WPARAM wp, LPARAM lp, F paint) {
 }
 // WM_ERASEBKGND of such a control: nothing is erased, the painter covers all.
 LRESULT KeepBackground(WPARAM dc);
-// WM_ERASEBKGND of a control with text: transparent text in "Kj_Ztys"; the
-// previous text colour is the answer.
+// WM_ERASEBKGND of a control with text: transparent text in the control's
+// colour; the previous text colour is the answer.
 LRESULT TransparentTextColour(HWND control, WPARAM dc);
 
 // Replaces the control's procedure; returns the one it had.
 WNDPROC Subclass(HWND control, WNDPROC procedure);
-// "Hw_lbID", "Hw_FuID" and "Hw_hProc".
-void TagControl(HWND control, int slot, int index, WNDPROC previous);
+// The control's tag (and "Hw_hProc" for outside readers).
+void TagControl(HWND control, WindowSkinRecord& owner, int index, WNDPROC previous);
 // Subclasses last and tags it: a control taken twice would chain to itself.
 template <class T>
-void TakeControl(HWND control, int slot, int index, T& record, WNDPROC procedure) {
+void TakeControl(HWND control, WindowSkinRecord& owner, int index, T& record, WNDPROC procedure) {
     record.previousProc = Subclass(control, procedure);
-    TagControl(control, slot, index, record.previousProc);
+    TagControl(control, owner, index, record.previousProc);
 }
 
 // Hover tracking, first half: asks for WM_MOUSELEAVE unless it is asked for
@@ -161,9 +138,9 @@ int ScrollBarExtent(HWND control, LONG object, bool vertical);
 // The window text (read as UTF-16, in the program's text).
 std::string ControlText(HWND control);
 
-// The record of the window an installer takes children of; null while the
-// controls are not skinned or without a parent.
-WindowSkinRecord* InstallingInto(int slot, HWND parent);
+// The record an installer takes children into; null while the controls are
+// not skinned or without a parent.
+WindowSkinRecord* InstallingInto(WindowSkinRecord& owner, HWND parent);
 
 // The parent's direct children of one class; grandchildren are not visited.
 template <class F>
@@ -172,7 +149,8 @@ void ForEachChild(HWND parent, const char* cls, F visit) {
          c = FindWindowExA(parent, c, cls, nullptr))
         visit(c);
 }
-// "Kj_Ztys", black when absent.
+// The colour the control's text was given ("Kj_Ztys"), black when none.
 COLORREF TextColourOf(HWND control);
+void SetTextColourOf(HWND control, COLORREF colour);
 
 }  // namespace skin

@@ -142,8 +142,4 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DispatchControl(&WindowSkinRecord::Trackbars, HandleTrackbarMessage, hwnd, msg, wp, lp);
 }
 
-void PaintTrackbar(int slot, int index) {
-    if (const TrackbarRecord* r = ControlAt(slot, index, &WindowSkinRecord::Trackbars)) Paint(*r);
-}
-
 }  // namespace skin

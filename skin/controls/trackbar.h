@@ -7,6 +7,5 @@
 namespace skin {
 
 LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-void PaintTrackbar(int slot, int index);
 
 }  // namespace skin

@@ -131,26 +131,26 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DispatchControl(&WindowSkinRecord::UpDowns, HandleUpDownMessage, hwnd, msg, wp, lp);
 }
 
-void SkinUpDowns(int slot, HWND parent) {
-    WindowSkinRecord* rec = InstallingInto(slot, parent);
+void SkinUpDowns(WindowSkinRecord& owner, HWND parent) {
+    WindowSkinRecord* rec = InstallingInto(owner, parent);
     if (!rec) return;
     ForEachChild(parent, UPDOWN_CLASSA, [&](HWND c) {
         if (rec->UpDowns.IndexOf(c)) return;
         const int index = rec->UpDowns.Register(c);
         UpDownRecord& r = *rec->UpDowns.At(index);
         r.horizontal = (GetWindowLongPtrW(c, GWL_STYLE) & UDS_HORZ) != 0;
-        TakeControl(c, slot, index, r, UpDownProc);
+        TakeControl(c, *rec, index, r, UpDownProc);
     });
 }
 
-int UpDownHalfAt(int slot, int index, LPARAM position) {
-    const UpDownRecord* r = ControlAt(slot, index, &WindowSkinRecord::UpDowns);
+int UpDownHalfAt(HWND updown, LPARAM position) {
+    const UpDownRecord* r = FindControlRecord(updown, &WindowSkinRecord::UpDowns);
     return r && InSecondHalf(*r, position) ? 1 : 0;
 }
 
-void PaintUpDown(int slot, int index, std::optional<bool> hot, std::optional<bool> pressed,
+void PaintUpDown(HWND updown, std::optional<bool> hot, std::optional<bool> pressed,
                  std::optional<LPARAM> position) {
-    if (const UpDownRecord* r = ControlAt(slot, index, &WindowSkinRecord::UpDowns))
+    if (const UpDownRecord* r = FindControlRecord(updown, &WindowSkinRecord::UpDowns))
         Paint(*r, hot.value_or(r->hot), pressed.value_or(r->pressed),
               position.value_or(r->position));
 }

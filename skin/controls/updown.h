@@ -8,18 +8,20 @@
 
 namespace skin {
 
+class WindowSkinRecord;
+
 LRESULT CALLBACK UpDownProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
-// The direct up-down children of `parent` into the slot's UpDowns.
-void SkinUpDowns(int slot, HWND parent);
+// The direct up-down children of `parent` into the owner's UpDowns.
+void SkinUpDowns(WindowSkinRecord& owner, HWND parent);
 
 // 1 when the packed position lies in the second half (bottom or right), 0
 // otherwise.
-int UpDownHalfAt(int slot, int index, LPARAM position);
+int UpDownHalfAt(HWND updown, LPARAM position);
 
 // Absent arguments come from the record: hot, pressed, and the position of
 // the last press or release.
-void PaintUpDown(int slot, int index, std::optional<bool> hot = {},
-                 std::optional<bool> pressed = {}, std::optional<LPARAM> position = {});
+void PaintUpDown(HWND updown, std::optional<bool> hot = {}, std::optional<bool> pressed = {},
+                 std::optional<LPARAM> position = {});
 
 }  // namespace skin
