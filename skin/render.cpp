@@ -146,6 +146,31 @@ void DrawHaloText(gfx::GfxGraphics& g, const std::string& text, const gp::RectF&
     g.DrawString(text.c_str(), font, body, rect, &format);
 }
 
+// Lays title ink `inkWidth` pixels wide over `pixels`, shifted by dx, dy.
+// The ink holds each pixel's coverage at full strength: `alpha` is applied
+// here, in one rounding, as GDI+ applies it.
+void LayInk(const PixelView& pixels, const std::vector<std::uint32_t>& from, int inkWidth, int dx,
+            int dy, std::uint32_t alpha) {
+    for (int row = 0; row < pixels.height; ++row) {
+        const int sy = row - dy;
+        if (sy < 0 || sy >= pixels.height) continue;
+        for (int col = 0; col < pixels.width; ++col) {
+            const int sx = col - dx;
+            if (sx < 0 || sx >= inkWidth) continue;
+            const std::uint32_t src = from[std::size_t(sy) * inkWidth + sx];
+            const std::uint32_t a = (src >> 24) * alpha;  // out of 255 * 255
+            if (a == 0) continue;
+            std::uint32_t& p = pixels.at(col, row);
+            std::uint32_t out = 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const std::uint32_t sc = (src >> shift) & 0xFF, dc = (p >> shift) & 0xFF;
+                out |= ((dc * (65025 - a) + sc * a + 32512) / 65025) << shift;
+            }
+            p = out;
+        }
+    }
+}
+
 }  // namespace
 
 win::Bitmap MakeBufferBitmap(int w, int h) {
@@ -579,30 +604,9 @@ bool SkinnedFrame::LayTitleInk(HDC dc, const RECT& t, const std::string& title) 
         GdiFlush();
     }
     // As DrawHaloText draws it: the halo four times, shifted, then the text.
-    // The ink holds each pixel's coverage at full strength: the halo's own
-    // alpha is applied here, in one rounding, as GDI+ applies it.
-    auto lay = [&](const std::vector<std::uint32_t>& from, int dx, int dy, std::uint32_t alpha) {
-        for (int row = 0; row < h; ++row) {
-            const int sy = row - dy;
-            if (sy < 0 || sy >= h) continue;
-            for (int col = 0; col < w; ++col) {
-                const int sx = col - dx;
-                if (sx < 0 || sx >= ink.width) continue;
-                const std::uint32_t src = from[std::size_t(sy) * ink.width + sx];
-                const std::uint32_t a = (src >> 24) * alpha;  // out of 255 * 255
-                if (a == 0) continue;
-                std::uint32_t& p = pixels->at(col, row);
-                std::uint32_t out = 0xFF000000u;
-                for (int shift = 0; shift < 24; shift += 8) {
-                    const std::uint32_t sc = (src >> shift) & 0xFF, dc2 = (p >> shift) & 0xFF;
-                    out |= ((dc2 * (65025 - a) + sc * a + 32512) / 65025) << shift;
-                }
-                p = out;
-            }
-        }
-    };
-    for (const auto& s : kHaloShifts) lay(ink.halo, int(s[0]), int(s[1]), kHaloAlpha);
-    lay(ink.body, 0, 0, 255);
+    for (const auto& s : kHaloShifts)
+        LayInk(*pixels, ink.halo, ink.width, int(s[0]), int(s[1]), kHaloAlpha);
+    LayInk(*pixels, ink.body, ink.width, 0, 0, 255);
     return true;
 }
 
