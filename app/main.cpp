@@ -4,6 +4,7 @@
 #include "app/command_release.h"
 #include "app/language.h"
 #include "app/main_window.h"
+#include "app/message_box.h"
 #include "app/skin_setup.h"
 #include "toolkit/form.h"
 #include "toolkit/services.h"
@@ -21,6 +22,21 @@ void NTAPI LimitLibrarySearch(PVOID, DWORD reason, PVOID) {
     if (reason != DLL_PROCESS_ATTACH) return;
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     SetDllDirectoryA("");
+}
+
+constexpr app::Text kHandOverFailed{
+    L"正在运行的 Vantorel 没有及时退出，以管理员身份重新启动的 Vantorel 无法接替它。"
+    L"请从托盘菜单退出它，再以管理员身份启动 Vantorel。",
+    L"The running Vantorel did not exit in time, so the copy restarted with administrator "
+    L"rights cannot take its place. Exit it from its tray menu, then start Vantorel as "
+    L"administrator again."};
+
+// The restart the user asked for does not happen: say so rather than
+// leave them with the unelevated copy and no word.
+void SayTheRestartCannotTakeOver() {
+    app::SkinSession skin;
+    app::ShowMessageBox(nullptr, app::Say(kHandOverFailed), MB_OK | MB_ICONWARNING,
+                        app::kMainCaption);
 }
 
 }  // namespace
@@ -50,8 +66,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         HWND first = tk::WaitForFirstForm(instance, app::kMainCaption,
                                           app::kCommandInstanceWaitMilliseconds);
         if (!instance.First()) {
+            const bool handOverFailed = command.kind == app::CommandKind::HandOver;
+            if (handOverFailed) SayTheRestartCannotTakeOver();
             tk::BringFirstForward(first);
-            return 0;
+            return handOverFailed ? 1 : 0;
         }
     }
     // The skin outlives every window: made first, ended last.

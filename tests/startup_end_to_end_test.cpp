@@ -13,6 +13,34 @@ namespace {
 using namespace std::chrono_literals;
 using namespace testing_support;
 
+// The visible box a process shows: a "#32770" window of its own.
+struct BoxSearch {
+    DWORD pid = 0;
+    HWND box = nullptr;
+};
+
+BOOL CALLBACK FindBoxOf(HWND h, LPARAM lp) {
+    auto* search = reinterpret_cast<BoxSearch*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    char cls[16] = {};
+    GetClassNameA(h, cls, int(sizeof cls));
+    if (pid != search->pid || std::string(cls) != "#32770" || !IsWindowVisible(h)) return TRUE;
+    search->box = h;
+    return FALSE;
+}
+
+HWND BoxOf(DWORD pid) {
+    BoxSearch search{pid};
+    EnumWindows(FindBoxOf, reinterpret_cast<LPARAM>(&search));
+    return search.box;
+}
+
+BOOL CALLBACK CollectText(HWND h, LPARAM lp) {
+    *reinterpret_cast<std::string*>(lp) += TextOf(h) + "\n";
+    return TRUE;
+}
+
 class StartupEndToEnd : public InstalledProgram {
   protected:
     ProgramDriver& InstallWith(const std::string& kavro) {
@@ -111,6 +139,48 @@ TEST_F(StartupEndToEnd, ARestartWithTheHandOverSwitchTakesTheFirstOnesPlace) {
     GetExitCodeProcess(second.get(), &code);
     EXPECT_EQ(ended, WAIT_OBJECT_0);
     EXPECT_EQ(code, 0u);
+}
+
+// The running copy cannot make way (here: its window's thread is held, so
+// it never reads the hand-over): the restart says so and ends with 1 instead
+// of vanishing without a word, and the running copy goes on.
+TEST_F(StartupEndToEnd, ARestartTheFirstDoesNotMakeWayForSaysSoAndEnds) {
+    ProgramDriver& p = Install();
+    ASSERT_TRUE(p.Start(windir_));
+    const win::Handle uiThread(
+        OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(p.Main(), nullptr)));
+    ASSERT_TRUE(uiThread);
+    ASSERT_NE(SuspendThread(uiThread.get()), DWORD(-1));
+
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::string cmd = "\"" + p.ExePath() + "\" /handover";
+    const bool started = CreateProcessA(p.ExePath().c_str(), cmd.data(), nullptr, nullptr, FALSE, 0,
+                                        nullptr, p.Folder().c_str(), &si, &pi);
+    HWND box = nullptr;
+    if (started) {
+        CloseHandle(pi.hThread);
+        // The restart waits ten seconds for the first one to end.
+        WaitFor([&] { return (box = BoxOf(pi.dwProcessId)) != nullptr; }, 40s);
+    }
+    ResumeThread(uiThread.get());
+    ASSERT_TRUE(started);
+    const win::Handle second(pi.hProcess);
+    ASSERT_TRUE(box) << "the restart tells the user it could not take over";
+    std::string texts;
+    EnumChildWindows(box, CollectText, reinterpret_cast<LPARAM>(&texts));
+    EXPECT_NE(texts.find("Vantorel"), std::string::npos) << texts;
+    PostMessageA(box, WM_CLOSE, 0, 0);
+    const DWORD ended = WaitForSingleObject(second.get(), 20000);
+    if (ended != WAIT_OBJECT_0) TerminateProcess(second.get(), 99);
+    DWORD code = 99;
+    GetExitCodeProcess(second.get(), &code);
+    EXPECT_EQ(ended, WAIT_OBJECT_0);
+    EXPECT_EQ(code, 1u) << "the restart did not happen, and its exit says so";
+    EXPECT_TRUE(p.Responds()) << "the first one goes on";
+    EXPECT_EQ(MainWindows(), std::vector<HWND>{p.Main()});
+    EXPECT_TRUE(p.CloseAndWait());
 }
 
 }  // namespace
