@@ -25,11 +25,10 @@ void NTAPI LimitLibrarySearch(PVOID, DWORD reason, PVOID) {
 }
 
 constexpr app::Text kHandOverFailed{
-    L"正在运行的 Vantorel 没有及时退出，以管理员身份重新启动的 Vantorel 无法接替它。"
-    L"请从托盘菜单退出它，再以管理员身份启动 Vantorel。",
-    L"The running Vantorel did not exit in time, so the copy restarted with administrator "
-    L"rights cannot take its place. Exit it from its tray menu, then start Vantorel as "
-    L"administrator again."};
+    L"正在运行的 Vantorel 没有及时退出，以管理员身份重新启动未能接替它。"
+    L"请在它退出后再以管理员身份启动 Vantorel。",
+    L"The running Vantorel did not exit in time, so the restart with administrator rights "
+    L"did not take its place. Start Vantorel as administrator again once it has exited."};
 
 // The restart the user asked for does not happen: say so rather than
 // leave them with the unelevated copy and no word.

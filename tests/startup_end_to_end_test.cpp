@@ -141,9 +141,10 @@ TEST_F(StartupEndToEnd, ARestartWithTheHandOverSwitchTakesTheFirstOnesPlace) {
     EXPECT_EQ(code, 0u);
 }
 
-// The running copy cannot make way (here: its window's thread is held, so
-// it never reads the hand-over): the restart says so and ends with 1 instead
-// of vanishing without a word, and the running copy goes on.
+// The running copy does not make way in time (here: its window's thread is
+// held, so it reads the hand-over late): the restart says so and ends with 1
+// instead of vanishing without a word; the running copy ends once it reads
+// the hand-over, as it was told.
 TEST_F(StartupEndToEnd, ARestartTheFirstDoesNotMakeWayForSaysSoAndEnds) {
     ProgramDriver& p = Install();
     ASSERT_TRUE(p.Start(windir_));
@@ -178,9 +179,11 @@ TEST_F(StartupEndToEnd, ARestartTheFirstDoesNotMakeWayForSaysSoAndEnds) {
     GetExitCodeProcess(second.get(), &code);
     EXPECT_EQ(ended, WAIT_OBJECT_0);
     EXPECT_EQ(code, 1u) << "the restart did not happen, and its exit says so";
-    EXPECT_TRUE(p.Responds()) << "the first one goes on";
-    EXPECT_EQ(MainWindows(), std::vector<HWND>{p.Main()});
-    EXPECT_TRUE(p.CloseAndWait());
+    ASSERT_EQ(WaitForSingleObject(p.Process(), 30000), WAIT_OBJECT_0)
+        << "the first one ends once it reads the hand-over";
+    DWORD firstCode = 99;
+    GetExitCodeProcess(p.Process(), &firstCode);
+    EXPECT_EQ(firstCode, 0u);
 }
 
 }  // namespace
