@@ -36,9 +36,11 @@ int LineCount(const std::string& text) {
     return lines;
 }
 
-// The chart as the screen shows it: the most bars side by side in any row, a
-// bar being a run of the bars' orange as wide as one (3 to 7 pixels; the
-// legend's swatch is wider, the strokes of the scale's text thinner or apart).
+// The chart as the screen shows it: the bars standing in its lower half, a
+// bar being a group of neighbouring columns that show the bars' orange, at
+// most 7 wide (the legend's swatch and the scale's text are in the upper
+// half). Columns, not rows: a low load's lines run along the bottom and may
+// cover part of a short bar.
 int BarsOnTheChart(HWND chart) {
     RECT r{};
     if (!GetWindowRect(chart, &r)) return -1;
@@ -48,24 +50,22 @@ int BarsOnTheChart(HWND chart) {
     const HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
     const HGDIOBJ old = SelectObject(dc, bitmap);
     BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    int bars = 0;
-    for (int y = 0; y < h; ++y) {
-        int inRow = 0, run = 0;
-        for (int x = 0; x <= w; ++x) {
-            const COLORREF c = x < w ? GetPixel(dc, x, y) : 0;
+    int bars = 0, run = 0;
+    for (int x = 0; x <= w; ++x) {
+        bool orange = false;
+        for (int y = h / 2; x < w && y < h && !orange; ++y) {
+            const COLORREF c = GetPixel(dc, x, y);
             // The bars' orange, 0xF08C1E.
-            const bool orange = x < w && std::abs(GetRValue(c) - 0xF0) +
-                                                 std::abs(GetGValue(c) - 0x8C) +
-                                                 std::abs(GetBValue(c) - 0x1E) <
-                                             60;
-            if (orange) {
-                ++run;
-                continue;
-            }
-            inRow += run >= 3 && run <= 7;
-            run = 0;
+            orange = std::abs(GetRValue(c) - 0xF0) + std::abs(GetGValue(c) - 0x8C) +
+                         std::abs(GetBValue(c) - 0x1E) <
+                     60;
         }
-        bars = std::max(bars, inRow);
+        if (orange) {
+            ++run;
+            continue;
+        }
+        bars += run >= 1 && run <= 7;
+        run = 0;
     }
     SelectObject(dc, old);
     DeleteObject(bitmap);
