@@ -18,9 +18,7 @@ namespace skin {
 LRESULT SkinnedFrame::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_NCDESTROY:
-            KillTimer(Window, FadeTimerId(Window));
-            FreeLayers();
-            return OnNcDestroy(msg, wp, lp);
+            return OnFrameNcDestroy(msg, wp, lp);
         case WM_SHOWWINDOW:
             OnShowWindow(wp == TRUE);
             break;
@@ -95,6 +93,12 @@ LRESULT SkinnedFrame::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             break;
     }
     return Chain(msg, wp, lp);
+}
+
+LRESULT SkinnedFrame::OnFrameNcDestroy(UINT msg, WPARAM wp, LPARAM lp) {
+    KillTimer(Window, FadeTimerId(Window));
+    FreeLayers();
+    return OnNcDestroy(msg, wp, lp);
 }
 
 void SkinnedFrame::OnShowWindow(bool shown) {

@@ -176,6 +176,7 @@ class SkinnedFrame final : public WindowSkinRecord {
 
   private:
     // Message handlers (frame_proc.cpp, the hover ones in caption_buttons.cpp).
+    LRESULT OnFrameNcDestroy(UINT msg, WPARAM wp, LPARAM lp);
     void OnShowWindow(bool shown);
     void OnPaint();
     void OnDoubleClick(POINT at);

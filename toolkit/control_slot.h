@@ -9,7 +9,7 @@
 
 #include "toolkit/controls.h"
 #include "toolkit/drawn_control.h"
-#include "toolkit/form_spec.h"
+#include "toolkit/form_table.h"
 #include "win/handles.h"
 
 namespace tk::detail {

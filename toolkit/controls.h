@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "toolkit/form_spec.h"
+#include "toolkit/form_table.h"
 
 namespace tk {
 

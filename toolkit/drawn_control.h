@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "toolkit/form_spec.h"
+#include "toolkit/form_table.h"
 #include "toolkit/picture.h"
 
 namespace tk {

@@ -15,7 +15,7 @@
 
 #include "toolkit/balloon.h"
 #include "toolkit/controls.h"
-#include "toolkit/form_spec.h"
+#include "toolkit/form_table.h"
 #include "toolkit/message_loop.h"
 #include "toolkit/single_instance.h"
 #include "toolkit/tray_icon.h"
