@@ -115,6 +115,24 @@ bool DrawBlurredGlow(gfx::GfxBitmap& blurred, const std::string& text, const gfx
     return true;
 }
 
+// Lines end in "\n" alone, and an empty line holds a space: GDI+ on some
+// systems draws the "\r" of a "\r\n", the way a program writes its message
+// texts, as a mark, and lets an empty line between paragraphs collapse.
+std::string WithPlainLineEnds(const std::string& text) {
+    std::string lines;
+    lines.reserve(text.size() + 8);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool lineEnd = text[i] == '\n' || text[i] == '\r';
+        if (lineEnd && (lines.empty() || lines.back() == '\n')) lines += ' ';
+        if (text[i] != '\r') {
+            lines += text[i];
+        } else if (i + 1 == text.size() || text[i + 1] != '\n') {
+            lines += '\n';
+        }
+    }
+    return lines;
+}
+
 }  // namespace
 
 LRESULT CALLBACK StaticTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -150,12 +168,13 @@ void SkinStaticTexts(WindowSkinRecord& owner, HWND parent) {
     });
 }
 
-void GlowString(gfx::GfxGraphics& graphics, const std::string& text, const gp::RectF& rect,
+void GlowString(gfx::GfxGraphics& graphics, const std::string& written, const gp::RectF& rect,
                 COLORREF textColour, COLORREF glow, int factor, std::optional<std::string> family,
                 std::optional<int> style, std::optional<int> size, gp::StringAlignment align,
                 gp::StringAlignment lineAlign) {
     const int w = int(rect.Width), h = int(rect.Height);
     const int c = std::max(factor, 1);
+    const std::string text = WithPlainLineEnds(written);
     if (text.empty() || w <= 0 || h <= 0) return;
     const std::string face = family.value_or(FaceOr(kDefaultFontFamily));
     gfx::GfxFont font;

@@ -411,7 +411,12 @@ TEST_F(Window, ListsTheReleasesNewestFirstAndKeepsUpWithNewOnes) {
 
     // The skin took the list over, and the window is shown as the user sees it.
     EXPECT_TRUE(GetPropA(list, "Hw_hProc"));
-    testing_support::Pump(std::chrono::milliseconds(300));
+    // Shot once its fade has ended and what that posted has been painted.
+    EXPECT_TRUE(testing_support::PumpUntil([&] {
+        const int alpha = testing_support::AlphaOf(w->Hwnd());
+        return alpha < 0 || alpha == 255;
+    }));
+    EXPECT_TRUE(testing_support::PumpPosted());
     testing_support::SaveScreenshot(w->Hwnd(), "history_window.png");
 
     // Opening again brings the same window forward.

@@ -19,6 +19,7 @@
 #include "skin/controls/primitives.h"
 #include "skin/dialog.h"
 #include "skin/records.h"
+#include "skin/static_texts.h"
 #include "tests/skin_frame_support.h"
 #include "tests/support/test_support.h"
 #include "win/gdi_count.h"
@@ -718,20 +719,10 @@ struct Ink {
     int dark = 0, glow = 0, left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
 };
 
-// Draws the text onto a transparent canvas and sorts its pixels: dark ink,
-// and light glow (white, partly transparent) around it.
-Ink DrawGlow(const std::string& text, gp::StringAlignment align, gp::StringAlignment line,
-             std::optional<std::string> family = {}, std::optional<float> size = {}, int w = 160,
-             int h = 40, gfx::GfxBitmap* keep = nullptr) {
-    gfx::GfxBitmap canvas;
+// Sorts a canvas's pixels: dark ink, and light glow (white, partly
+// transparent) around it.
+Ink InkOf(gfx::GfxBitmap& canvas, int w, int h) {
     Ink ink;
-    if (!canvas.Create(w, h, PixelFormat32bppARGB)) return ink;
-    {
-        gfx::GfxGraphics g;
-        g.CreateFromImage(canvas);
-        skin::GlowText(g, text, gp::RectF(0, 0, float(w), float(h)), 0x000000, 0xFFFFFF, 4, family,
-                       {}, size, align, line);
-    }
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const gp::ARGB c = canvas.GetPixel(x, y);
@@ -747,6 +738,22 @@ Ink DrawGlow(const std::string& text, gp::StringAlignment align, gp::StringAlign
             }
         }
     }
+    return ink;
+}
+
+// Draws the text onto a transparent canvas and sorts its pixels.
+Ink DrawGlow(const std::string& text, gp::StringAlignment align, gp::StringAlignment line,
+             std::optional<std::string> family = {}, std::optional<float> size = {}, int w = 160,
+             int h = 40, gfx::GfxBitmap* keep = nullptr) {
+    gfx::GfxBitmap canvas;
+    if (!canvas.Create(w, h, PixelFormat32bppARGB)) return {};
+    {
+        gfx::GfxGraphics g;
+        g.CreateFromImage(canvas);
+        skin::GlowText(g, text, gp::RectF(0, 0, float(w), float(h)), 0x000000, 0xFFFFFF, 4, family,
+                       {}, size, align, line);
+    }
+    const Ink ink = InkOf(canvas, w, h);
     if (keep) *keep = std::move(canvas);
     return ink;
 }
@@ -823,6 +830,40 @@ TEST(GlowText, NothingForAnEmptyTextOrRectangleAndNoDivisionByZero) {
         const bool drawable = *c.text && c.w > 0 && c.h > 0;
         EXPECT_EQ(painted > 0, drawable) << c.text << " " << c.w << "x" << c.h << " /" << c.factor;
     }
+}
+
+// A message box's text as a program writes it: "\r\n" ends a line, and an
+// empty line parts two paragraphs.
+TEST(MessageText, ACarriageReturnIsNoMarkAndAnEmptyLineIsKept) {
+    constexpr int kW = 200, kH = 90;
+    const auto draw = [](const std::string& text, gfx::GfxBitmap& canvas) {
+        if (!canvas.Create(kW, kH, PixelFormat32bppARGB)) return Ink{};
+        {
+            gfx::GfxGraphics g;
+            g.CreateFromImage(canvas);
+            skin::GlowString(g, text, gp::RectF(0, 0, float(kW), float(kH)), 0x000000, 0xFFFFFF, 4);
+        }
+        return InkOf(canvas, kW, kH);
+    };
+    const auto same = [](gfx::GfxBitmap& a, gfx::GfxBitmap& b) {
+        int differ = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) differ += a.GetPixel(x, y) != b.GetPixel(x, y);
+        return differ;
+    };
+    gfx::GfxBitmap crlf, lf, one, blankCrlf, blankLf;
+    const Ink twoLines = draw("提示\r\n确定", crlf);
+    draw("提示\n确定", lf);
+    const Ink oneLine = draw("提示", one);
+    const Ink parted = draw("提示\r\n\r\n确定", blankCrlf);
+    draw("提示\n\n确定", blankLf);
+    ASSERT_GT(oneLine.dark, 20);
+    EXPECT_EQ(same(crlf, lf), 0) << "a carriage return draws nothing";
+    EXPECT_EQ(same(blankCrlf, blankLf), 0);
+    EXPECT_GT(twoLines.bottom - oneLine.bottom, 8) << "the second line below the first";
+    const int lineStep = twoLines.bottom - oneLine.bottom;
+    EXPECT_NEAR(parted.bottom - twoLines.bottom, lineStep, 2) << "an empty line keeps its height";
+    EXPECT_EQ(parted.left, twoLines.left);
 }
 
 // --- Nothing left behind. ---

@@ -51,22 +51,25 @@ class StartupEndToEnd : public InstalledProgram {
     }
 };
 
-TEST_F(StartupEndToEnd, StoredAutomaticReleaseRunsWithoutOpeningTheSettings) {
-    ProgramDriver& p = InstallWith("自动优化=开启\r\n优化时间=2\r\n开机启动=关闭\r\n");
-    ASSERT_TRUE(p.Start(windir_));
-    EXPECT_TRUE(WaitFor([&] { return ReportsARelease(p.Main()); }, 40s))
+// Stored on, a release comes on its own; stored off, none comes in twice the
+// time the stored release took to show on this machine.
+TEST_F(StartupEndToEnd, StoredAutomaticReleaseRunsOnItsOwnAndStoredOffRunsNone) {
+    ProgramDriver& on = InstallWith("自动优化=开启\r\n优化时间=2\r\n开机启动=关闭\r\n");
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(on.Start(windir_));
+    ASSERT_TRUE(WaitFor([&] { return ReportsARelease(on.Main()); }, 40s))
         << "a release reported on its own";
-    EXPECT_EQ(p.FindWindowOf("释放设置"), nullptr) << "the settings window was never opened";
-    EXPECT_TRUE(p.CloseAndWait());
-}
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    EXPECT_EQ(on.FindWindowOf("释放设置"), nullptr) << "the settings window was never opened";
+    EXPECT_TRUE(on.CloseAndWait());
 
-TEST_F(StartupEndToEnd, StoredOffMeansNoReleaseOfItsOwn) {
-    ProgramDriver& p = InstallWith("自动优化=关闭\r\n优化时间=2\r\n开机启动=关闭\r\n");
-    ASSERT_TRUE(p.Start(windir_));
-    // Several intervals' time: the status line shows only the advice.
-    WaitFor([] { return false; }, 6s);
-    EXPECT_FALSE(ReportsARelease(p.Main()));
-    EXPECT_TRUE(p.CloseAndWait());
+    ProgramDriver& off = InstallWith("自动优化=关闭\r\n优化时间=2\r\n开机启动=关闭\r\n");
+    ASSERT_TRUE(off.Start(windir_));
+    WaitFor([&] { return ReportsARelease(off.Main()); }, 2 * took);
+    ASSERT_TRUE(off.Responds());
+    EXPECT_FALSE(ReportsARelease(off.Main())) << "the status line shows only the advice";
+    EXPECT_TRUE(off.CloseAndWait());
 }
 
 TEST_F(StartupEndToEnd, ASecondStartShowsTheFirstAndLeaves) {

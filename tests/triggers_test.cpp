@@ -697,7 +697,9 @@ TEST_F(HotkeyAtStart, ATakenCombinationIsToldOnceAndStoredOff) {
     EXPECT_TRUE(p.CloseAndWait());
 
     ASSERT_TRUE(p.Start(windir_));
-    testing_support::Pump(3s);
+    // The message is posted to the window at start: once a later posted
+    // message is handled, a message box would be up.
+    ASSERT_TRUE(p.PostedRoundTrip());
     EXPECT_EQ(p.FindWindowOf("提示", "#32770"), nullptr) << "told once, not at every start";
     EXPECT_TRUE(p.CloseAndWait());
     UnregisterHotKey(nullptr, kTestHotkeyId);

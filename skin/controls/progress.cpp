@@ -10,6 +10,7 @@
 #include "skin/colours.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
+#include "win/see_through.h"
 
 namespace skin {
 namespace {
@@ -27,22 +28,6 @@ std::vector<HWND> SiblingsOf(HWND control) {
     for (HWND s = parent ? GetWindow(parent, GW_CHILD) : nullptr; s; s = GetWindow(s, GW_HWNDNEXT))
         if (s != control) siblings.push_back(s);
     return siblings;
-}
-
-// Transparent siblings lying over the bar (a percentage label) paint only
-// their foreground, so they are drawn again over each new bar.
-void RefreshTransparentSiblings(HWND control, const std::vector<HWND>& siblings) {
-    RECT mine{};
-    if (!GetWindowRect(control, &mine)) return;
-    for (HWND s : siblings) {
-        if (!IsWindow(s) || !IsWindowVisible(s) ||
-            !(GetWindowLongPtrW(s, GWL_EXSTYLE) & WS_EX_TRANSPARENT))
-            continue;
-        RECT theirs{}, part{};
-        if (!GetWindowRect(s, &theirs) || !IntersectRect(&part, &theirs, &mine)) continue;
-        OffsetRect(&part, -theirs.left, -theirs.top);
-        InvalidateRect(s, &part, FALSE);
-    }
 }
 
 // The filled part: from the left, or from the bottom of a vertical bar.
@@ -168,7 +153,10 @@ void CopyOut(const ProgressRecord& r, HDC picture, SIZE size, HDC target,
         win::WindowDc own(r.window, GetWindowDC(r.window));
         if (own) BitBlt(own.get(), 0, 0, size.cx, size.cy, picture, 0, 0, SRCCOPY);
     }
-    RefreshTransparentSiblings(r.window, siblings);
+    // See-through siblings over the bar (a percentage label) paint only their
+    // foreground, so they are drawn again over each new bar.
+    RECT mine{};
+    if (GetWindowRect(r.window, &mine)) win::RedrawSeeThroughOver(mine, siblings);
 }
 
 // The bar's own answer, past the skin's procedure, which has nothing to add.

@@ -205,6 +205,11 @@ bool ProgramDriver::Responds(std::chrono::milliseconds limit) const {
     return SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_NORMAL, UINT(limit.count()), &r) != 0;
 }
 
+bool ProgramDriver::PostedRoundTrip(std::chrono::milliseconds limit) const {
+    if (!PostMessageA(main_, WM_SYSCOMMAND, SC_MINIMIZE, 0)) return false;
+    return WaitFor([&] { return IsIconic(main_) || !IsWindowVisible(main_); }, limit);
+}
+
 bool ProgramDriver::CloseAndWait(std::chrono::milliseconds limit) {
     if (!Running()) return false;
     PostMessageA(main_, WM_CLOSE, 0, 0);

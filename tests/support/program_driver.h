@@ -47,6 +47,9 @@ class ProgramDriver {
     HWND Main() const { return main_; }
     // WM_NULL answered within `limit`.
     bool Responds(std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+    // Posts the main window a minimize and waits until it is done: what was
+    // posted to the window before it has been handled by then.
+    bool PostedRoundTrip(std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
     // Closes the main window; true when the program then ends with code 0.
     bool CloseAndWait(std::chrono::milliseconds limit = std::chrono::seconds(20));
 
