@@ -73,12 +73,24 @@ std::string LoadsText(const HistoryEntry& e) {
     return std::to_string(e.loadBefore) + " % → " + std::to_string(e.loadAfter) + " %";
 }
 
-void SetCell(HWND list, int row, int column, const std::string& text) {
-    std::wstring wide = win::Wide(text);
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = wide.data();
-    SendMessageW(list, LVM_SETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+// The text of one cell, by the list's columns.
+std::string CellText(const HistoryEntry& e, int column) {
+    switch (column) {
+        case 0:
+            return TimeText(e.when);
+        case 1:
+            return TriggerLabel(e.trigger);
+        case 2:
+            return FreedText(e.freedMegabytes);
+        case 3:
+            return ReclaimedText(e);
+        case 4:
+            return LoadsText(e);
+        case 5:
+            return AreasText(e);
+        default:
+            return {};
+    }
 }
 
 }  // namespace
@@ -188,10 +200,12 @@ void HistoryWindow::OnCreated() {
     // Made before the skin takes the window over, so that it finds the list.
     chart_ = MakeChild(Hwnd(), win::WideText(kChartClass), 0, 0, kChartArea, kChartId);
     SetWindowLongPtrW(chart_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    list_ = MakeChild(
-        Hwnd(), WC_LISTVIEWW,
-        LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_BORDER | WS_TABSTOP,
-        0, kListArea, kListId);
+    // The list asks for the rows it shows: a full history would cost every
+    // opening thousands of inserted cells.
+    list_ = MakeChild(Hwnd(), WC_LISTVIEWW,
+                      LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
+                          LVS_NOSORTHEADER | WS_BORDER | WS_TABSTOP,
+                      0, kListArea, kListId);
     SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
     const bool oneFace = !tk::TextFace().empty();
     listFont_.reset(CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
@@ -248,25 +262,29 @@ void HistoryWindow::Redraw() {
 void HistoryWindow::Refill() {
     if (!list_) return;
     SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+    // Emptied first, as a refill always was: the selection and the scroll
+    // go back to the newest release.
     SendMessageW(list_, LVM_DELETEALLITEMS, 0, 0);
-    const auto& entries = log_.history().Entries();
-    int row = 0;
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it, ++row) {
-        const std::string time = TimeText(it->when);
-        std::wstring wideTime = win::Wide(time);
-        LVITEMW item{};
-        item.mask = LVIF_TEXT;
-        item.iItem = row;
-        item.pszText = wideTime.data();
-        SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        SetCell(list_, row, 1, TriggerLabel(it->trigger));
-        SetCell(list_, row, 2, FreedText(it->freedMegabytes));
-        SetCell(list_, row, 3, ReclaimedText(*it));
-        SetCell(list_, row, 4, LoadsText(*it));
-        SetCell(list_, row, 5, AreasText(*it));
-    }
+    const size_t rows = log_.history().Entries().size();
+    SendMessageW(list_, LVM_SETITEMCOUNT, rows, 0);
+    if (rows) SendMessageW(list_, LVM_ENSUREVISIBLE, 0, FALSE);
     SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list_, nullptr, TRUE);
+}
+
+bool HistoryWindow::OnNotify(NMHDR& header, LRESULT& result) {
+    if (header.hwndFrom != list_ || !list_ || header.code != LVN_GETDISPINFOW) return false;
+    LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(header).item;
+    result = 0;
+    if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return true;
+    item.pszText[0] = L'\0';
+    // Newest first.
+    const auto& entries = log_.history().Entries();
+    if (item.iItem < 0 || size_t(item.iItem) >= entries.size()) return true;
+    const HistoryEntry& e = entries[entries.size() - 1 - size_t(item.iItem)];
+    const std::wstring text = win::Wide(CellText(e, item.iSubItem));
+    lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
+    return true;
 }
 
 std::string HistoryWindow::MarkerText(const HistoryEntry& e) {

@@ -85,6 +85,8 @@ class HistoryWindow : public tk::Form {
   protected:
     void OnCreated() override;
     void OnWillDestroy() override;
+    // The list's cells, asked for as it shows them.
+    bool OnNotify(NMHDR& header, LRESULT& result) override;
 
   private:
     friend LRESULT CALLBACK ChartProc(HWND, UINT, WPARAM, LPARAM);

@@ -425,6 +425,34 @@ TEST_F(Window, ListsTheReleasesNewestFirstAndKeepsUpWithNewOnes) {
     EXPECT_EQ(log.Window()->Hwnd(), shown);
 }
 
+// The list asks for the rows it shows: a full history lists every release,
+// newest first, and a refill after a release starts again at the newest.
+TEST_F(Window, AFullHistoryListsEveryReleaseNewestFirst) {
+    const size_t n = app::kHistoryLimit;
+    for (size_t i = 0; i < n; ++i) log.Record(Release(kNow - 3600 + int64_t(i), double(i)));
+    log.OpenWindow();
+    app::HistoryWindow* w = log.Window();
+    ASSERT_TRUE(w);
+    const HWND list = w->List();
+    ASSERT_EQ(size_t(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)), n);
+    EXPECT_EQ(CellText(list, 0, 2), std::to_string(n - 1));
+    EXPECT_EQ(CellText(list, int(n) - 1, 2), "0");
+    EXPECT_EQ(CellText(list, int(n) - 1, 0), app::TimeText(kNow - 3600));
+    EXPECT_EQ(CellText(list, 500, 4), "80 % → 30 %");
+    EXPECT_EQ(CellText(list, int(n), 2), "") << "past the last row";
+    EXPECT_EQ(CellText(list, 0, 6), "") << "past the last column";
+
+    ListView_SetItemState(list, 3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_EnsureVisible(list, int(n) - 1, FALSE);
+    ASSERT_GT(ListView_GetTopIndex(list), 0);
+    log.Record(Release(kNow, 4321));
+    ASSERT_EQ(size_t(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)), n) << "the oldest went";
+    EXPECT_EQ(CellText(list, 0, 2), "4321");
+    EXPECT_EQ(CellText(list, int(n) - 1, 2), "1");
+    EXPECT_EQ(ListView_GetSelectedCount(list), 0u) << "as a list filled anew";
+    EXPECT_EQ(ListView_GetTopIndex(list), 0);
+}
+
 TEST_F(Window, AReleasesBarShowsItsFiguresInTheSkinsTooltip) {
     log.Record(Release(kNow - 900, 250));
     log.SetReclaimed(kNow - 900, 12);

@@ -358,6 +358,14 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_HOTKEY:
             OnHotkey(int(wp));
             return 0;
+        case WM_NOTIFY:
+            if (lp) {
+                LRESULT result = 0;
+                bool handled = false;
+                Guarded([&] { handled = OnNotify(*reinterpret_cast<NMHDR*>(lp), result); });
+                if (handled) return result;
+            }
+            return Chain(msg, wp, lp);
         case WM_LBUTTONDOWN:
             balloon_.Hide();
             return Chain(msg, wp, lp);

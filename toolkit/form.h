@@ -152,6 +152,9 @@ class Form {
     }
     // A hotkey registered for this form's window was pressed (WM_HOTKEY).
     virtual void OnHotkey(int /*id*/) {}
+    // A child's WM_NOTIFY (which some fill in): true when handled, `result`
+    // then being its answer.
+    virtual bool OnNotify(NMHDR& /*header*/, LRESULT& /*result*/) { return false; }
     // Paints the client background; the default fills with the form's colour.
     virtual void PaintBackground(HDC dc, const RECT& client);
 
