@@ -220,7 +220,12 @@ void MainWindow::ShowSample(const MEMORYSTATUSEX& sample, int commitPercent) {
 void MainWindow::ShowFigures(const MEMORYSTATUSEX& sample) {
     waiting_.reset();
     const int load = int(sample.dwMemoryLoad);
-    if (bar_.Position() != load) bar_.SetPosition(load);
+    // Asked of the bar, the position would cost a message through its
+    // subclasses each second.
+    if (shown_.load != load) {
+        bar_.SetPosition(load);
+        shown_.load = load;
+    }
     SetChangedText(percent_, shown_.percent, LoadText(load));
     SetChangedText(total_, shown_.total, KilobytesText(sample.ullTotalPhys));
     SetChangedText(avail_, shown_.avail, KilobytesText(sample.ullAvailPhys));
@@ -317,6 +322,7 @@ void MainWindow::CollectReport() {
 
 void MainWindow::CountdownTick() {
     refreshTimer_.SetPeriod(0);
+    shown_.load.reset();  // the bar no longer shows the load
     bar_.SetPosition(bar_.Position() - 1);
     if (bar_.Position() != 0) return;
     // A release asked for during the countdown is still running: the bar

@@ -172,6 +172,7 @@ class MainWindow : public tk::Form {
     // What the figures' labels show. While the window is hidden (in the tray)
     // nothing is set in it: the latest sample waits until it is shown.
     struct ShownFigures {
+        std::optional<int> load;
         std::string percent, total, avail;
     };
     ShownFigures shown_;

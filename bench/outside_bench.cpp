@@ -6,12 +6,11 @@
 // then with both programs in the tray; and, measured in this process, the
 // history chart's one-second update against one BitBlt of the chart. Every
 // goal is printed with both figures, their ratio, and met or not.
-//   outside_bench.exe [starts] [--quick]
+//   outside_bench.exe [starts] [--quick | --idle]
 // starts: 7 unless given, at least 3; --quick leaves out the figures that
-// take minutes (memory at 60 s, idle CPU). OUTSIDE_BENCH_PROGRAM, when set,
-// names another build of the program (a Windows path) to measure instead.
-// The real program runs from a folder of its own with a Config.ini and a
-// full History.csv, as after a while in use.
+// take minutes (memory at 60 s, idle CPU); --idle gives only those. OUTSIDE_BENCH_PROGRAM, when
+// set, names another build of the program (a Windows path) to measure instead. The real program
+// runs from a folder of its own with a Config.ini and a full History.csv, as after a while in use.
 //
 // "Painted" as seen from outside, the same rule for both programs: the window
 // is visible, and neither it nor any visible child has an update region left
@@ -523,6 +522,7 @@ int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IONBF, 0);
     const int starts = std::max(argc > 1 ? std::atoi(argv[1]) : 7, 3);
     const bool quick = argc > 2 && std::string(argv[2]) == "--quick";
+    const bool idleOnly = argc > 2 && std::string(argv[2]) == "--idle";
     const std::string dir = MakeTempDir("vantorel outside ");
     const std::string windir = dir + "\\windows";
     CreateDirectoryA(windir.c_str(), nullptr);
@@ -549,7 +549,7 @@ int main(int argc, char** argv) {
     // make its shortcut; not counted.
     Timings warmReal, warmBare, realT, bareT;
     if (!Round(real, windir, warmReal) || !Round(bare, windir, warmBare)) return 1;
-    for (int i = 0; i < starts; ++i) {
+    for (int i = 0; i < (idleOnly ? 0 : starts); ++i) {
         if (!Round(real, windir, realT) || !Round(bare, windir, bareT)) return 1;
         std::printf("  start %d: Vantorel %.1f ms (shown at %.1f), bare %.1f ms (shown at %.1f)\n",
                     i + 1, realT.start.back(), realT.shown.back(), bareT.start.back(),
@@ -558,11 +558,10 @@ int main(int argc, char** argv) {
 
     LongFigures figures;
     if (!quick && !MeasureLong(real, bare, windir, figures)) return 1;
-    const bench::ChartFigures chart = MeasureChart();
     Header();
-    PrintStartAndOpen(real, realT, bareT);
+    if (!idleOnly) PrintStartAndOpen(real, realT, bareT);
     if (!quick) PrintLong(figures);
-    PrintChart(chart);
+    if (!idleOnly) PrintChart(MeasureChart());
     std::printf(quick ? "(--quick: memory and idle CPU left out)\n"
                       : "(memory during use, minute 5 to the end: bench/soak.sh)\n");
 

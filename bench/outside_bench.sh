@@ -6,8 +6,9 @@
 # over 90 s shown and 90 s in the tray, and the history chart's second
 # against one BitBlt; each goal with both figures, the ratio, met or not.
 # Takes about 7 minutes with 3 starts.
-#   bash bench/outside_bench.sh [starts] [--quick]
+#   bash bench/outside_bench.sh [starts] [--quick | --idle]
 # --quick: the start, window and chart figures only (about 3 minutes).
+# --idle: the memory and idle CPU figures only (about 4 minutes).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")

@@ -271,6 +271,74 @@ TEST_F(MainWindowTest, ARefreshSetsOnlyWhatChanged) {
     }
 }
 
+// What the form shows in `box` (client coordinates), row by row.
+std::vector<uint32_t> ShownIn(HWND form, const RECT& box) {
+    const int w = box.right - box.left, h = box.bottom - box.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(form);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, dib);
+    BitBlt(mem, 0, 0, w, h, screen, box.left, box.top, SRCCOPY);
+    GdiFlush();
+    std::vector<uint32_t> pixels(static_cast<const uint32_t*>(bits),
+                                 static_cast<const uint32_t*>(bits) + size_t(w) * size_t(h));
+    SelectObject(mem, old);
+    DeleteObject(dib);
+    DeleteDC(mem);
+    ReleaseDC(form, screen);
+    return pixels;
+}
+
+// A figure that moved is drawn by its label alone, over the skin it kept
+// from beneath: nothing of the form is left to paint, and the pixels are
+// those a repaint of the whole window gives. The percentage lies over the
+// bar, a sibling: it keeps nothing and has the form repaint beneath it.
+TEST_F(MainWindowTest, AMovedFigureIsDrawnByItsLabelAloneAsAFullRepaintWouldDrawIt) {
+    constexpr unsigned long long kGiB = 1ull << 30;
+    memory.load = 57;
+    memory.avail = 3 * kGiB;
+    window.RefreshMemoryDisplay();
+    HWND form = window.Hwnd();
+    const auto repaintAll = [form] {
+        RedrawWindow(form, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    };
+    repaintAll();
+    const auto boxOf = [&](const std::string& name) {
+        RECT box;
+        GetWindowRect(window.Bind<tk::Control>(name).Window(), &box);
+        MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&box), 2);
+        return box;
+    };
+    const RECT avail = boxOf(kAvail), percent = boxOf(kPercent);
+    const std::vector<uint32_t> before = ShownIn(form, avail);
+
+    memory.avail = 2 * kGiB;
+    window.RefreshMemoryDisplay();
+    EXPECT_FALSE(GetUpdateRect(form, nullptr, FALSE)) << "the form is not painted again";
+    EXPECT_FALSE(GetUpdateRect(window.Bind<tk::Control>(kAvail).Window(), nullptr, FALSE));
+    const std::vector<uint32_t> drawn = ShownIn(form, avail);
+    EXPECT_NE(drawn, before) << "the new text is on show";
+    repaintAll();
+    EXPECT_EQ(drawn, ShownIn(form, avail));
+
+    memory.load = 58;
+    window.RefreshMemoryDisplay();
+    RECT dirty{};
+    ASSERT_TRUE(GetUpdateRect(form, &dirty, FALSE))
+        << "the bar and the form beneath the percentage";
+    RECT both{};
+    EXPECT_TRUE(IntersectRect(&both, &dirty, &percent));
+}
+
 // In the tray the window is neither set nor drawn; the tray follows the load
 // and the window comes back with the figures of the latest second.
 TEST_F(MainWindowTest, InTheTrayARefreshTouchesOnlyTheTrayAndTheWindowComesBackCurrent) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <shlobj.h>
 
@@ -785,27 +786,57 @@ int DarkPixelsIn(HWND hwnd, const RECT& r) {
     return dark;
 }
 
+// The window's pixels in `r`, row by row.
+std::vector<COLORREF> PixelsIn(HWND hwnd, const RECT& r) {
+    const win::WindowDc dc(hwnd);
+    std::vector<COLORREF> pixels;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) pixels.push_back(GetPixel(dc.get(), x, y));
+    return pixels;
+}
+
 // The figures are set every second, mostly to what they already show: only
-// a change repaints the label and what lies beneath it.
+// a change draws the label again, and it draws what a repaint of everything
+// beneath it would.
 TEST_F(FormFixture, OnlyANewLabelTextRepaints) {
     HWND label = form.Control("label");
+    RECT box;
+    GetWindowRect(label, &box);
+    MapWindowPoints(nullptr, form.Hwnd(), reinterpret_cast<POINT*>(&box), 2);
     auto settled = [&] {
         RedrawWindow(form.Hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         return !GetUpdateRect(form.Hwnd(), nullptr, FALSE) && !GetUpdateRect(label, nullptr, FALSE);
     };
     ASSERT_TRUE(settled());
-    form.label.SetText("内存");
-    EXPECT_FALSE(GetUpdateRect(form.Hwnd(), nullptr, FALSE)) << "the same text";
-    EXPECT_FALSE(GetUpdateRect(label, nullptr, FALSE)) << "the same text";
-    form.label.SetText("内存 ");
-    EXPECT_TRUE(GetUpdateRect(label, nullptr, FALSE)) << "a longer text";
-    EXPECT_EQ(form.label.Text(), "内存 ");
-    ASSERT_TRUE(settled());
-    form.label.SetText("内存 ");
-    EXPECT_FALSE(GetUpdateRect(label, nullptr, FALSE)) << "the same text again";
-    form.label.SetText("外存 ");
-    EXPECT_TRUE(GetUpdateRect(label, nullptr, FALSE)) << "a text of the same length";
-    EXPECT_EQ(form.label.Text(), "外存 ");
+    const struct {
+        const char* text;
+        long repaints;
+        bool newPixels;
+        const char* what;
+    } steps[] = {
+        {"内存", 0, false, "the same text"},
+        {"内存 ", 1, false, "a longer text"},
+        {"内存 ", 0, false, "the same text again"},
+        {"外存 ", 1, true, "a text of the same length"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::vector<COLORREF> before = PixelsIn(form.Hwnd(), box);
+        const long repaints = tk::CountedControlWrites().repaints;
+        form.label.SetText(step.text);
+        EXPECT_EQ(tk::CountedControlWrites().repaints - repaints, step.repaints);
+        EXPECT_EQ(form.label.Text(), step.text);
+        if (!step.repaints) {
+            EXPECT_FALSE(GetUpdateRect(form.Hwnd(), nullptr, FALSE));
+            EXPECT_FALSE(GetUpdateRect(label, nullptr, FALSE));
+        }
+        ASSERT_TRUE(settled());
+        const std::vector<COLORREF> shown = PixelsIn(form.Hwnd(), box);
+        EXPECT_EQ(shown != before, step.newPixels);
+        RedrawWindow(form.Hwnd(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        EXPECT_EQ(PixelsIn(form.Hwnd(), box), shown) << "as a repaint of everything draws it";
+    }
 }
 
 // True once the form and every control have painted what was invalidated.

@@ -24,6 +24,29 @@ namespace {
 constexpr wchar_t kLabelClass[] = L"VantorelLabel";
 constexpr wchar_t kPictureClass[] = L"VantorelPictureButton";
 
+bool WholeClientDirty(HWND hwnd) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    const win::Region dirty(CreateRectRgn(0, 0, 0, 0));
+    const win::Region client(CreateRectRgnIndirect(&r));
+    const win::Region left(CreateRectRgn(0, 0, 0, 0));
+    if (!dirty || !client || !left || IsRectEmpty(&r)) return false;
+    return GetUpdateRgn(hwnd, dirty.get(), FALSE) != NULLREGION &&
+           CombineRgn(left.get(), client.get(), dirty.get(), RGN_DIFF) == NULLREGION;
+}
+
+bool OverlapsSibling(HWND control) {
+    RECT own, other, both;
+    GetWindowRect(control, &own);
+    HWND parent = GetParent(control);
+    for (HWND s = GetWindow(parent, GW_CHILD); s; s = GetWindow(s, GW_HWNDNEXT)) {
+        if (s == control || !IsWindowVisible(s)) continue;
+        GetWindowRect(s, &other);
+        if (IntersectRect(&both, &own, &other)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 DrawnControl::DrawnControl(const ControlSpec& def, std::function<void()> clicked)
@@ -47,11 +70,46 @@ void DrawnControl::SetColour(COLORREF colour) {
     RepaintBeneath(hwnd_);
 }
 
-void DrawnControl::Paint(HDC dc) const {
-    if (IsLabel())
-        PaintText(dc);
-    else if (picture_.bitmap)
-        PaintPicture(dc);
+void DrawnControl::Paint(const win::PaintDc& paint, bool whole) {
+    if (IsLabel()) {
+        KeepBeneath(paint, whole);
+        PaintText(paint.get());
+    } else if (picture_.bitmap) {
+        PaintPicture(paint.get());
+    }
+}
+
+// Every paint of the form beneath a label is followed by one of the label
+// before its text is drawn: what the DC holds then is the background alone.
+// Only a paint of the whole label with the form painted already and no
+// sibling over it is kept; any other leaves the next text to a repaint of
+// the form beneath.
+void DrawnControl::KeepBeneath(const win::PaintDc& paint, bool whole) {
+    RECT r;
+    GetClientRect(hwnd_, &r);
+    if (!whole || GetUpdateRect(GetParent(hwnd_), nullptr, FALSE) || OverlapsSibling(hwnd_)) {
+        beneath_.Reset();
+        return;
+    }
+    BITMAP kept{};
+    if (!beneath_ || !GetObjectW(beneath_.bitmap(), sizeof kept, &kept) ||
+        kept.bmWidth != r.right || kept.bmHeight != r.bottom)
+        beneath_ = win::MemoryBitmapDc(
+            paint.get(), win::Bitmap(CreateCompatibleBitmap(paint.get(), r.right, r.bottom)));
+    if (!beneath_ || !BitBlt(beneath_.get(), 0, 0, r.right, r.bottom, paint.get(), 0, 0, SRCCOPY))
+        beneath_.Reset();
+}
+
+// The new text over the kept background, at once; false when nothing is kept.
+bool DrawnControl::DrawOverKept() {
+    if (!beneath_ || !IsWindowVisible(hwnd_)) return false;
+    RECT r;
+    GetClientRect(hwnd_, &r);
+    const win::WindowDc dc(hwnd_);
+    if (!dc || !BitBlt(dc.get(), 0, 0, r.right, r.bottom, beneath_.get(), 0, 0, SRCCOPY))
+        return false;
+    PaintText(dc.get());
+    return true;
 }
 
 void DrawnControl::PaintText(HDC dc) const {
@@ -115,7 +173,10 @@ LRESULT DrawnControl::SetText(WPARAM wp, LPARAM lp) {
         }
     }
     const LRESULT r = DefWindowProcW(hwnd_, WM_SETTEXT, wp, lp);
-    RepaintBeneath(hwnd_);
+    if (IsLabel() && DrawOverKept())
+        ++detail::Writes().repaints;
+    else
+        RepaintBeneath(hwnd_);
     return r;
 }
 
@@ -125,10 +186,16 @@ LRESULT CALLBACK DrawnControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ERASEBKGND:
             return 1;  // only the foreground: what lies beneath shows through
         case WM_PAINT: {
+            const bool whole = c && c->IsLabel() && WholeClientDirty(hwnd);
             const win::PaintDc paint(hwnd);
-            if (c) c->Paint(paint.get());
+            if (c) c->Paint(paint, whole);
             return 0;
         }
+        case WM_MOVE:
+        case WM_SIZE:
+        case WM_NCDESTROY:
+            if (c) c->beneath_.Reset();
+            break;
         case WM_SETCURSOR:
             if (c && c->IsPictureButton()) {
                 SetCursor(LoadCursor(nullptr, IDC_HAND));

@@ -9,6 +9,7 @@
 
 #include "toolkit/form_table.h"
 #include "toolkit/picture.h"
+#include "win/handles.h"
 
 namespace tk {
 
@@ -35,8 +36,14 @@ class DrawnControl {
     friend LRESULT CALLBACK DrawnControlProc(HWND, UINT, WPARAM, LPARAM);
     bool IsLabel() const { return kind_ == Kind::Label; }
     bool IsPictureButton() const { return kind_ == Kind::PictureButton; }
-    void Paint(HDC dc) const;
+    // `whole`: the label's whole client area was to be painted.
+    void Paint(const win::PaintDc& paint, bool whole);
     void PaintText(HDC dc) const;
+    // A label keeps what lies beneath it from its last paint over a fresh
+    // background, and draws a new text over that copy by itself: the
+    // form's skin beneath is not painted again each second.
+    void KeepBeneath(const win::PaintDc& paint, bool whole);
+    bool DrawOverKept();
     void PaintPicture(HDC dc) const;
     LRESULT Press();
     LRESULT Release(LPARAM lp);
@@ -50,6 +57,8 @@ class DrawnControl {
     HFONT font_ = nullptr;
     COLORREF colour_;
     bool pressed_ = false;
+    // A layer of the window's, gone with it and whenever it may be stale.
+    win::MemoryBitmapDc beneath_;
 };
 
 // A see-through control drawn again: the parent area beneath first
