@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -98,6 +99,60 @@ void PrintSeen(const char* what) {
     seen.clear();
 }
 
+// Advances the available figure by a few pages for tick `i`.
+void MoveAvailable(SteeredMemory& memory, unsigned long long base, int i) {
+    memory.avail = base + (unsigned long long)(i + 1) * 4096 * 37;
+}
+
+// The available figure's second in its parts: the text set, the paints after
+// it, and the form's and the label's paints alone.
+void PrintParts(app::MainWindow& window, int ticks) {
+    HWND form = window.Hwnd();
+    HWND label = window.Bind<tk::Control>(app::main_names::kAvail).Window();
+    RECT box;
+    GetWindowRect(label, &box);
+    MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&box), 2);
+    double setOnly = 0, paintAfter = 0;
+    for (int i = 0; i < ticks; ++i) {
+        const double t0 = Now();
+        SetWindowTextW(label, (std::to_wstring(5000000 + i) + L" KB").c_str());
+        const double t1 = Now();
+        Drain();
+        setOnly += t1 - t0, paintAfter += Now() - t1;
+    }
+    const double formOnly = PerTick(ticks, [&](int) {
+        RedrawWindow(form, &box, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    });
+    const double labelOnly = PerTick(
+        ticks, [&](int) { RedrawWindow(label, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); });
+    const double formWhole = PerTick(20, [&](int) {
+        RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    });
+    std::printf("label text set, no paint:  %8.3f ms\n", setOnly / ticks * 1e3);
+    std::printf("  its paints after:        %8.3f ms\n", paintAfter / ticks * 1e3);
+    std::printf("form's paint of the rect:  %8.3f ms\n", formOnly * 1e3);
+    std::printf("label's own paint:         %8.3f ms\n", labelOnly * 1e3);
+    std::printf("form's whole paint:        %8.3f ms\n", formWhole * 1e3);
+}
+
+// The messages of one second of each kind, counted by window class.
+void PrintMessagesOfEachKind(SteeredMemory& memory, app::MainWindow& window) {
+    const auto counted = [&](const char* what, const std::function<void()>& change) {
+        counting = true;
+        change();
+        window.RefreshMemoryDisplay();
+        Drain();
+        counting = false;
+        PrintSeen(what);
+    };
+    counted("nothing new", [] {});
+    counted("available memory moved", [&] { memory.avail += 4096 * 37; });
+    counted("load moved", [&] {
+        memory.load = memory.load == 40 ? 41 : 40;
+        memory.avail += 4096 * 37;
+    });
+}
+
 }  // namespace
 
 // tick_bench.exe [ticks]: only that many "available moved" ticks, for a
@@ -114,9 +169,8 @@ int main(int argc, char** argv) {
     Drain();
     constexpr int kTicks = 200;
     if (argc > 1) {
-        const int n = std::atoi(argv[1]);
-        const double t = PerTick(n, [&](int i) {
-            memory.avail = (3ull << 30) + (unsigned long long)(i + 1) * 4096 * 37;
+        const double t = PerTick(std::atoi(argv[1]), [&](int i) {
+            MoveAvailable(memory, 3ull << 30, i);
             window.RefreshMemoryDisplay();
         });
         std::printf("tick, available moved:     %8.3f ms\n", t * 1e3);
@@ -128,63 +182,17 @@ int main(int argc, char** argv) {
     HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, CountMessages, nullptr, GetCurrentThreadId());
     const double same = PerTick(kTicks, [&](int) { window.RefreshMemoryDisplay(); });
     const double avail = PerTick(kTicks, [&](int i) {
-        memory.avail = (3ull << 30) + (unsigned long long)(i + 1) * 4096 * 37;
+        MoveAvailable(memory, 3ull << 30, i);
         window.RefreshMemoryDisplay();
     });
     const double load = PerTick(kTicks, [&](int i) {
         memory.load = 40 + DWORD(i % 2);
-        memory.avail = (2ull << 30) + (unsigned long long)(i + 1) * 4096 * 37;
+        MoveAvailable(memory, 2ull << 30, i);
         window.RefreshMemoryDisplay();
     });
     const double plain = PlainStaticSecond(kTicks);
-
-    // The available figure's second in its parts.
-    HWND form = window.Hwnd();
-    HWND label = window.Bind<tk::Control>(app::main_names::kAvail).Window();
-    RECT box;
-    GetWindowRect(label, &box);
-    MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&box), 2);
-    double setOnly = 0, paintAfter = 0;
-    for (int i = 0; i < kTicks; ++i) {
-        const double t0 = Now();
-        SetWindowTextW(label, (std::to_wstring(5000000 + i) + L" KB").c_str());
-        const double t1 = Now();
-        Drain();
-        setOnly += t1 - t0, paintAfter += Now() - t1;
-    }
-    const double formOnly = PerTick(kTicks, [&](int) {
-        RedrawWindow(form, &box, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    });
-    const double labelOnly = PerTick(kTicks, [&](int) {
-        RedrawWindow(label, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    });
-    const double formWhole = PerTick(20, [&](int) {
-        RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    });
-    std::printf("label text set, no paint:  %8.3f ms\n", setOnly / kTicks * 1e3);
-    std::printf("  its paints after:        %8.3f ms\n", paintAfter / kTicks * 1e3);
-    std::printf("form's paint of the rect:  %8.3f ms\n", formOnly * 1e3);
-    std::printf("label's own paint:         %8.3f ms\n", labelOnly * 1e3);
-    std::printf("form's whole paint:        %8.3f ms\n", formWhole * 1e3);
-
-    counting = true;
-    window.RefreshMemoryDisplay();
-    Drain();
-    counting = false;
-    PrintSeen("nothing new");
-    counting = true;
-    memory.avail += 4096 * 37;
-    window.RefreshMemoryDisplay();
-    Drain();
-    counting = false;
-    PrintSeen("available memory moved");
-    counting = true;
-    memory.load = memory.load == 40 ? 41 : 40;
-    memory.avail += 4096 * 37;
-    window.RefreshMemoryDisplay();
-    Drain();
-    counting = false;
-    PrintSeen("load moved");
+    PrintParts(window, kTicks);
+    PrintMessagesOfEachKind(memory, window);
 
     std::printf("tick, nothing new:         %8.3f ms\n", same * 1e3);
     std::printf("tick, available moved:     %8.3f ms\n", avail * 1e3);

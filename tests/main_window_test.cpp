@@ -19,6 +19,8 @@
 #include "tests/support/fake_system.h"
 #include "tests/support/test_support.h"
 #include "toolkit/services.h"
+#include "win/dib.h"
+#include "win/handles.h"
 
 namespace {
 
@@ -274,27 +276,15 @@ TEST_F(MainWindowTest, ARefreshSetsOnlyWhatChanged) {
 // What the form shows in `box` (client coordinates), row by row.
 std::vector<uint32_t> ShownIn(HWND form, const RECT& box) {
     const int w = box.right - box.left, h = box.bottom - box.top;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC screen = GetDC(form);
-    HDC mem = CreateCompatibleDC(screen);
-    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, dib);
-    BitBlt(mem, 0, 0, w, h, screen, box.left, box.top, SRCCOPY);
+    std::uint32_t* bits = nullptr;
+    win::Bitmap dib = win::MakeDib32(w, h, bits);
+    win::WindowDc screen(form);
+    win::Dc mem(CreateCompatibleDC(screen.get()));
+    if (!dib || !mem) return {};
+    win::SelectedObject selected(mem.get(), dib.get());
+    BitBlt(mem.get(), 0, 0, w, h, screen.get(), box.left, box.top, SRCCOPY);
     GdiFlush();
-    std::vector<uint32_t> pixels(static_cast<const uint32_t*>(bits),
-                                 static_cast<const uint32_t*>(bits) + size_t(w) * size_t(h));
-    SelectObject(mem, old);
-    DeleteObject(dib);
-    DeleteDC(mem);
-    ReleaseDC(form, screen);
-    return pixels;
+    return std::vector<uint32_t>(bits, bits + size_t(w) * size_t(h));
 }
 
 // A figure that moved is drawn by its label alone, over the skin it kept
