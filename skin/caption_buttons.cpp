@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "assets/pictures.h"
 #include "gfx/gfx.h"
 #include "skin/colours.h"
 #include "skin/controls/primitives.h"
@@ -22,7 +23,7 @@ namespace gp = Gdiplus;
 // The mouse counts as over the strip a little left of it, so that the timer
 // runs before the first button is entered.
 constexpr int kStripHoverSlack = 2;
-constexpr float kCloseCorner = 5;
+constexpr int kCloseCorner = 5;
 // The highlight's white rim covers the top 80 % of the button.
 constexpr double kRimShare = 0.8;
 
@@ -43,11 +44,11 @@ void AddCloseShape(gfx::GfxPath& path, float x, float y, float w, float h, float
 }
 
 // The pressed look: the close button red at the top, the others darkened.
-void FillPressed(gfx::GfxGraphics& g, bool close, int x, int y, int w, int h) {
+void FillPressed(gfx::GfxGraphics& g, bool close, int x, int y, int w, int h, float corner) {
     gfx::GfxPath path;
     path.Create();
     if (close)
-        AddCloseShape(path, float(x), float(y), float(w), float(h), kCloseCorner);
+        AddCloseShape(path, float(x), float(y), float(w), float(h), corner);
     else
         path.AddRectangle(float(x), float(y), float(w), float(h));
     if (close)
@@ -56,22 +57,58 @@ void FillPressed(gfx::GfxGraphics& g, bool close, int x, int y, int w, int h) {
         FillVertical(g, path, float(x), float(y), float(h), ToArgb(kBlack, 80), ToArgb(kWhite, 5));
 }
 
+// The skin's own picture of a standard button.
+std::span<const unsigned char> StandardPicture(CaptionButtonKind kind, bool alternate) {
+    switch (kind) {
+        case CaptionButtonKind::Help:
+            return assets::ImgCaptionBubble;
+        case CaptionButtonKind::Menu:
+            return assets::ImgCaptionMenu;
+        case CaptionButtonKind::Minimize:
+            return assets::ImgCaptionMinimize;
+        case CaptionButtonKind::Maximize:
+            return alternate ? assets::ImgCaptionRestore : assets::ImgCaptionMaximize;
+        default:
+            return assets::ImgCaptionClose;
+    }
+}
+
 }  // namespace
+
+void SkinnedFrame::ScaleCaptionButtons() {
+    int sum = 0;
+    for (CaptionButton& b : CaptionButtons) {
+        b.width = Px(b.width96);
+        b.height = Px(kCaptionButtonHeight);
+        sum += b.width;
+        if (!b.standardPictures || b.kind == CaptionButtonKind::Custom) continue;
+        const auto picture = StandardPicture(b.kind, false);
+        b.image.assign(picture.begin(), picture.end());
+        if (b.kind == CaptionButtonKind::Maximize) {
+            const auto restore = StandardPicture(b.kind, true);
+            b.alternateImage.assign(restore.begin(), restore.end());
+        }
+    }
+    // A gap between neighbours, and the margin.
+    StripWidth = sum + (ButtonCount() - 1) * Px(1) + Px(kStripMargin);
+    StripHeight = Px(kStripHeight);
+}
 
 void SkinnedFrame::LayoutCaptionButtons() {
     if (Window) {
         RECT r{};
         GetClientRect(Window, &r);
         StripX = r.right - StripWidth + 1;
-        StripHeight = kStripHeight;
+        StripHeight = Px(kStripHeight);
     }
+    int left = StripX + Px(2);
     for (int i = 1; i <= ButtonCount(); ++i) {
         CaptionButton& b = *Button(i);
-        b.left = float(StripX + 2 + kCaptionButtonPitch * (i - 1));
-        b.top = float(StripY + 1);
-        b.rectWidth =
-            float(b.kind == CaptionButtonKind::Close ? kCloseHitWidth : kCaptionButtonWidth);
-        b.rectHeight = float(kCaptionButtonHeight);
+        b.left = float(left);
+        left += b.width + Px(1);
+        b.top = float(StripY + Px(1));
+        b.rectWidth = float(b.kind == CaptionButtonKind::Close ? Px(kCloseHitWidth) : b.width);
+        b.rectHeight = float(b.height);
         const RECT tool{int(b.left), int(b.top), int(b.left + b.rectWidth),
                         int(b.top + b.rectHeight)};
         Tooltip.TooltipSetToolRect(UINT_PTR(i), tool);
@@ -199,8 +236,9 @@ RECT SkinnedFrame::FaceRect(int i) const {
     if (!b) return {};
     // What a paint of the button touches: its highlight restores one pixel
     // around it, and the separators lie on its left edge and the next one's.
-    const int x = int(b->left) - 1, y = StripY + 1;
-    return {x - 1, y, x + b->width + 1, y + b->height + 1};
+    const int one = Px(1);
+    const int x = int(b->left) - one, y = StripY + one;
+    return {x - one, y, x + b->width + one, y + b->height + one};
 }
 
 bool SkinnedFrame::ComposeCaptionButton(int i, std::optional<int> alpha, bool copy) {
@@ -254,7 +292,7 @@ bool SkinnedFrame::ComposeCaptionButton(int i, std::optional<int> alpha, bool co
         faces.drawn |= bit;
     }
     if (copy) {
-        const int x = int(button->left) - 1, y = StripY + 1;
+        const int x = int(button->left) - Px(1), y = StripY + Px(1);
         CopyToScreen(RECT{x, y, x + button->width, y + button->height}, false);
     }
     return true;
@@ -295,7 +333,7 @@ bool SkinnedFrame::LayRenderFace(int i, ButtonFaces& faces, const RECT& f) {
             p = OverOpaque(faces.overlay[std::size_t(y) * fw + x], p);
         }
     // A render draws its buttons clipped to the rounded outline.
-    FrameEdges::Rekey(*buffer);
+    FrameEdges::Rekey(*buffer, Dpi);
     return true;
 }
 
@@ -303,8 +341,8 @@ void SkinnedFrame::PaintCaptionButton(int i, gfx::GfxGraphics& g, bool noCopy, b
                                       std::optional<int> alpha) {
     const CaptionButton* button = Button(i);
     if (!BackgroundDC.get() || !button) return;
-    const int w = button->width, h = button->height;
-    const int x = int(button->left) - 1, y = StripY + 1;
+    const int w = button->width, h = button->height, one = Px(1);
+    const int x = int(button->left) - one, y = StripY + one;
     const bool close = button->kind == CaptionButtonKind::Close;
     const Bytes& bytes = ShownPicture(*button);
     const std::shared_ptr<gfx::GfxImage> picture = DecodedPicture(bytes);
@@ -312,8 +350,8 @@ void SkinnedFrame::PaintCaptionButton(int i, gfx::GfxGraphics& g, bool noCopy, b
     if (pressed) {
         g.CreateFromHDC(BackgroundDC.get());
         RestoreCaptionArea(RECT{x, y, x + w, y + h});
-        FillPressed(g, close, x, y, w, h);
-        if (picture) g.DrawImageRect(*picture, float(x), float(y), float(w - 1), float(h));
+        FillPressed(g, close, x, y, w, h, float(Px(kCloseCorner)));
+        if (picture) g.DrawImageRect(*picture, float(x), float(y), float(w - one), float(h));
         g.DeleteGraphics();
         // The pressed look reaches the screen whatever noCopy says.
         CopyToScreen(RECT{x, y, x + w, y + h}, false);
@@ -327,9 +365,10 @@ void SkinnedFrame::PaintCaptionButton(int i, gfx::GfxGraphics& g, bool noCopy, b
     PaintButtonHighlight(g, i, alpha.value_or(0));
     gfx::GfxPath sheen;
     sheen.Create();
-    sheen.AddRectangle(float(x - 1), float(y), float(w + 1), float(h - 1));
+    sheen.AddRectangle(float(x - one), float(y), float(w + one), float(h - one));
     FillVertical(g, sheen, float(x), float(y), float(h), ToArgb(kWhite, 50), ToArgb(kBlack, 0));
-    if (picture) g.DrawImageRect(*picture, float(x), float(y), float(w), float(h));
+    if (const auto sized = PictureAt(bytes, w, h))
+        g.DrawImageRect(*sized, float(x), float(y), float(w), float(h));
     PaintButtonSeparators(i, g);
     if (!noCopy) {
         g.DeleteGraphics();
@@ -340,23 +379,24 @@ void SkinnedFrame::PaintCaptionButton(int i, gfx::GfxGraphics& g, bool noCopy, b
 void SkinnedFrame::PaintButtonHighlight(gfx::GfxGraphics& g, int i, int a) {
     const CaptionButton* button = Button(i);
     if (!button) return;
-    const int w = button->width, h = button->height;
-    const int x = int(button->left) - 1, y = int(button->top);
+    const int w = button->width, h = button->height, one = Px(1);
+    const int x = int(button->left) - one, y = int(button->top);
     const float fx = float(x), fy = float(y), fw = float(w), fh = float(h);
+    const float corner = float(Px(kCloseCorner));
     g.Flush(gp::FlushIntentionSync);
-    RestoreCaptionArea(RECT{x - 1, y, x - 1 + w + 2, y + h + 1});
+    RestoreCaptionArea(RECT{x - one, y, x - one + w + 2 * one, y + h + one});
     const bool close = button->kind == CaptionButtonKind::Close;
 
     gfx::GfxPath tab;
     tab.Create();
-    AddTabOutline(tab, x, y, w, h, 1);
+    AddTabOutline(tab, x, y, w, h, one);
     // Unlit, the highlight is see-through from top to bottom: nothing to draw.
     if (a <= 0) return;
     FillVertical(g, tab, fx, fy, fh, ToArgb(kBlack, a / 5), ToArgb(kWhite, 0));
     if (close) {
         gfx::GfxPath shape;
         shape.Create();
-        AddCloseShape(shape, fx, fy, fw, fh, kCloseCorner);
+        AddCloseShape(shape, fx, fy, fw, fh, corner);
         FillVertical(g, shape, fx, fy, fh, ToArgb(kRed, a), ToArgb(kWhite, 0));
     } else {
         FillVertical(g, tab, fx, fy, fh, ToArgb(ControlSettings().AccentColour, a),
@@ -367,14 +407,14 @@ void SkinnedFrame::PaintButtonHighlight(gfx::GfxGraphics& g, int i, int a) {
     gfx::GfxPath edge;
     edge.Create();
     if (close)
-        AddCloseShape(edge, fx, fy, float(w - 1), float(rim), kCloseCorner);
+        AddCloseShape(edge, fx, fy, float(w - one), float(rim), corner);
     else
-        AddTabOutline(edge, x, y, w - 1, rim, 1);
+        AddTabOutline(edge, x, y, w - one, rim, one);
     gfx::GfxLinearBrush shine;
     if (shine.Create({fx, fy}, {fx, fy + fh}, ToArgb(kWhite, int(a * kRimShare)),
                      ToArgb(kWhite, 0))) {
         gfx::GfxPen pen;
-        if (pen.CreateFromBrush(shine, 1)) g.DrawPath(pen, edge);
+        if (pen.CreateFromBrush(shine, float(one))) g.DrawPath(pen, edge);
     }
 }
 
@@ -382,17 +422,21 @@ void SkinnedFrame::PaintButtonSeparators(int i, gfx::GfxGraphics& g) {
     const CaptionButton* button = Button(i);
     if (!button) return;
     const float top = float(StripY), bottom = float(StripY + StripHeight);
+    const int one = Px(1);
     auto line = [&](int X, int alpha) {
+        // A line `one` wide over the columns X and on.
+        const float cx = float(X) + float(one - 1) / 2;
         gfx::GfxLinearBrush brush;
-        if (!brush.Create({float(X), top}, {float(X), bottom - 3}, ToArgb(kBlack, alpha),
+        if (!brush.Create({cx, top}, {cx, bottom - float(Px(3))}, ToArgb(kBlack, alpha),
                           ToArgb(kBlack, 0)))
             return;
         gfx::GfxPen pen;
-        if (pen.CreateFromBrush(brush, 1)) g.DrawLine(pen, float(X), top + 1, float(X), bottom - 4);
+        if (pen.CreateFromBrush(brush, float(one)))
+            g.DrawLine(pen, cx, top + float(one), cx, bottom - float(Px(4)));
     };
     // The first button's left edge is the strip's: a darker line.
-    line(int(button->left) - 2, i == 1 ? 100 : 60);
-    if (const CaptionButton* next = Button(i + 1)) line(int(next->left) - 2, 60);
+    line(int(button->left) - 2 * one, i == 1 ? 100 : 60);
+    if (const CaptionButton* next = Button(i + 1)) line(int(next->left) - 2 * one, 60);
 }
 
 }  // namespace skin

@@ -41,8 +41,13 @@ inline constexpr int kFullHighlightAlpha = kFadeSteps * kFadeAlphaStep;
 inline constexpr UINT kFadeMilliseconds = 20;
 
 struct CaptionButton {
+    // The size drawn at the window's DPI, from the size at 96 DPI.
     int width = kCaptionButtonWidth;
     int height = kCaptionButtonHeight;
+    int width96 = kCaptionButtonWidth;
+    // The skin's own pictures, chosen anew for each DPI; false once the
+    // program gives its own.
+    bool standardPictures = false;
     Bytes image;
     Bytes alternateImage;  // maximize button: the restore picture
     CaptionButtonKind kind = CaptionButtonKind::Custom;

@@ -1,6 +1,7 @@
 #include "skin/frame_pixels.h"
 
 #include <algorithm>
+#include <map>
 
 #include "gfx/gfx.h"
 #include "skin/colours.h"
@@ -12,23 +13,32 @@ namespace gp = Gdiplus;
 
 // The model window: its corner boxes, and a middle row and column that lie
 // on the straight part of every edge.
-constexpr int kModel = 3 * kCornerBox;
-constexpr int kMiddle = kModel / 2;
-
 struct Model {
+    int box = kCornerBox;
+    int side = 3 * kCornerBox;
     std::vector<std::uint32_t> border;  // premultiplied, clipped to the outline
     std::vector<std::uint8_t> inside;   // 1 inside the outline
+
+    // Where a layer's coordinate along a side of length n lies on the model's.
+    int At(int v, int n) const {
+        if (v < box) return v;
+        if (v >= n - box) return side - (n - v);
+        return side / 2;
+    }
 };
 
-std::optional<Model> BuildModel() {
+std::optional<Model> BuildModel(int dpi) {
     Model m;
-    const std::vector<std::uint32_t> mask = DrawTransparent(kModel, kModel, {}, [](auto& g) {
-        ClipToRoundOutline(g, kModel, kModel);
+    m.box = CornerBox(dpi);
+    m.side = 3 * m.box;
+    const int n = m.side;
+    const std::vector<std::uint32_t> mask = DrawTransparent(n, n, {}, [&](auto& g) {
+        ClipToRoundOutline(g, n, n, dpi);
         g.Clear(OpaquePixel(kWhite));
     });
-    m.border = DrawTransparent(kModel, kModel, {}, [](auto& g) {
-        ClipToRoundOutline(g, kModel, kModel);
-        DrawFrameBorder(g, kModel, kModel);
+    m.border = DrawTransparent(n, n, {}, [&](auto& g) {
+        ClipToRoundOutline(g, n, n, dpi);
+        DrawFrameBorder(g, n, n, dpi);
     });
     if (mask.empty() || m.border.empty()) return std::nullopt;
     m.inside.resize(mask.size());
@@ -37,31 +47,26 @@ std::optional<Model> BuildModel() {
     return m;
 }
 
-// Drawn at first use (GDI+ must be running); kept for the process: 3.5 KB.
-const Model* TheModel() {
-    static std::optional<Model> model;
-    if (!model) model = BuildModel();
-    return model ? &*model : nullptr;
-}
-
-// Where a layer's coordinate along a side of length n lies on the model's.
-int ModelAt(int v, int n) {
-    if (v < kCornerBox) return v;
-    if (v >= n - kCornerBox) return kModel - (n - v);
-    return kMiddle;
+// Drawn at first use at each DPI (GDI+ must be running); kept for the
+// process: 3.5 KB at 96 DPI, 16 KB at 192.
+const Model* TheModel(int dpi) {
+    static std::map<int, std::optional<Model>> models;
+    auto [at, added] = models.try_emplace(dpi);
+    if (added || !at->second) at->second = BuildModel(dpi);
+    return at->second ? &*at->second : nullptr;
 }
 
 // Calls f(x, y, model index) for every pixel of the corner boxes, and of the
 // bands along the edges when `edges`.
 template <class F>
-void ForEdgePixels(const PixelView& v, bool edges, F&& f) {
-    const int k = kCornerBox;
+void ForEdgePixels(const Model& m, const PixelView& v, bool edges, F&& f) {
+    const int k = m.box;
     for (int y = 0; y < v.height; ++y) {
         const bool band = y < k || y >= v.height - k;
         if (!band && !edges) continue;
-        const int my = ModelAt(y, v.height) * kModel;
+        const int my = m.At(y, v.height) * m.side;
         auto run = [&](int from, int to) {
-            for (int x = from; x < to; ++x) f(x, y, my + ModelAt(x, v.width));
+            for (int x = from; x < to; ++x) f(x, y, my + m.At(x, v.width));
         };
         if (band && edges) {
             run(0, v.width);
@@ -73,6 +78,10 @@ void ForEdgePixels(const PixelView& v, bool edges, F&& f) {
 }
 
 }  // namespace
+
+int CornerBox(int dpi) {
+    return dpi <= win::kDefaultDpi ? kCornerBox : win::Scale(kCornerBox + 2, dpi);
+}
 
 std::optional<PixelView> PixelsOf(HDC dc) {
     DIBSECTION dib{};
@@ -116,11 +125,11 @@ std::vector<std::uint32_t> DrawTransparent(int width, int height, POINT origin,
     return pixels;
 }
 
-bool FrameEdges::Apply(const PixelView& v, bool border) {
-    const Model* m = Fits(v.width, v.height) ? TheModel() : nullptr;
+bool FrameEdges::Apply(const PixelView& v, bool border, int dpi) {
+    const Model* m = Fits(v.width, v.height, dpi) ? TheModel(dpi) : nullptr;
     if (!m) return false;
     const std::uint32_t key = OpaquePixel(kTransparentKey);
-    ForEdgePixels(v, true, [&](int x, int y, int i) {
+    ForEdgePixels(*m, v, true, [&](int x, int y, int i) {
         std::uint32_t& p = v.at(x, y);
         if (!m->inside[size_t(i)])
             p = key;
@@ -130,11 +139,11 @@ bool FrameEdges::Apply(const PixelView& v, bool border) {
     return true;
 }
 
-bool FrameEdges::Rekey(const PixelView& v) {
-    const Model* m = Fits(v.width, v.height) ? TheModel() : nullptr;
+bool FrameEdges::Rekey(const PixelView& v, int dpi) {
+    const Model* m = Fits(v.width, v.height, dpi) ? TheModel(dpi) : nullptr;
     if (!m) return false;
     const std::uint32_t key = OpaquePixel(kTransparentKey);
-    ForEdgePixels(v, false, [&](int x, int y, int i) {
+    ForEdgePixels(*m, v, false, [&](int x, int y, int i) {
         if (!m->inside[size_t(i)]) v.at(x, y) = key;
     });
     return true;

@@ -13,17 +13,21 @@
 #include <vector>
 
 #include "gfx/graphics.h"
+#include "win/dpi.h"
 
 namespace skin {
 
 // Corner boxes of a frame that its rounded outline and the border's rounded
-// corners reach; beyond them both are straight.
+// corners reach at 96 DPI; beyond them both are straight.
 constexpr int kCornerBox = 8;
+// The same at `dpi`, with room to spare for the rounding of scaled arcs.
+int CornerBox(int dpi);
 
-// The shapes of every frame at width x height (render.cpp): the clip of the
-// background's rounded outline, and the border's two lines.
-void ClipToRoundOutline(gfx::GfxGraphics& graphics, int width, int height);
-void DrawFrameBorder(gfx::GfxGraphics& graphics, int width, int height);
+// The shapes of every frame at width x height and `dpi` (render.cpp): the
+// clip of the background's rounded outline, and the border's two lines.
+void ClipToRoundOutline(gfx::GfxGraphics& graphics, int width, int height,
+                        int dpi = win::kDefaultDpi);
+void DrawFrameBorder(gfx::GfxGraphics& graphics, int width, int height, int dpi = win::kDefaultDpi);
 
 // The pixels of a top-down 32-bit DIB section selected into a DC.
 struct PixelView {
@@ -84,9 +88,9 @@ std::vector<std::uint32_t> DrawTransparent(int width, int height, POINT origin,
                                            Gdiplus::PixelFormat format = PixelFormat32bppPARGB);
 
 // The background's rounded outline and the frame's border near the corners,
-// drawn once on a model window: each corner stands at the same place from its
-// corner whatever the window's size, and between the corners the border is
-// straight lines, the same in every row or column of an edge band.
+// drawn once per DPI on a model window: each corner stands at the same place
+// from its corner whatever the window's size, and between the corners the
+// border is straight lines, the same in every row or column of an edge band.
 class FrameEdges {
   public:
     // Outside the outline: the key colour, as the clipped background leaves
@@ -94,12 +98,12 @@ class FrameEdges {
     // to the corner boxes and the bands along the edges of the whole view.
     // False, touching nothing, when the model cannot be drawn or the view is
     // too small for it.
-    static bool Apply(const PixelView& view, bool border);
+    static bool Apply(const PixelView& view, bool border, int dpi = win::kDefaultDpi);
     // Only the corner boxes' pixels outside the outline: back to the key
     // colour after something was drawn over them without the clip.
-    static bool Rekey(const PixelView& view);
-    static bool Fits(int width, int height) {
-        return width > 2 * kCornerBox && height > 2 * kCornerBox;
+    static bool Rekey(const PixelView& view, int dpi = win::kDefaultDpi);
+    static bool Fits(int width, int height, int dpi = win::kDefaultDpi) {
+        return width > 2 * CornerBox(dpi) && height > 2 * CornerBox(dpi);
     }
 };
 

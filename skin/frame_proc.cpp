@@ -91,8 +91,31 @@ LRESULT SkinnedFrame::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_NOTIFY:
             RepaintExpandedTree(lp);
             break;
+        case WM_DPICHANGED:
+            if (lp) OnDpiChanged(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
+            // The window's own procedure lays out its children at the new DPI.
+            return Chain(msg, wp, lp);
     }
     return Chain(msg, wp, lp);
+}
+
+void SkinnedFrame::OnDpiChanged(int dpi, const RECT& r) {
+    if (dpi <= 0) return;
+    if (dpi != Dpi) {
+        Dpi = dpi;
+        StopFade();
+        ScaleCaptionButtons();
+        // Nothing drawn at the old scale is used again.
+        FreeLayers();
+        regionSize_ = {};
+        Dirty = true;
+    }
+    SetWindowPos(Window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (Forgotten()) return;
+    LayoutCaptionButtons();
+    if (StatusBarHeight > 0) LayoutStatusBar();
+    InvalidateRect(Window, nullptr, FALSE);
 }
 
 LRESULT SkinnedFrame::OnFrameNcDestroy(UINT msg, WPARAM wp, LPARAM lp) {
@@ -123,7 +146,7 @@ void SkinnedFrame::OnPaint() {
 }
 
 void SkinnedFrame::OnDoubleClick(POINT at) {
-    if (at.y > CaptionHeight || !Resizable) return;
+    if (at.y > Px(CaptionHeight) || !Resizable) return;
     if (const int maximize = FindMaximizeButton()) OnCaptionButtonClick(maximize);
 }
 

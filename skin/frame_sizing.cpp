@@ -23,15 +23,16 @@ struct Zone {
     LPCSTR cursor;
 };
 
-// The border zone under a client point, or null; b is the band's width.
-const Zone* ZoneAt(POINT at, const RECT& R, int b) {
+// The border zone under a client point, or null; b is the band's width and
+// c the corner's side.
+const Zone* ZoneAt(POINT at, const RECT& R, int b, int c) {
     static const Zone kZones[] = {
         {WMSZ_LEFT, IDC_SIZEWE},         {WMSZ_RIGHT, IDC_SIZEWE},
         {WMSZ_TOP, IDC_SIZENS},          {WMSZ_BOTTOM, IDC_SIZENS},
         {WMSZ_TOPLEFT, IDC_SIZENWSE},    {WMSZ_TOPRIGHT, IDC_SIZENESW},
         {WMSZ_BOTTOMLEFT, IDC_SIZENESW}, {WMSZ_BOTTOMRIGHT, IDC_SIZENWSE},
     };
-    const int x = at.x, y = at.y, c = kCornerSize;
+    const int x = at.x, y = at.y;
     const bool sideBand = y > c && y < R.bottom - c;
     const bool topBand = x > c && x < R.right - c;
     const bool hit[] = {
@@ -64,11 +65,12 @@ SIZE TrackLimit(HWND hwnd, bool maximized) {
 
 void SkinnedFrame::BeginDragOrResize(POINT at, const RECT& client) {
     const RECT strip = StripRect();
-    if (at.x >= strip.left && at.x <= strip.right && at.y <= StripHeight && at.y >= kStripDragTop)
+    if (at.x >= strip.left && at.x <= strip.right && at.y <= StripHeight &&
+        at.y >= Px(kStripDragTop))
         return;
     if (!FrameEnabled) return;
     if (Resizable) {
-        if (const Zone* zone = ZoneAt(at, client, engine_.ResizeBorder)) {
+        if (const Zone* zone = ZoneAt(at, client, Px(engine_.ResizeBorder), Px(kCornerSize))) {
             SetCursor(LoadCursorA(nullptr, zone->cursor));
             Dirty = true;
             SendMessageW(Window, WM_SYSCOMMAND, SC_SIZE + zone->edge, 0);
@@ -80,13 +82,13 @@ void SkinnedFrame::BeginDragOrResize(POINT at, const RECT& client) {
 
 void SkinnedFrame::UpdateResizeCursor(POINT at, const RECT& client) {
     if (!Resizable) return;
-    if (const Zone* zone = ZoneAt(at, client, engine_.ResizeBorder))
+    if (const Zone* zone = ZoneAt(at, client, Px(engine_.ResizeBorder), Px(kCornerSize)))
         SetCursor(LoadCursorA(nullptr, zone->cursor));
 }
 
 void SkinnedFrame::OnGetMinMaxInfo(MINMAXINFO& info) const {
     const SIZE limit = TrackLimit(Window, Maximized);
-    info.ptMinTrackSize = {kMinTrackWidth, kMinTrackHeight};
+    info.ptMinTrackSize = {Px(kMinTrackWidth), Px(kMinTrackHeight)};
     info.ptMaxTrackSize = {limit.cx, limit.cy};
 }
 

@@ -21,7 +21,7 @@ CaptionButton MakeButton(CaptionButtonKind kind, int width, std::span<const unsi
                          std::span<const unsigned char> alternate, const char* tooltip) {
     CaptionButton b;
     b.kind = kind;
-    b.width = width;
+    b.width = b.width96 = width;
     b.height = kCaptionButtonHeight;
     b.image.assign(image.begin(), image.end());
     b.alternateImage.assign(alternate.begin(), alternate.end());
@@ -68,12 +68,9 @@ void AddStandardButtons(SkinnedFrame& f) {
                                      Globals().Tips.maximize.c_str()));
     buttons.push_back(MakeButton(CaptionButtonKind::Close, kCloseButtonWidth,
                                  assets::ImgCaptionClose, {}, Globals().Tips.close.c_str()));
-    int sum = 0;
-    for (const CaptionButton& b : buttons) sum += b.width;
-    // A pixel between neighbours, and the margin.
-    f.StripWidth = sum + (f.ButtonCount() - 1) + kStripMargin;
-    f.StripHeight = kStripHeight;
+    for (CaptionButton& b : buttons) b.standardPictures = true;
     f.StripY = 0;
+    f.ScaleCaptionButtons();
 }
 
 }  // namespace
@@ -86,6 +83,7 @@ void SkinEngine::SkinWindow(HWND hwnd, const SkinWindowOptions& o) {
     if (!hwnd || RecordOfWindow(hwnd) || TagOf(hwnd)) return;
     auto frame = std::make_unique<SkinnedFrame>(*this, hwnd);
     SkinnedFrame& f = *frame;
+    f.Dpi = win::DpiOf(hwnd);
     ResizeBorder = 3;
     ApplyOptions(f, o);
     AddStandardButtons(f);
@@ -120,12 +118,12 @@ int SkinEngine::AddCaptionButton(HWND hwnd, std::span<const unsigned char> image
                                  const std::string& tooltip, Handler handler) {
     SkinnedFrame* f = FrameOf(hwnd);
     if (!f) return 0;
-    f->StripWidth += kCaptionButtonPitch;
     CaptionButton b =
         MakeButton(CaptionButtonKind::Custom, kCaptionButtonWidth, image, {}, tooltip.c_str());
     b.handler = std::move(handler);
     // In front of the others.
     f->CaptionButtons.insert(f->CaptionButtons.begin(), std::move(b));
+    f->ScaleCaptionButtons();
     f->Tooltip.TooltipAddTool(RECT{}, tooltip.c_str(), UINT_PTR(f->ButtonCount()));
     f->LayoutCaptionButtons();
     return 1;
@@ -157,6 +155,10 @@ int SkinEngine::SetCaptionButtonImages(HWND hwnd, const CaptionPictures& picture
             if (p.restore) b.alternateImage = *p.restore;
         }
         if (b.kind == CaptionButtonKind::Close && p.close) b.image = *p.close;
+        if ((b.kind == CaptionButtonKind::Minimize && p.minimize) ||
+            (b.kind == CaptionButtonKind::Maximize && (p.maximize || p.restore)) ||
+            (b.kind == CaptionButtonKind::Close && p.close))
+            b.standardPictures = false;
     }
     for (int i = 1; i <= f->ButtonCount(); ++i) {
         gfx::GfxGraphics graphics;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "gfx/graphics.h"
 #include "skin/controls/kept_layer.h"
 
 namespace skin {
@@ -18,6 +19,14 @@ struct Entry {
     std::shared_ptr<gfx::GfxImage> image;  // null: the bytes do not decode
 };
 
+struct Resampled {
+    std::vector<unsigned char> bytes;
+    int width, height;
+    std::shared_ptr<gfx::GfxBitmap> image;
+};
+// Caption buttons and check boxes of a few scales.
+constexpr std::size_t kResampledKept = 24;
+
 struct Prepared {
     std::vector<unsigned char> bytes;  // the picture it was made from
     int layout;
@@ -26,8 +35,9 @@ struct Prepared {
 
 struct Cache {
     std::mutex lock;
-    std::list<Entry> entries;      // most recently used first
-    std::list<Prepared> prepared;  // likewise
+    std::list<Entry> entries;        // most recently used first
+    std::list<Prepared> prepared;    // likewise
+    std::list<Resampled> resampled;  // likewise
     long preparedMakes = 0;
 };
 
@@ -57,6 +67,33 @@ std::shared_ptr<gfx::GfxImage> DecodedPicture(std::span<const unsigned char> byt
     if (!image->LoadFromBytes(bytes)) image.reset();
     c.entries.push_front(Entry{std::vector<unsigned char>(bytes.begin(), bytes.end()), image});
     if (c.entries.size() > kCapacity) c.entries.pop_back();
+    return image;
+}
+
+std::shared_ptr<gfx::GfxImageBase> PictureAt(std::span<const unsigned char> bytes, int w, int h) {
+    std::shared_ptr<gfx::GfxImage> decoded = DecodedPicture(bytes);
+    if (!decoded || w <= 0 || h <= 0) return decoded;
+    if (int(decoded->GetImageWidth()) == w && int(decoded->GetImageHeight()) == h) return decoded;
+    Cache& c = TheCache();
+    std::lock_guard guard(c.lock);
+    for (auto it = c.resampled.begin(); it != c.resampled.end(); ++it) {
+        if (it->width == w && it->height == h && SameBytes(it->bytes, bytes)) {
+            c.resampled.splice(c.resampled.begin(), c.resampled, it);
+            return it->image;
+        }
+    }
+    auto image = std::make_shared<gfx::GfxBitmap>();
+    if (!image->Create(w, h, PixelFormat32bppPARGB)) return decoded;
+    {
+        gfx::GfxGraphics g;
+        if (!g.CreateFromImage(*image)) return decoded;
+        g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+        g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+        g.DrawImageRect(*decoded, 0, 0, float(w), float(h));
+    }
+    c.resampled.push_front(
+        Resampled{std::vector<unsigned char>(bytes.begin(), bytes.end()), w, h, image});
+    if (c.resampled.size() > kResampledKept) c.resampled.pop_back();
     return image;
 }
 
@@ -126,6 +163,7 @@ void ClearPictureCache() {
     std::lock_guard guard(c.lock);
     c.entries.clear();
     c.prepared.clear();
+    c.resampled.clear();
 }
 
 }  // namespace skin

@@ -19,6 +19,11 @@ namespace skin {
 // The caller may keep the image while it draws: a picture pushed out of the
 // cache lives on until its last holder lets go.
 std::shared_ptr<gfx::GfxImage> DecodedPicture(std::span<const unsigned char> bytes);
+// The same picture at width x height: the decoded one where it has that
+// size, else resampled once (a picture for another scale drawn down or up)
+// and kept, so that every pass draws it pixel for pixel alike.
+std::shared_ptr<gfx::GfxImageBase> PictureAt(std::span<const unsigned char> bytes, int width,
+                                             int height);
 // How many decoded pictures are kept now.
 std::size_t DecodedPictureCount();
 

@@ -15,6 +15,7 @@
 #include "skin/colours.h"
 #include "skin/controls/control_records.h"
 #include "skin/tooltip.h"
+#include "win/dpi.h"
 #include "win/handles.h"
 
 namespace skin {
@@ -106,6 +107,10 @@ class WindowSkinRecord {
     bool Forgotten() const { return forgotten_; }
 
     HWND Window = nullptr;
+    // The DPI the window is drawn at; every length the skin knows at 96 DPI
+    // goes through Px.
+    int Dpi = win::kDefaultDpi;
+    int Px(int length) const { return win::Scale(length, Dpi); }
     int CaptionHeight = 25;
     bool ShowTitle = true;
     bool FrameEnabled = true;

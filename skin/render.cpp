@@ -23,7 +23,7 @@ namespace {
 namespace gp = Gdiplus;
 
 constexpr int kRegionCorner = 5;
-constexpr float kBackgroundCorner = 4;
+constexpr int kBackgroundCorner = 4;
 // Both lines of the border are slightly see-through.
 constexpr int kBorderAlpha = 180;
 constexpr int kIconSize = 17;
@@ -111,7 +111,7 @@ struct TitleFace {
     gfx::GfxStringFormat format;
     bool ok = false;
     explicit TitleFace(const SkinnedFrame& rec) {
-        if (!font.CreateByName(rec.TitleFont.c_str(), float(rec.TitleFontSize),
+        if (!font.CreateByName(rec.TitleFont.c_str(), float(rec.Px(rec.TitleFontSize)),
                                rec.TitleBold ? gp::FontStyleBold : gp::FontStyleRegular,
                                gp::UnitWorld))
             return;
@@ -139,8 +139,9 @@ void DrawHaloText(gfx::GfxGraphics& g, const std::string& text, const gp::RectF&
     gfx::GfxSolidBrush halo, body;
     halo.CreateSolidFill(ToArgb(rec.TitleHaloColour, kHaloAlpha));
     body.CreateSolidFill(ToArgb(rec.TitleColour, 255));
+    const float one = float(rec.Px(1));
     for (const auto& s : kHaloShifts) {
-        const gp::RectF shifted(rect.X + s[0], rect.Y + s[1], rect.Width, rect.Height);
+        const gp::RectF shifted(rect.X + s[0] * one, rect.Y + s[1] * one, rect.Width, rect.Height);
         g.DrawString(text.c_str(), font, halo, shifted, &format);
     }
     g.DrawString(text.c_str(), font, body, rect, &format);
@@ -180,19 +181,19 @@ win::Bitmap MakeBufferBitmap(int w, int h) {
     return bitmap.GetHBITMAP(0);
 }
 
-void SetRoundRegion(HWND hwnd, const RECT& r, bool redraw) {
-    win::Region region(
-        CreateRoundRectRgn(0, 0, r.right + 1, r.bottom + 1, kRegionCorner, kRegionCorner));
+void SetRoundRegion(HWND hwnd, const RECT& r, bool redraw, int dpi) {
+    const int corner = win::Scale(kRegionCorner, dpi);
+    win::Region region(CreateRoundRectRgn(0, 0, r.right + 1, r.bottom + 1, corner, corner));
     // Once the system has it, the region is the system's to free.
     if (region && SetWindowRgn(hwnd, region.get(), redraw)) region.release();
 }
 
-void ApplyRoundRegion(HWND hwnd) {
+void ApplyRoundRegion(HWND hwnd, int dpi) {
     SetWindowRgn(hwnd, nullptr, TRUE);
     // A render must not take the activation from another window.
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SetRoundRegion(hwnd, ClientOf(hwnd));
+    SetRoundRegion(hwnd, ClientOf(hwnd), true, dpi);
 }
 
 void SkinnedFrame::CopyToScreen(const RECT& r, bool clipped) const {
@@ -235,9 +236,9 @@ void SkinnedFrame::EnsureRoundRegion(const RECT& r) {
     // render that asks for it paints the whole window (a resize has already
     // invalidated what it uncovered).
     if (regionSize_.cx == 0 && regionSize_.cy == 0)
-        ApplyRoundRegion(Window);
+        ApplyRoundRegion(Window, Dpi);
     else
-        SetRoundRegion(Window, r, false);
+        SetRoundRegion(Window, r, false, Dpi);
     // A region given while the window is hidden is given again once shown.
     regionSize_ = IsWindowVisible(Window) ? SIZE{r.right, r.bottom} : SIZE{};
 }
@@ -267,24 +268,25 @@ std::uint64_t SkinnedFrame::BaseKey() const {
         .Add(std::uint64_t(g.BaseColour))
         .Add(std::uint64_t(CaptionGloss))
         .Add(std::uint64_t(CaptionHeight))
-        .Add(std::uint64_t(FrameEnabled));
+        .Add(std::uint64_t(FrameEnabled))
+        .Add(std::uint64_t(Dpi));
     return key.value();
 }
 
 SkinnedFrame::TitlePlace SkinnedFrame::PlaceTitle() const {
     const RECT r = ClientOf(Window);
-    const int b = engine_.ResizeBorder;
-    const int x = b + kTitleLeft, y = b + kTitleTop;
-    const int width = r.right - StripWidth - kTitleGap - 2 * b;
-    return {{x, y - kIconRise}, {x + kTextIndent, y, x + kTextIndent + width, y + kTitleHeight}};
+    const int b = Px(engine_.ResizeBorder);
+    const int x = b + Px(kTitleLeft), y = b + Px(kTitleTop), indent = Px(kTextIndent);
+    const int width = r.right - StripWidth - Px(kTitleGap) - 2 * b;
+    return {{x, y - Px(kIconRise)}, {x + indent, y, x + indent + width, y + Px(kTitleHeight)}};
 }
 
 RECT SkinnedFrame::TitleRect() const {
     const TitlePlace p = PlaceTitle();
     // The halo reaches a pixel past the text's box; what lies under the
     // buttons is covered by them.
-    return {p.icon.x, p.icon.y, std::min<int>(ClientOf(Window).right, p.text.right + 1),
-            p.text.bottom + 1};
+    return {p.icon.x, p.icon.y, std::min<int>(ClientOf(Window).right, p.text.right + Px(1)),
+            p.text.bottom + Px(1)};
 }
 
 bool SkinnedFrame::ComposeTitle(const char* text, bool copy) {
@@ -307,6 +309,7 @@ bool SkinnedFrame::ComposeTitle(const char* text, bool copy) {
         .Add(std::uint64_t(TitleBold))
         .Add(std::uint64_t(TitleColour))
         .Add(std::uint64_t(TitleHaloColour))
+        .Add(std::uint64_t(Dpi))
         .Add(std::uint64_t(reinterpret_cast<std::uintptr_t>(Globals().AppIcon.get())))
         .Add(&t, sizeof t);
     // Drawn in the layer itself: the buttons under its right end stay as they are.
@@ -400,10 +403,19 @@ void SkinnedFrame::RenderAfresh() {
     HDC buffer = BackgroundDC.get();
     bufferBase_ = 0;
     gfx::GfxGraphics g;
-    g.CreateFromHDC(buffer);
-    PaintBackground(g);
-    if (FrameEnabled) PaintBorder(g);
-    g.Flush(gp::FlushIntentionSync);
+    if (Dpi == win::kDefaultDpi) {
+        g.CreateFromHDC(buffer);
+        PaintBackground(g);
+        if (FrameEnabled) PaintBorder(g);
+        g.Flush(gp::FlushIntentionSync);
+    } else {
+        // Scaled, the arcs' ends fall on half pixels, where GDI+ rounds by
+        // how far from the origin a corner lies (32-bit builds differ from
+        // 64-bit ones): every drawing takes its corners from the one model.
+        PaintBaseLayer(buffer, r.right, r.bottom);
+        g.CreateFromHDC(buffer);
+        ClipToOutline(g);
+    }
     // What the caption band and the status bar are restored from.
     BaseLayer.Invalidate();
     BaseLayer.Get(r.right, r.bottom, BaseKey(), [&](HDC dc, int w, int h) {
@@ -416,6 +428,11 @@ void SkinnedFrame::RenderAfresh() {
     }
     if (StatusBarHeight > 0)
         for (int part = 1; part <= int(StatusParts.size()); ++part) PaintStatusPart(g, true, part);
+    if (Dpi != win::kDefaultDpi) {
+        g.DeleteGraphics();
+        if (const std::optional<PixelView> pixels = PixelsOf(buffer))
+            FrameEdges::Rekey(*pixels, Dpi);
+    }
     Dirty = false;
 }
 
@@ -440,7 +457,7 @@ void SkinnedFrame::PaintBackground(gfx::GfxGraphics& g, int W, int H) {
     g.Clear(ToArgb(kTransparentKey, 255));
     gfx::GfxPath outline;
     outline.Create();
-    AddRoundRect(outline, 0, 0, float(W), float(H), kBackgroundCorner);
+    AddRoundRect(outline, 0, 0, float(W), float(H), Px(kBackgroundCorner));
     g.SetClipPath(outline, gp::CombineModeReplace);
     FillBase(g, outline);
     PaintPictureAndGloss(g, W, H);
@@ -460,8 +477,9 @@ void SkinnedFrame::PaintPictureAndGloss(gfx::GfxGraphics& g, int W, int H) const
     }
     if (CaptionGloss) {
         gfx::GfxLinearBrush gloss;
-        if (gloss.Create({0, 0}, {0, float(CaptionHeight)}, ToArgb(kWhite, 150), ToArgb(kWhite, 0)))
-            g.FillRectangle(gloss, 0, 0, float(W), float(CaptionHeight));
+        const float height = float(Px(CaptionHeight));
+        if (gloss.Create({0, 0}, {0, height}, ToArgb(kWhite, 150), ToArgb(kWhite, 0)))
+            g.FillRectangle(gloss, 0, 0, float(W), height);
     }
 }
 
@@ -470,7 +488,7 @@ void SkinnedFrame::PaintPictureAndGloss(gfx::GfxGraphics& g, int W, int H) const
 // edges, where the rounded outline and the border differ from the picture
 // alone, from the model that FrameEdges keeps.
 void SkinnedFrame::PaintBaseLayer(HDC dc, int W, int H) {
-    std::optional<PixelView> pixels = FrameEdges::Fits(W, H) ? PixelsOf(dc) : std::nullopt;
+    std::optional<PixelView> pixels = FrameEdges::Fits(W, H, Dpi) ? PixelsOf(dc) : std::nullopt;
     if (pixels && (pixels->width != W || pixels->height != H)) pixels.reset();
     if (pixels) FillOpaque(*pixels, RECT{0, 0, W, H}, BaseColourOf(*this));
     {
@@ -485,7 +503,7 @@ void SkinnedFrame::PaintBaseLayer(HDC dc, int W, int H) {
         }
     }
     GdiFlush();
-    if (FrameEdges::Apply(*pixels, FrameEnabled)) return;
+    if (FrameEdges::Apply(*pixels, FrameEnabled, Dpi)) return;
     gfx::GfxGraphics g;
     if (!g.CreateFromHDC(dc)) return;
     PaintBackground(g, W, H);
@@ -498,7 +516,7 @@ void SkinnedFrame::ClipToOutline(gfx::GfxGraphics& g) const {
 }
 
 void SkinnedFrame::ClipToOutline(gfx::GfxGraphics& g, int W, int H) const {
-    ClipToRoundOutline(g, W, H);
+    ClipToRoundOutline(g, W, H, Dpi);
 }
 
 void SkinnedFrame::PaintBorder(gfx::GfxGraphics& g) {
@@ -506,25 +524,30 @@ void SkinnedFrame::PaintBorder(gfx::GfxGraphics& g) {
     PaintBorder(g, r.right, r.bottom);
 }
 
-void SkinnedFrame::PaintBorder(gfx::GfxGraphics& g, int W, int H) { DrawFrameBorder(g, W, H); }
+void SkinnedFrame::PaintBorder(gfx::GfxGraphics& g, int W, int H) { DrawFrameBorder(g, W, H, Dpi); }
 
-void ClipToRoundOutline(gfx::GfxGraphics& g, int W, int H) {
+void ClipToRoundOutline(gfx::GfxGraphics& g, int W, int H, int dpi) {
     gfx::GfxPath outline;
     outline.Create();
-    AddRoundRect(outline, 0, 0, float(W), float(H), kBackgroundCorner);
+    AddRoundRect(outline, 0, 0, float(W), float(H), win::Scale(kBackgroundCorner, dpi));
     g.SetClipPath(outline, gp::CombineModeReplace);
 }
 
-void DrawFrameBorder(gfx::GfxGraphics& g, int width, int height) {
+void DrawFrameBorder(gfx::GfxGraphics& g, int width, int height, int dpi) {
     const float W = float(width), H = float(height);
+    // Lines as wide as the scale makes a pixel, each centred where a line
+    // that wide lies along the edge.
+    const int line = win::Scale(1, dpi);
+    const float centre = float(line - 1) / 2, l = float(line);
     gfx::GfxPath outer, inner;
     outer.Create();
     inner.Create();
-    AddRoundRect(outer, 0, 0, W - 1, H - 1, 7);
-    AddRoundRect(inner, 1, 1, W - 3, H - 3, 6);
+    AddRoundRect(outer, centre, centre, W - 1 - 2 * centre, H - 1 - 2 * centre, win::Scale(7, dpi));
+    AddRoundRect(inner, l + centre, l + centre, W - 1 - 2 * (l + centre), H - 1 - 2 * (l + centre),
+                 win::Scale(6, dpi));
     gfx::GfxPen dark, light;
-    dark.Create(ToArgb(kBlack, kBorderAlpha), 1);
-    light.Create(ToArgb(kWhite, kBorderAlpha), 1);
+    dark.Create(ToArgb(kBlack, kBorderAlpha), l);
+    light.Create(ToArgb(kWhite, kBorderAlpha), l);
     g.DrawPath(dark, outer);
     g.DrawPath(light, inner);
 }
@@ -534,7 +557,7 @@ void SkinnedFrame::PaintTitle(gfx::GfxGraphics& g, bool noCopy, const char* text
     const TitlePlace p = PlaceTitle();
     // The band restored and copied includes the icon, so that it is never
     // blended over itself.
-    const RECT band{p.icon.x, p.icon.y, p.text.right - kTextIndent, p.text.bottom};
+    const RECT band{p.icon.x, p.icon.y, p.text.right - Px(kTextIndent), p.text.bottom};
     HDC buffer = BackgroundDC.get();
     if (!noCopy) {
         g.CreateFromHDC(buffer);
@@ -558,19 +581,21 @@ bool SkinnedFrame::LayTitleInk(HDC dc, const RECT& t, const std::string& title) 
         .Add(std::uint64_t(TitleBold))
         .Add(std::uint64_t(TitleColour))
         .Add(std::uint64_t(TitleHaloColour))
+        .Add(std::uint64_t(Dpi))
         .Add(&t.left, sizeof t.left)
         .Add(&t.top, sizeof t.top)
         .Add(std::uint64_t(h));
     TitleInk& ink = titleInk_;
     // A text that fits its width with room to spare is laid out the same in
     // any width that still leaves that room: a new window width keeps it.
-    const int room = TitleFontSize + 2;
+    const int room = Px(TitleFontSize + 2);
     const bool keeps =
         ink.key == key.value() && !ink.body.empty() &&
         (ink.layoutWidth == T || (ink.inkRight + room <= p.text.right &&
                                   ink.inkRight + room <= p.text.left + ink.layoutWidth));
     if (!keeps) {
-        const gp::RectF rect(float(p.text.left), float(p.text.top), float(T), float(kTitleHeight));
+        const gp::RectF rect(float(p.text.left), float(p.text.top), float(T),
+                             float(Px(kTitleHeight)));
         TitleFace face(*this);
         if (!face.ok) return false;
         auto drawn = [&](gp::ARGB colour) {
@@ -599,13 +624,13 @@ bool SkinnedFrame::LayTitleInk(HDC dc, const RECT& t, const std::string& title) 
     const std::optional<PixelView> pixels = PixelsOf(dc);
     if (!pixels || pixels->width != w || pixels->height != h) return false;
     if (HICON icon = Globals().AppIcon.get()) {
-        DrawIconEx(dc, p.icon.x - t.left, p.icon.y - t.top, icon, kIconSize, kIconSize, 0, nullptr,
-                   DI_NORMAL);
+        DrawIconEx(dc, p.icon.x - t.left, p.icon.y - t.top, icon, Px(kIconSize), Px(kIconSize), 0,
+                   nullptr, DI_NORMAL);
         GdiFlush();
     }
     // As DrawHaloText draws it: the halo four times, shifted, then the text.
     for (const auto& s : kHaloShifts)
-        LayInk(*pixels, ink.halo, ink.width, int(s[0]), int(s[1]), kHaloAlpha);
+        LayInk(*pixels, ink.halo, ink.width, int(s[0]) * Px(1), int(s[1]) * Px(1), kHaloAlpha);
     LayInk(*pixels, ink.body, ink.width, 0, 0, 255);
     return true;
 }
@@ -614,11 +639,11 @@ void SkinnedFrame::DrawTitle(gfx::GfxGraphics& g, HDC dc, POINT shift, const std
     const TitlePlace p = PlaceTitle();
     g.Flush(gp::FlushIntentionSync);
     if (HICON icon = Globals().AppIcon.get())
-        DrawIconEx(dc, p.icon.x + shift.x, p.icon.y + shift.y, icon, kIconSize, kIconSize, 0,
-                   nullptr, DI_NORMAL);
+        DrawIconEx(dc, p.icon.x + shift.x, p.icon.y + shift.y, icon, Px(kIconSize), Px(kIconSize),
+                   0, nullptr, DI_NORMAL);
     DrawHaloText(g, title,
                  gp::RectF(float(p.text.left + shift.x), float(p.text.top + shift.y),
-                           float(p.Width()), float(kTitleHeight)),
+                           float(p.Width()), float(Px(kTitleHeight))),
                  *this);
 }
 

@@ -182,8 +182,8 @@ win::Bitmap MakeBufferBitmap(int w, int h);
 // the origin); the system owns the region afterwards (render.cpp). Without
 // `redraw` nothing is invalidated: for a caller that paints the whole window
 // at once.
-void SetRoundRegion(HWND hwnd, const RECT& rect, bool redraw = true);
+void SetRoundRegion(HWND hwnd, const RECT& rect, bool redraw = true, int dpi = win::kDefaultDpi);
 // The rounded region over the client area, set again from scratch (render.cpp).
-void ApplyRoundRegion(HWND hwnd);
+void ApplyRoundRegion(HWND hwnd, int dpi = win::kDefaultDpi);
 
 }  // namespace skin

@@ -112,7 +112,9 @@ class SkinnedFrame final : public WindowSkinRecord {
     // the previous one stays when the new one is unusable.
     bool SetOwnBackground(std::span<const unsigned char> bytes, BackgroundLayout mode);
 
-    // Caption buttons (caption_buttons.cpp).
+    // Caption buttons (caption_buttons.cpp). Sizes, strip and pictures at
+    // the window's DPI.
+    void ScaleCaptionButtons();
     void LayoutCaptionButtons();
     int HitTestCaptionButtons(int x, int y) const;
     int FindMaximizeButton() const;
@@ -199,6 +201,9 @@ class SkinnedFrame final : public WindowSkinRecord {
     void OnDrawItem(const DRAWITEMSTRUCT& item);
     HBRUSH OnControlColour(UINT msg, HDC dc, HWND control);
     void OnActivateApp(bool active);
+    // The window moved to a monitor of another scale, or the scale changed:
+    // everything at the new DPI, at the rectangle the system suggests.
+    void OnDpiChanged(int dpi, const RECT& suggested);
     // Highlight fades: the mouse entered or left a button.
     void TrackCaptionHover(POINT at);
     // Paints one button in its normal state (no fade when `alpha` is absent).

@@ -1,0 +1,280 @@
+// Frames at display scales above 100 %: a WM_DPICHANGED lays the window at
+// the rectangle it suggests, with its caption buttons, border, corners and
+// region at the new scale; the kept layers look as a drawing afresh at that
+// scale; back at 96 DPI nothing differs from a window that never left it.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "assets/pictures.h"
+#include "skin/controls/kept_layer.h"
+#include "skin/frame_pixels.h"
+#include "skin_frame_support.h"
+#include "support/test_support.h"
+#include "win/dpi.h"
+#include "win/gdi_count.h"
+
+namespace {
+
+using namespace skin_testing;
+
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new SkinEnvironment);
+
+constexpr int kMainWidth = 495, kMainHeight = 235;
+constexpr int kTolerance = 2;
+constexpr int kDpis[] = {120, 144, 192};
+
+RECT WindowRect(HWND hwnd) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    return r;
+}
+
+RECT ClientRect(HWND hwnd) {
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    return r;
+}
+
+class FrameAtDpi : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_ = skin::Globals().BackgroundImage;
+        savedMode_ = skin::Globals().BackgroundMode;
+        skin::Globals().FirstSizePending = 0;
+        Engine().SetBackground({.bytes = assets::ImgBackground,
+                                .accent = 0xF8D976,
+                                .layout = skin::BackgroundLayout::Stretched});
+    }
+    void TearDown() override {
+        for (HWND h : windows_)
+            if (IsWindow(h)) DestroyWindow(h);
+        skin::Globals().BackgroundImage = saved_;
+        skin::Globals().BackgroundMode = savedMode_;
+    }
+    HWND Skinned(int w, int h, skin::SkinWindowOptions o, DWORD style = WS_MINIMIZEBOX) {
+        HWND hwnd = MakeProbeWindow(w, h, style, "Vantorel 1.0.0");
+        windows_.push_back(hwnd);
+        Engine().SkinWindow(hwnd, o);
+        RecordFor(hwnd)->RenderWindow(false);
+        return hwnd;
+    }
+    // What the system sends: the new DPI, and the window's rectangle at it.
+    static void ChangeDpi(HWND hwnd, int dpi, RECT suggested) {
+        SendMessageA(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+    }
+    // The window's 96-DPI rectangle scaled about its top-left corner.
+    static RECT ScaledFrom(const RECT& at96, int dpi) {
+        return {at96.left, at96.top, at96.left + win::Scale(at96.right - at96.left, dpi),
+                at96.top + win::Scale(at96.bottom - at96.top, dpi)};
+    }
+    static std::vector<std::uint32_t> Buffer(HWND hwnd, const RECT& r) {
+        return Pixels(RecordFor(hwnd)->BackgroundDC.get(), r);
+    }
+    std::vector<HWND> windows_;
+
+  private:
+    skin::Bytes saved_;
+    skin::BackgroundLayout savedMode_{};
+};
+
+struct ButtonPlace {
+    POINT centreFromTopRight;  // x measured leftwards from the right edge
+    int width, hitWidth, height;
+};
+
+std::vector<ButtonPlace> Places(HWND hwnd) {
+    const skin::SkinnedFrame& f = *RecordFor(hwnd);
+    const int right = ClientRect(hwnd).right;
+    std::vector<ButtonPlace> out;
+    for (int i = 1; i <= f.ButtonCount(); ++i) {
+        const skin::CaptionButton& b = *f.Button(i);
+        out.push_back({{right - int(b.left + b.rectWidth / 2), int(b.top + b.rectHeight / 2)},
+                       b.width,
+                       int(b.rectWidth),
+                       b.height});
+    }
+    return out;
+}
+
+TEST_F(FrameAtDpi,
+       TheWindowTakesTheSuggestedRectangleAndItsCaptionButtonsAreHitAtTheirScaledPlaces) {
+    for (int dpi : kDpis) {
+        SCOPED_TRACE(testing::Message() << dpi << " DPI");
+        HWND hwnd = Skinned(kMainWidth, kMainHeight, MainLikeOptions(), WS_MINIMIZEBOX);
+        const std::vector<ButtonPlace> at96 = Places(hwnd);
+        ASSERT_EQ(at96.size(), 3u);
+        const RECT suggested = ScaledFrom(WindowRect(hwnd), dpi);
+        ChangeDpi(hwnd, dpi, suggested);
+        const RECT now = WindowRect(hwnd);
+        EXPECT_EQ(now.left, suggested.left);
+        EXPECT_EQ(now.top, suggested.top);
+        EXPECT_EQ(now.right, suggested.right);
+        EXPECT_EQ(now.bottom, suggested.bottom);
+        skin::SkinnedFrame& f = *RecordFor(hwnd);
+        EXPECT_EQ(f.Dpi, dpi);
+        const int right = ClientRect(hwnd).right;
+        for (int i = 1; i <= f.ButtonCount(); ++i) {
+            SCOPED_TRACE(testing::Message() << "button " << i);
+            const ButtonPlace& p = at96[size_t(i - 1)];
+            const skin::CaptionButton& b = *f.Button(i);
+            EXPECT_NEAR(b.width, win::Scale(p.width, dpi), 1);
+            EXPECT_NEAR(int(b.rectWidth), win::Scale(p.hitWidth, dpi), 1);
+            EXPECT_NEAR(b.height, win::Scale(p.height, dpi), 1);
+            const int x = right - win::Scale(p.centreFromTopRight.x, dpi);
+            const int y = win::Scale(p.centreFromTopRight.y, dpi);
+            EXPECT_EQ(f.HitTestCaptionButtons(x, y), i) << "at " << x << ", " << y;
+        }
+        // A click at the close button's scaled centre closes.
+        const ButtonPlace& close = at96.back();
+        const LPARAM at = MAKELPARAM(right - win::Scale(close.centreFromTopRight.x, dpi),
+                                     win::Scale(close.centreFromTopRight.y, dpi));
+        SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageA(hwnd, WM_LBUTTONUP, 0, at);
+        ASSERT_FALSE(SeenBy(hwnd).sysCommands.empty());
+        EXPECT_EQ(SeenBy(hwnd).sysCommands.back(), WPARAM(SC_CLOSE));
+        DestroyWindow(hwnd);
+    }
+}
+
+struct FrameCase {
+    const char* name;
+    int width, height;
+    bool help;
+    DWORD style;
+    bool frame = true;
+    bool gloss = false;
+};
+
+const FrameCase kFrames[] = {
+    {"main window", kMainWidth, kMainHeight, true, WS_MINIMIZEBOX},
+    {"resizable, maximize box", 320, 200, false, WS_MINIMIZEBOX | WS_MAXIMIZEBOX},
+    {"caption gloss, odd size", 401, 203, true, WS_MINIMIZEBOX, true, true},
+    {"no frame", 300, 180, false, 0, false},
+};
+
+TEST_F(FrameAtDpi, TheLayersLookAsDrawnAfreshAtEveryScale) {
+    for (const FrameCase& c : kFrames) {
+        for (int dpi : kDpis) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << dpi << " DPI");
+            skin::SkinWindowOptions o = MainLikeOptions(c.help);
+            o.resizable = c.style & WS_MAXIMIZEBOX ? 1 : 0;
+            o.frameEnabled = c.frame;
+            o.captionGloss = c.gloss;
+            HWND hwnd = Skinned(c.width, c.height, o, c.style);
+            ChangeDpi(hwnd, dpi, ScaledFrom(WindowRect(hwnd), dpi));
+            skin::SkinnedFrame& f = *RecordFor(hwnd);
+            f.RenderWindow(false);
+            const RECT client = ClientRect(hwnd);
+            const auto composed = Buffer(hwnd, client);
+            f.RenderAfresh();
+            const auto fresh = Buffer(hwnd, client);
+            EXPECT_LE(Worst(composed, fresh), kTolerance) << WorstAt(composed, fresh, client.right);
+            // Every face of each caption button, lit and unlit.
+            for (int i = 1; i <= f.ButtonCount(); ++i)
+                for (int alpha : {0, 240}) {
+                    const RECT face = f.FaceRect(i);
+                    f.RenderWindow(false);
+                    ASSERT_TRUE(f.ComposeCaptionButton(i, alpha, false));
+                    const auto kept = Buffer(hwnd, face);
+                    f.RenderWindow(false);
+                    gfx::GfxGraphics g;
+                    f.PaintCaptionButton(i, g, false, false, alpha);
+                    EXPECT_LE(Worst(kept, Buffer(hwnd, face)), kTolerance)
+                        << "button " << i << ", alpha " << alpha;
+                }
+            DestroyWindow(hwnd);
+        }
+    }
+}
+
+// The region's rectangles, as the system hands them out.
+std::vector<unsigned char> RegionBytes(HRGN region) {
+    const DWORD size = GetRegionData(region, 0, nullptr);
+    std::vector<unsigned char> bytes(size);
+    if (!size || GetRegionData(region, size, reinterpret_cast<RGNDATA*>(bytes.data())) != size)
+        return {};
+    return bytes;
+}
+
+TEST_F(FrameAtDpi, TheRegionBorderAndCornersAreScaled) {
+    // On the plain base colour, so that a line's pixels are the same wherever
+    // it lies.
+    skin::Globals().BackgroundImage.clear();
+    for (int dpi : {96, 144, 192}) {
+        SCOPED_TRACE(testing::Message() << dpi << " DPI");
+        HWND hwnd = Skinned(kMainWidth, kMainHeight, MainLikeOptions());
+        ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+        ChangeDpi(hwnd, dpi, ScaledFrom(WindowRect(hwnd), dpi));
+        skin::SkinnedFrame& f = *RecordFor(hwnd);
+        f.RenderWindow(true);
+        const RECT client = ClientRect(hwnd);
+        win::Region shown(CreateRectRgn(0, 0, 0, 0));
+        ASSERT_NE(GetWindowRgn(hwnd, shown.get()), ERROR);
+        const int corner = win::Scale(5, dpi);
+        win::Region expected(
+            CreateRoundRectRgn(0, 0, client.right + 1, client.bottom + 1, corner, corner));
+        win::Region window(CreateRectRgn(0, 0, client.right, client.bottom));
+        CombineRgn(expected.get(), expected.get(), window.get(), RGN_AND);
+        EXPECT_EQ(RegionBytes(shown.get()), RegionBytes(expected.get()));
+
+        // Half way down the left edge: the dark line, then the light one, each
+        // as wide as the scale makes a pixel, then the base colour.
+        const int line = win::Scale(1, dpi), y = client.bottom / 2;
+        const auto row = Buffer(hwnd, RECT{0, y, 3 * line + 1, y + 1});
+        for (int x = 0; x < line; ++x) {
+            EXPECT_EQ(row[size_t(x)], row[0]) << "dark line, column " << x;
+            EXPECT_EQ(row[size_t(line + x)], row[size_t(line)]) << "light line, column " << x;
+        }
+        EXPECT_LT(row[0] & 0xFF, row[size_t(line)] & 0xFF) << "the outer line is the darker";
+        EXPECT_NE(row[size_t(2 * line)], row[size_t(line)]) << "the border ends after two lines";
+        DestroyWindow(hwnd);
+    }
+}
+
+TEST_F(FrameAtDpi, BackAt96DpiAWindowIsPixelForPixelOneThatNeverLeftIt) {
+    HWND stayed = Skinned(kMainWidth, kMainHeight, MainLikeOptions());
+    HWND travelled = Skinned(kMainWidth, kMainHeight, MainLikeOptions());
+    const RECT at96 = WindowRect(travelled);
+    ChangeDpi(travelled, 192, ScaledFrom(at96, 192));
+    RecordFor(travelled)->RenderWindow(false);
+    ChangeDpi(travelled, 144, ScaledFrom(at96, 144));
+    RecordFor(travelled)->RenderWindow(false);
+    ChangeDpi(travelled, 96, at96);
+    RecordFor(stayed)->RenderWindow(false);
+    RecordFor(travelled)->RenderWindow(false);
+    const RECT client = ClientRect(stayed);
+    ASSERT_EQ(ClientRect(travelled).right, client.right);
+    ASSERT_EQ(ClientRect(travelled).bottom, client.bottom);
+    const auto a = Buffer(stayed, client), b = Buffer(travelled, client);
+    EXPECT_EQ(Worst(a, b), 0) << WorstAt(a, b, client.right);
+    EXPECT_EQ(RecordFor(travelled)->StripWidth, RecordFor(stayed)->StripWidth);
+}
+
+TEST_F(FrameAtDpi, ScaleChangesLeaveTheGdiCountWhereItWasOnceTheWindowGoes) {
+    const long baseline = win::gdi_count::Live();
+    HWND hwnd = Skinned(kMainWidth, kMainHeight, MainLikeOptions());
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    const RECT at96 = WindowRect(hwnd);
+    std::size_t bytes96 = 0, bytes192 = 0;
+    for (int round = 0; round < 5; ++round)
+        for (int dpi : {192, 120, 144, 96}) {
+            ChangeDpi(hwnd, dpi, ScaledFrom(at96, dpi));
+            skin::SkinnedFrame& f = *RecordFor(hwnd);
+            f.RenderWindow(true);
+            // A lit button's faces are kept too.
+            f.ComposeCaptionButton(1, 240, true);
+            if (dpi == 96) bytes96 = f.LayerBytes();
+            if (dpi == 192) bytes192 = f.LayerBytes();
+        }
+    EXPECT_GT(bytes192, 3 * bytes96) << "layers drawn at 192 DPI hold four times the pixels";
+    RecordProperty("layer_bytes_96", std::to_string(bytes96));
+    RecordProperty("layer_bytes_192", std::to_string(bytes192));
+    std::printf("kept layers of the main window: %zu bytes at 96 DPI, %zu at 192 (x%.2f)\n",
+                bytes96, bytes192, double(bytes192) / double(bytes96 ? bytes96 : 1));
+    DestroyWindow(hwnd);
+    EXPECT_EQ(win::gdi_count::Live(), baseline);
+}
+
+}  // namespace
