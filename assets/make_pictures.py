@@ -1,9 +1,15 @@
 #!/usr/bin/python3
-"""Draws the skin's pictures into assets/pictures/.
+"""Draws the skin's pictures into assets/pictures/, each at 100 %, 150 % and 200 %.
 
 Run by hand after changing a picture (Debian's python3 with python3-pil):
     /usr/bin/python3 assets/make_pictures.py [--sheet out.png]
 The build embeds the committed files; it never runs this script.
+
+Every picture is described once, in the pixels of its 100 % size, and drawn at
+each scale k: sizes and coordinates are multiplied by k and anti-aliased shapes
+are supersampled at the target size, so a 150 % picture is drawn, not stretched.
+The 100 % files are name.png / background.jpg, the others name_150.png,
+name_200.png and so on.
 """
 import math
 import os
@@ -16,29 +22,52 @@ from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageCms
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "pictures")
 SS = 8  # supersampling factor for anti-aliased shapes
+# Scale factor and the suffix of its files; the DPI each is drawn for is 96 x k.
+SCALES = ((1, ""), (1.5, "_150"), (2, "_200"))
 
 # sRGB primaries and white point, as the cHRM chunk stores them (x 100000).
 CHRM = struct.pack(">8I", 31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000)
 SRGB_ICC = ImageCms.ImageCmsProfile(ImageCms.createProfile("sRGB")).tobytes()
+# LittleCMS stamps the profile's header with the time of the run; a fixed stamp (the one
+# the committed pictures carry) lets a rerun write the same bytes.
+SRGB_ICC = SRGB_ICC[:24] + struct.pack(">6H", 2026, 12, 12, 22, 34, 36) + SRGB_ICC[36:]
 
 
-def save_png(img, name, icc=True):
+def px(length, k):
+    """A length of the 100 % description in whole pixels at scale k, halves rounded up."""
+    return math.floor(length * k + 0.5)
+
+
+def scaled(size, k):
+    return tuple(px(v, k) for v in size)
+
+
+def file_name(name, k):
+    stem, ext = os.path.splitext(name)
+    return stem + dict(SCALES)[k] + ext
+
+
+def save_png(img, name, k, icc=True):
     from PIL.PngImagePlugin import PngInfo
 
     assert img.mode == "RGBA"
     info = PngInfo()
     info.add(b"cHRM", CHRM)
-    kw = {"pnginfo": info, "dpi": (96, 96), "optimize": True}
+    # The DPI the picture is drawn for, so that a draw at its physical size keeps its look.
+    dpi = round(96 * k)
+    kw = {"pnginfo": info, "dpi": (dpi, dpi), "optimize": True}
     if icc:
         kw["icc_profile"] = SRGB_ICC
-    img.save(os.path.join(OUT, name), "PNG", **kw)
+    img.save(os.path.join(OUT, file_name(name, k)), "PNG", **kw)
 
 
-def coverage(size, draw_fn):
-    """Anti-aliased 8-bit coverage mask: draw_fn paints white on a supersampled L image."""
+def coverage(size, draw_fn, k=1):
+    """Anti-aliased 8-bit coverage mask: draw_fn paints white on a supersampled L image,
+    its coordinates multiplied by s (the supersampling times the scale)."""
     w, h = size
     big = Image.new("L", (w * SS, h * SS), 0)
-    draw_fn(ImageDraw.Draw(big), SS)
+    s = SS * k
+    draw_fn(ImageDraw.Draw(big), int(s) if s == int(s) else s)
     return big.resize((w, h), Image.BOX)
 
 
@@ -63,8 +92,11 @@ def lerp3(c1, c2, t):
     return tuple(int(round(lerp(x, y, t))) for x, y in zip(c1, c2))
 
 
-def background():
-    w, h = 539, 262
+def background(k):
+    # The clouds are placed in 100 % coordinates, so every scale makes the same random
+    # draws in the same order; only the drawing multiplies by k.
+    w0, h0 = 539, 262
+    w, h = scaled((w0, h0), k)
     img = Image.new("RGB", (w, h))
     d = ImageDraw.Draw(img)
     top, mid, low = (22, 104, 214), (92, 164, 238), (178, 218, 248)
@@ -76,31 +108,34 @@ def background():
             c = lerp3(mid, low, (t - 0.55) / 0.45)
         d.line([(0, y), (w, y)], fill=c)
 
+    def box(x0, y0, x1, y1):
+        return [x0 * k, y0 * k, x1 * k, y1 * k]
+
     # Clouds: many soft puffs along the lower third, tops lit, bases a little grey-blue.
     rnd = random.Random(20240611)
     puffs = Image.new("L", (w, h), 0)
     shade = Image.new("L", (w, h), 0)
     pd, sd = ImageDraw.Draw(puffs), ImageDraw.Draw(shade)
     x = -30
-    while x < w + 30:
+    while x < w0 + 30:
         cy = rnd.uniform(190, 214)
         for _ in range(rnd.randint(3, 6)):
             rx = rnd.uniform(18, 46)
             ry = rx * rnd.uniform(0.45, 0.7)
-            px = x + rnd.uniform(-20, 20)
-            py = cy + rnd.uniform(-14, 10)
+            ex = x + rnd.uniform(-20, 20)
+            ey = cy + rnd.uniform(-14, 10)
             a = rnd.randint(150, 235)
-            pd.ellipse([px - rx, py - ry, px + rx, py + ry], fill=a)
-            sd.ellipse([px - rx * 0.9, py, px + rx * 0.9, py + ry * 1.1], fill=int(a * 0.5))
+            pd.ellipse(box(ex - rx, ey - ry, ex + rx, ey + ry), fill=a)
+            sd.ellipse(box(ex - rx * 0.9, ey, ex + rx * 0.9, ey + ry * 1.1), fill=int(a * 0.5))
         x += rnd.uniform(28, 52)
     # A lower, flatter bank so the band reads as a horizon of clouds.
     for i in range(40):
-        px = rnd.uniform(-20, w + 20)
+        ex = rnd.uniform(-20, w0 + 20)
         rx = rnd.uniform(30, 70)
-        py = rnd.uniform(226, 246)
-        pd.ellipse([px - rx, py - rx * 0.3, px + rx, py + rx * 0.3], fill=rnd.randint(110, 190))
-    puffs = puffs.filter(ImageFilter.GaussianBlur(6))
-    shade = shade.filter(ImageFilter.GaussianBlur(9))
+        ey = rnd.uniform(226, 246)
+        pd.ellipse(box(ex - rx, ey - rx * 0.3, ex + rx, ey + rx * 0.3), fill=rnd.randint(110, 190))
+    puffs = puffs.filter(ImageFilter.GaussianBlur(6 * k))
+    shade = shade.filter(ImageFilter.GaussianBlur(9 * k))
     img = Image.composite(Image.new("RGB", (w, h), (255, 255, 255)), img, puffs)
     img = Image.composite(Image.new("RGB", (w, h), (196, 214, 232)), img, scale_mask(shade, 0.55))
 
@@ -108,28 +143,30 @@ def background():
     wisp = Image.new("L", (w, h), 0)
     wd = ImageDraw.Draw(wisp)
     for i in range(7):
-        px = rnd.uniform(0, w)
-        py = rnd.uniform(120, 165)
+        ex = rnd.uniform(0, w0)
+        ey = rnd.uniform(120, 165)
         rx = rnd.uniform(40, 90)
-        wd.ellipse([px - rx, py - 4, px + rx, py + 4], fill=rnd.randint(40, 80))
-    wisp = wisp.filter(ImageFilter.GaussianBlur(5))
+        wd.ellipse(box(ex - rx, ey - 4, ex + rx, ey + 4), fill=rnd.randint(40, 80))
+    wisp = wisp.filter(ImageFilter.GaussianBlur(5 * k))
     img = Image.composite(Image.new("RGB", (w, h), (255, 255, 255)), img, wisp)
 
     # Faint blue horizon along the bottom edge.
+    band = px(14, k)
     hz = Image.new("L", (w, h), 0)
     hd = ImageDraw.Draw(hz)
-    for y in range(h - 14, h):
-        hd.line([(0, y), (w, y)], fill=int(150 * ((y - (h - 14)) / 13) ** 1.6))
+    for y in range(h - band, h):
+        hd.line([(0, y), (w, y)], fill=int(150 * ((y - (h - band)) / (band - 1)) ** 1.6))
     img = Image.composite(Image.new("RGB", (w, h), (120, 172, 226)), img, hz)
 
+    dpi = round(96 * k)
     img.save(
-        os.path.join(OUT, "background.jpg"),
+        os.path.join(OUT, file_name("background.jpg", k)),
         "JPEG",
         quality=80,
         optimize=True,
         progressive=False,
         subsampling="4:2:0",
-        dpi=(96, 96),
+        dpi=(dpi, dpi),
     )
 
 
@@ -153,51 +190,80 @@ def glass(size):
     return img
 
 
-def caption(size, glyph_mask):
+def caption(size, glyph_mask, k):
     """glass, then a soft grey shadow one pixel down-right, then the white glyph."""
     base = glass(size)
     shifted = Image.new("L", size, 0)
-    shifted.paste(glyph_mask, (1, 1))  # unlike ImageChops.offset, nothing wraps around
-    shadow_mask = shifted.filter(ImageFilter.GaussianBlur(0.7))
+    step = px(1, k)
+    shifted.paste(glyph_mask, (step, step))  # unlike ImageChops.offset, nothing wraps around
+    shadow_mask = shifted.filter(ImageFilter.GaussianBlur(0.7 * k))
     shadow_mask = scale_mask(shadow_mask, 0.75)
     base = Image.alpha_composite(base, solid(size, (40, 40, 40), shadow_mask))
     return Image.alpha_composite(base, solid(size, (255, 255, 255), glyph_mask))
 
 
-def pixel_mask(size, draw_fn):
+class PixelPen:
+    """Draws a glyph given in whole 100 % pixels at scale k. Edges land on whole pixels and
+    a one-pixel stroke is px(1, k) pixels wide everywhere, so the glyph stays sharp; at
+    k = 1 the calls are the description's own."""
+
+    def __init__(self, d, k):
+        self.d, self.k = d, k
+
+    def span(self, first, last):
+        start = px(first, self.k)
+        return start, start + max(1, px(last - first + 1, self.k)) - 1
+
+    def box(self, x0, y0, x1, y1, fill=255):
+        (a, b), (c, e) = self.span(x0, x1), self.span(y0, y1)
+        self.d.rectangle([a, c, b, e], fill=fill)
+
+    def frame(self, x0, y0, x1, y1):
+        (a, b), (c, e) = self.span(x0, x1), self.span(y0, y1)
+        self.d.rectangle([a, c, b, e], outline=255, width=px(1, self.k))
+
+    def polygon(self, points):
+        # Pixel centres map to pixel centres.
+        k = self.k
+        if k != 1:
+            points = [((x + 0.5) * k - 0.5, (y + 0.5) * k - 0.5) for x, y in points]
+        self.d.polygon(points, fill=255)
+
+
+def pixel_mask(size, draw_fn, k):
     m = Image.new("L", size, 0)
-    draw_fn(ImageDraw.Draw(m))
+    draw_fn(PixelPen(ImageDraw.Draw(m), k))
     return m
 
 
-def glyph_minimize(d):
-    d.rectangle([8, 11, 16, 12], fill=255)
+def glyph_minimize(p):
+    p.box(8, 11, 16, 12)
 
 
-def glyph_maximize(d):
-    d.rectangle([8, 4, 17, 12], outline=255)
-    d.line([(8, 5), (17, 5)], fill=255)
+def glyph_maximize(p):
+    p.frame(8, 4, 17, 12)
+    p.box(8, 5, 17, 5)
 
 
-def glyph_restore(d):
+def glyph_restore(p):
     # Back window, then the front one, whose face hides the back window's corner.
-    d.rectangle([10, 3, 17, 9], outline=255)
-    d.line([(10, 4), (17, 4)], fill=255)
-    d.rectangle([7, 6, 14, 12], fill=0)
-    d.rectangle([7, 6, 14, 12], outline=255)
-    d.line([(7, 7), (14, 7)], fill=255)
+    p.frame(10, 3, 17, 9)
+    p.box(10, 4, 17, 4)
+    p.box(7, 6, 14, 12, fill=0)
+    p.frame(7, 6, 14, 12)
+    p.box(7, 7, 14, 7)
 
 
-def glyph_menu(d):
-    d.rectangle([6, 3, 16, 12], outline=255)
-    d.line([(6, 4), (16, 4)], fill=255)
+def glyph_menu(p):
+    p.frame(6, 3, 16, 12)
+    p.box(6, 4, 16, 4)
     for y in (7, 9):
-        d.line([(8, y), (13, y)], fill=255)
+        p.box(8, y, 13, y)
     # Pointer arrow at the lower right, overlapping the window's corner.
-    d.polygon([(15, 9), (15, 16), (17, 14), (19, 17), (20, 16), (18, 13), (21, 13)], fill=255)
+    p.polygon([(15, 9), (15, 16), (17, 14), (19, 17), (20, 16), (18, 13), (21, 13)])
 
 
-def glyph_bubble(size):
+def glyph_bubble(size, k):
     def draw(d, s):
         # Rounded balloon with a tail at the lower left.
         x0, y0, x1, y1 = 5.5 * s, 2.5 * s, 20.5 * s, 12.5 * s
@@ -212,92 +278,115 @@ def glyph_bubble(size):
         # Small arrow inside: a chevron pointing right.
         d.polygon([(11 * s, 5 * s), (15 * s, 7.5 * s), (11 * s, 10 * s)], fill=255)
 
-    return coverage(size, draw)
+    return coverage(size, draw, k)
 
 
-def glyph_close(size):
+def glyph_close(size, k):
     w, h = size
 
     def draw(d, s):
-        cx, cy = w / 2 * s, h / 2 * s
+        cx, cy = w / 2 * SS, h / 2 * SS
         half = 4.2 * s
         lw = int(2.4 * s)
         d.line([(cx - half, cy - half), (cx + half, cy + half)], fill=255, width=lw)
         d.line([(cx - half, cy + half), (cx + half, cy - half)], fill=255, width=lw)
 
-    return coverage(size, draw)
+    return coverage(size, draw, k)
 
 
-def captions():
-    s26, s38 = (26, 18), (38, 18)
-    save_png(caption(s26, glyph_bubble(s26)), "caption_bubble.png")
-    save_png(caption(s26, pixel_mask(s26, glyph_menu)), "caption_menu.png")
-    save_png(caption(s26, pixel_mask(s26, glyph_minimize)), "caption_minimize.png")
-    save_png(caption(s26, pixel_mask(s26, glyph_maximize)), "caption_maximize.png")
-    save_png(caption(s26, pixel_mask(s26, glyph_restore)), "caption_restore.png")
-    save_png(caption(s38, glyph_close(s38)), "caption_close.png")
+def captions(k):
+    s26, s38 = scaled((26, 18), k), scaled((38, 18), k)
+    save_png(caption(s26, glyph_bubble(s26, k), k), "caption_bubble.png", k)
+    for glyph, name in (
+        (glyph_menu, "caption_menu.png"),
+        (glyph_minimize, "caption_minimize.png"),
+        (glyph_maximize, "caption_maximize.png"),
+        (glyph_restore, "caption_restore.png"),
+    ):
+        save_png(caption(s26, pixel_mask(s26, glyph, k), k), name, k)
+    save_png(caption(s38, glyph_close(s38, k), k), "caption_close.png", k)
 
 
-def dialog_close():
-    size = (38, 18)
-    cross = glyph_close(size)
-    # One-pixel outline: the cross grown by a pixel, less the cross itself.
-    ring = cross.filter(ImageFilter.MaxFilter(3))
+def dialog_close(k):
+    size = scaled((38, 18), k)
+    cross = glyph_close(size, k)
+    # A one-pixel outline: the cross grown by a pixel, less the cross itself.
+    ring = cross.filter(ImageFilter.MaxFilter(2 * px(1, k) + 1))
     img = Image.new("RGBA", size, (0, 0, 0, 0))
     img = Image.alpha_composite(img, solid(size, (88, 88, 92), ring))
     img = Image.alpha_composite(img, solid(size, (255, 255, 255), cross))
-    save_png(img, "dialog_close.png")
+    save_png(img, "dialog_close.png", k)
 
 
 # ---------------------------------------------------------------- check box
 
 
-def check_box(border_rgba):
-    img = Image.new("RGBA", (13, 13), (0, 0, 0, 0))
+def check_box(border_rgba, k):
+    n = px(13, k)
+    edge = px(1, k)
+    img = Image.new("RGBA", (n, n), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
-    for y in range(1, 12):
-        t = (y - 1) / 10
-        d.line([(1, y), (11, y)], fill=lerp3((248, 246, 242), (232, 228, 221), t) + (255,))
-    d.rectangle([0, 0, 12, 12], outline=border_rgba)
+    for y in range(edge, n - edge):
+        t = (y - edge) / (n - 2 * edge - 1)
+        d.line([(edge, y), (n - 1 - edge, y)], fill=lerp3((248, 246, 242), (232, 228, 221), t) + (255,))
+    d.rectangle([0, 0, n - 1, n - 1], outline=border_rgba, width=edge)
     return img
 
 
-def check_boxes():
-    save_png(check_box((0, 0, 0, 230)), "check_off.png")
-    img = check_box((24, 81, 132, 255))
+def check_boxes(k):
+    save_png(check_box((0, 0, 0, 230), k), "check_off.png", k)
+    img = check_box((24, 81, 132, 255), k)
 
     def draw(d, s):
         pts = [(3.0 * s, 6.6 * s), (5.3 * s, 9.0 * s), (10.0 * s, 3.6 * s)]
         d.line(pts, fill=255, width=int(1.9 * s), joint="curve")
 
-    mark = coverage((13, 13), draw)
-    img = Image.alpha_composite(img, solid((13, 13), (36, 110, 117), mark))
-    save_png(img, "check_on.png")
+    mark = coverage(img.size, draw, k)
+    img = Image.alpha_composite(img, solid(img.size, (36, 110, 117), mark))
+    save_png(img, "check_on.png", k)
 
 
 # ------------------------------------------------------------------- arrows
 
 
-def arrows():
-    down = Image.new("RGBA", (7, 4), (0, 0, 0, 0))
-    for row, n in enumerate((7, 5, 3, 1)):
-        for x in range(row, row + n):
-            down.putpixel((x, row), (0, 0, 0, 255))
-    left = Image.new("RGBA", (4, 7), (0, 0, 0, 0))
-    for col, n in enumerate((1, 3, 5, 7)):
-        for y in range(3 - col, 3 - col + n):
-            left.putpixel((col, y), (0, 0, 0, 255))
-    save_png(down, "arrow_down.png", icc=False)
-    save_png(down.transpose(Image.FLIP_TOP_BOTTOM), "arrow_up.png", icc=False)
-    save_png(left, "arrow_left.png", icc=False)
-    save_png(left.transpose(Image.FLIP_LEFT_RIGHT), "arrow_right.png", icc=False)
+def arrow_down(k):
+    """A black triangle 7 x 4 at 100 %, its point down: every pixel whose centre lies in
+    the scaled triangle is opaque, the rest clear, so each scale stays sharp."""
+    w, h = scaled((7, 4), k)
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    for y in range(h):
+        half = w / 2 * (1 - (y + 0.5) / h)
+        for x in range(w):
+            if abs(x + 0.5 - w / 2) <= half:
+                img.putpixel((x, y), (0, 0, 0, 255))
+    return img
+
+
+def arrows(k):
+    down = arrow_down(k)
+    left = down.transpose(Image.ROTATE_270)
+    save_png(down, "arrow_down.png", k, icc=False)
+    save_png(down.transpose(Image.FLIP_TOP_BOTTOM), "arrow_up.png", k, icc=False)
+    save_png(left, "arrow_left.png", k, icc=False)
+    save_png(left.transpose(Image.FLIP_LEFT_RIGHT), "arrow_right.png", k, icc=False)
 
 
 # --------------------------------------------------------------------- gear
 
 
-def gear():
-    size = (16, 16)
+def lit_grey(size, k):
+    """Grey lit from the top left: lighter above, darker below."""
+    shade = Image.new("RGBA", size)
+    sp = shade.load()
+    for y in range(size[1]):
+        for x in range(size[0]):
+            t = min(1.0, max(0.0, (x + y) / (30 * k)))
+            sp[x, y] = lerp3((168, 170, 174), (104, 106, 110), t) + (255,)
+    return shade
+
+
+def gear(k):
+    size = scaled((16, 16), k)
     teeth = 8
 
     def body(d, s):
@@ -322,28 +411,22 @@ def gear():
         h = 2.4 * s
         d.ellipse([c - h, c - h, c + h, c + h], fill=0)
 
-    mask = coverage(size, body)
-    # Lit from the top left: a lighter grey above, darker below.
-    shade = Image.new("RGBA", size)
-    sp = shade.load()
-    for y in range(16):
-        for x in range(16):
-            t = min(1.0, max(0.0, (x + y) / 30))
-            sp[x, y] = lerp3((168, 170, 174), (104, 106, 110), t) + (255,)
-    inner = ImageChops.subtract(mask, mask.filter(ImageFilter.MinFilter(3)))
+    mask = coverage(size, body, k)
+    shade = lit_grey(size, k)
+    inner = ImageChops.subtract(mask, mask.filter(ImageFilter.MinFilter(2 * px(1, k) + 1)))
     img = Image.new("RGBA", size, (0, 0, 0, 0))
     shade.putalpha(mask)
     img = Image.alpha_composite(img, shade)
     img = Image.alpha_composite(img, solid(size, (70, 72, 76), scale_mask(inner, 0.35)))
-    save_png(img, "settings_gear.png")
+    save_png(img, "settings_gear.png", k)
 
 
 # ------------------------------------------------------------ history chart
 
 
-def history_chart():
+def history_chart(k):
     """The release history button: three bars under a rising line, grey like the gear."""
-    size = (16, 16)
+    size = scaled((16, 16), k)
 
     def body(d, s):
         # Bars of the megabytes freed, standing on a base line.
@@ -355,19 +438,14 @@ def history_chart():
         pts = [(1.0 * s, 7.5 * s), (6.0 * s, 3.5 * s), (9.5 * s, 5.0 * s), (15.0 * s, 0.8 * s)]
         d.line(pts, fill=255, width=int(1.3 * s))
 
-    mask = coverage(size, body)
-    shade = Image.new("RGBA", size)
-    sp = shade.load()
-    for y in range(16):
-        for x in range(16):
-            t = min(1.0, max(0.0, (x + y) / 30))
-            sp[x, y] = lerp3((168, 170, 174), (104, 106, 110), t) + (255,)
+    mask = coverage(size, body, k)
+    shade = lit_grey(size, k)
     img = Image.new("RGBA", size, (0, 0, 0, 0))
     shade.putalpha(mask)
     img = Image.alpha_composite(img, shade)
     # The load line in the chart's blue, over the bars.
-    img = Image.alpha_composite(img, solid(size, (30, 110, 210), coverage(size, line)))
-    save_png(img, "history_chart.png")
+    img = Image.alpha_composite(img, solid(size, (30, 110, 210), coverage(size, line, k)))
+    save_png(img, "history_chart.png", k)
 
 
 # --------------------------------------------------------------------- sheet
@@ -420,13 +498,14 @@ def sheet(path):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    background()
-    captions()
-    dialog_close()
-    check_boxes()
-    arrows()
-    gear()
-    history_chart()
+    for k, _ in SCALES:
+        background(k)
+        captions(k)
+        dialog_close(k)
+        check_boxes(k)
+        arrows(k)
+        gear(k)
+        history_chart(k)
     if len(sys.argv) == 3 and sys.argv[1] == "--sheet":
         sheet(sys.argv[2])
 

@@ -11,8 +11,8 @@
 
 namespace {
 
-TEST(ResourceScript, ProgramIconLoadsInBothSizes) {
-    for (int size : {16, 32}) {
+TEST(ResourceScript, ProgramIconLoadsInEverySize) {
+    for (int size : {16, 20, 24, 32, 40, 48}) {
         SCOPED_TRACE(size);
         win::Icon icon(
             static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(0x81),

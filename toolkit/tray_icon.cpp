@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "toolkit/icon_file.h"
 #include "toolkit/services.h"
 #include "toolkit/text_cut.h"
 
@@ -42,14 +43,9 @@ void TrayIcon::Set(std::span<const unsigned char> icoBytes, const std::string& t
         return;
     }
     // The small image of the icon file, as the notification area shows it.
-    win::Icon icon;
-    auto* dir = const_cast<PBYTE>(icoBytes.data());
-    const int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
-    const int offset = LookupIconIdFromDirectoryEx(dir, TRUE, cx, cy, LR_DEFAULTCOLOR);
-    if (offset > 0 && size_t(offset) < icoBytes.size())
-        icon = win::Icon(CreateIconFromResourceEx(dir + offset, DWORD(icoBytes.size() - offset),
-                                                  TRUE, 0x00030000, cx, cy, LR_DEFAULTCOLOR));
-    SetImage(std::move(icon), tip);
+    SetImage(
+        IconFromIcoFile(icoBytes, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)),
+        tip);
 }
 
 void TrayIcon::SetImage(win::Icon icon, const std::string& tip) {

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Draws the tray and program icon (a dark dial gauge with a needle on a white
-rounded square) and writes vantorel.ico beside this script: 16 x 16 and
-32 x 32, 32-bit BGRA with alpha, stored as uncompressed DIBs so that every
-Windows version and loader reads them.
+rounded square) and writes vantorel.ico beside this script: 16, 20, 24, 32, 40
+and 48 pixels square, the sizes Windows asks for at 100 %, 125 %, 150 % and
+200 % (small and large icons), each drawn at its size; 32-bit BGRA with alpha,
+stored as uncompressed DIBs so that every Windows version and loader reads them.
 
 Run with Debian's python3 (python3-pil); the build embeds the committed file.
 """
@@ -13,6 +14,10 @@ import struct
 from PIL import Image, ImageDraw
 
 SUPERSAMPLE = 16  # drawn large, then reduced, for smooth edges at 16 pixels
+# Smallest first: a reader that takes the first image gets the 16-pixel one, as before.
+SIZES = [16, 20, 24, 32, 40, 48]
+# Kept byte for byte as first published; see clear_outside.
+PUBLISHED = (16, 32)
 
 SQUARE = (255, 255, 255, 255)
 SQUARE_EDGE = (176, 184, 194, 255)  # keeps the square visible on light taskbars
@@ -55,7 +60,27 @@ def draw(size):
     d.ellipse([cx - h, cy - h, cx + h, cy + h], fill=HUB)
 
     # Premultiplied while reducing, so transparent pixels lend no colour to edges.
-    return img.convert("RGBa").resize((size, size), Image.LANCZOS).convert("RGBA")
+    small = img.convert("RGBa").resize((size, size), Image.LANCZOS).convert("RGBA")
+    if size in PUBLISHED:
+        return small
+    return clear_outside(small, square_coverage(size))
+
+
+def square_coverage(size):
+    s = size * SUPERSAMPLE
+    u = s / 32.0
+    big = Image.new("L", (s, s), 0)
+    ImageDraw.Draw(big).rounded_rectangle([0.5 * u, 0.5 * u, s - 0.5 * u, s - 0.5 * u],
+                                          radius=7 * u, fill=255)
+    return big.resize((size, size), Image.BOX)
+
+
+def clear_outside(img, coverage):
+    """Lanczos rings: pixels the square does not touch get an alpha of 1 to 4,
+    a faint halo and a corner that is not clear. They are cleared. The published
+    16 and 32 images keep theirs (up to 3, at 32), which nobody sees."""
+    clear = Image.new("RGBA", img.size, (0, 0, 0, 0))
+    return Image.composite(img, clear, coverage.point(lambda v: 255 if v else 0))
 
 
 def dib(img):
@@ -93,4 +118,4 @@ def ico(sizes):
 if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
     with open(os.path.join(here, "vantorel.ico"), "wb") as f:
-        f.write(ico([16, 32]))
+        f.write(ico(SIZES))
