@@ -72,6 +72,11 @@ tk::ControlSpec Label(std::string name, int x, int y, int w, int h, std::string 
     return c;
 }
 
+// The picture as drawn for 150 % and 200 %.
+std::vector<tk::ScaledPicture> LargerPictures(assets::Picture picture) {
+    return {{144, assets::PictureFor(picture, 144)}, {192, assets::PictureFor(picture, 192)}};
+}
+
 }  // namespace
 
 tk::FormSpec MainWindowForm() {
@@ -104,9 +109,11 @@ tk::FormSpec MainWindowForm() {
     f.controls.push_back(release);
     tk::ControlSpec gear{kSettings, tk::Kind::PictureButton, 328, 198, 16, 16, Say(kSettingsName)};
     gear.picture = assets::ImgSettingsGear;
+    gear.largerPictures = LargerPictures(assets::Picture::SettingsGear);
     f.controls.push_back(gear);
     tk::ControlSpec history{kHistory, tk::Kind::PictureButton, 350, 198, 16, 16, Say(kHistoryName)};
     history.picture = assets::ImgHistoryChart;
+    history.largerPictures = LargerPictures(assets::Picture::HistoryChart);
     f.controls.push_back(history);
     f.timers = {kRefreshTimer, kCountdownTimer, kAdviceTimer, kAutoTimer};
     f.menu = {

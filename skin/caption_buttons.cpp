@@ -57,20 +57,27 @@ void FillPressed(gfx::GfxGraphics& g, bool close, int x, int y, int w, int h, fl
         FillVertical(g, path, float(x), float(y), float(h), ToArgb(kBlack, 80), ToArgb(kWhite, 5));
 }
 
-// The skin's own picture of a standard button.
-std::span<const unsigned char> StandardPicture(CaptionButtonKind kind, bool alternate) {
+// The skin's own picture of a standard button, drawn for `dpi`.
+std::span<const unsigned char> StandardPicture(CaptionButtonKind kind, bool alternate, int dpi) {
+    using assets::Picture;
+    Picture p = Picture::CaptionClose;
     switch (kind) {
         case CaptionButtonKind::Help:
-            return assets::ImgCaptionBubble;
+            p = Picture::CaptionBubble;
+            break;
         case CaptionButtonKind::Menu:
-            return assets::ImgCaptionMenu;
+            p = Picture::CaptionMenu;
+            break;
         case CaptionButtonKind::Minimize:
-            return assets::ImgCaptionMinimize;
+            p = Picture::CaptionMinimize;
+            break;
         case CaptionButtonKind::Maximize:
-            return alternate ? assets::ImgCaptionRestore : assets::ImgCaptionMaximize;
+            p = alternate ? Picture::CaptionRestore : Picture::CaptionMaximize;
+            break;
         default:
-            return assets::ImgCaptionClose;
+            break;
     }
+    return assets::PictureFor(p, dpi);
 }
 
 }  // namespace
@@ -82,10 +89,10 @@ void SkinnedFrame::ScaleCaptionButtons() {
         b.height = Px(kCaptionButtonHeight);
         sum += b.width;
         if (!b.standardPictures || b.kind == CaptionButtonKind::Custom) continue;
-        const auto picture = StandardPicture(b.kind, false);
+        const auto picture = StandardPicture(b.kind, false, Dpi);
         b.image.assign(picture.begin(), picture.end());
         if (b.kind == CaptionButtonKind::Maximize) {
-            const auto restore = StandardPicture(b.kind, true);
+            const auto restore = StandardPicture(b.kind, true, Dpi);
             b.alternateImage.assign(restore.begin(), restore.end());
         }
     }

@@ -19,6 +19,8 @@
 #include "toolkit/form.h"
 #include "toolkit/services.h"
 #include "toolkit/text_cut.h"
+#include "win/dpi.h"
+#include "win/gdi_count.h"
 #include "win/text.h"
 #include "win/handles.h"
 
@@ -913,3 +915,60 @@ TEST_F(FormFixture, AStartFindsTheFirstInstancesFormByItsCaption) {
 }
 
 }  // namespace
+
+namespace dpi_layout {
+
+RECT ChildPlace(HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+LONG FontHeight(HWND control) {
+    LOGFONTW font{};
+    auto handle = reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0));
+    return handle && GetObjectW(handle, sizeof font, &font) ? font.lfHeight : 0;
+}
+
+}  // namespace dpi_layout
+
+TEST_F(FormFixture, AtANewDpiTheFormTakesTheSuggestedRectangleAndScalesEveryControl) {
+    using namespace dpi_layout;
+    ASSERT_EQ(form.Dpi(), win::SystemDpi());
+    RECT at96{};
+    GetWindowRect(form.Hwnd(), &at96);
+    const tk::FormSpec table = FormFixture::Definition();
+    auto check = [&](int dpi) {
+        for (const tk::ControlSpec& c : table.controls) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << dpi << " DPI");
+            HWND h = form.Control(c.name);
+            ASSERT_TRUE(h);
+            const RECT want = win::Scale(RECT{c.x, c.y, c.x + c.w, c.y + c.h}, dpi);
+            const RECT got = ChildPlace(h);
+            EXPECT_EQ(got.left, want.left);
+            EXPECT_EQ(got.top, want.top);
+            EXPECT_EQ(got.right, want.right);
+            EXPECT_EQ(got.bottom, want.bottom);
+            const int height = c.font.face.empty() ? 12 : c.font.height;
+            EXPECT_EQ(FontHeight(h), -win::Scale(height, dpi));
+        }
+    };
+    // The first round lets each label keep what lies beneath it anew.
+    long live = 0;
+    for (int round = 0; round < 4; ++round)
+        for (int dpi : {144, 120, 192, 96}) {
+            if (round == 1 && dpi == 144) live = win::gdi_count::Live();
+            RECT suggested{at96.left, at96.top, at96.left + win::Scale(at96.right - at96.left, dpi),
+                           at96.top + win::Scale(at96.bottom - at96.top, dpi)};
+            SendMessageW(form.Hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                         reinterpret_cast<LPARAM>(&suggested));
+            EXPECT_EQ(form.Dpi(), dpi);
+            RECT now{};
+            GetWindowRect(form.Hwnd(), &now);
+            EXPECT_EQ(now.right - now.left, suggested.right - suggested.left) << dpi;
+            EXPECT_EQ(now.bottom - now.top, suggested.bottom - suggested.top) << dpi;
+            check(dpi);
+        }
+    EXPECT_EQ(win::gdi_count::Live(), live) << "each font replaced frees the one before";
+}

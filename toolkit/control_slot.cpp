@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "toolkit/form.h"
+#include "win/dpi.h"
 #include "win/text.h"
 
 namespace tk {
@@ -18,14 +19,14 @@ std::string& SharedFace() {
     return face;
 }
 
-win::Font MakeFont(const FontSpec& f) {
+win::Font MakeFont(const FontSpec& f, int dpi) {
     const bool byDefault = f.face.empty();
     const std::string& shared = SharedFace();
     const BYTE charset = !shared.empty() ? BYTE(DEFAULT_CHARSET)
                          : byDefault     ? BYTE(GB2312_CHARSET)
                                          : f.charset;
     const std::string& face = !shared.empty() ? shared : byDefault ? kDefaultFace : f.face;
-    return win::Font(CreateFontW(-(byDefault ? kDefaultHeight : f.height), 0, 0, 0,
+    return win::Font(CreateFontW(-win::Scale(byDefault ? kDefaultHeight : f.height, dpi), 0, 0, 0,
                                  byDefault ? FW_NORMAL : f.weight, FALSE, FALSE, FALSE, charset,
                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
                                  DEFAULT_PITCH | FF_DONTCARE, win::WideText(face)));
@@ -85,17 +86,24 @@ const std::string& TextFace() { return SharedFace(); }
 
 namespace detail {
 
-bool ControlSlot::Create(HWND parent) {
+RECT ControlSlot::PlaceAt(int dpi) const {
+    return win::Scale(RECT{def.x, def.y, def.x + def.w, def.y + def.h}, dpi);
+}
+
+bool ControlSlot::Create(HWND parent, int dpi) {
     colour = def.colour;
-    font = MakeFont(def.font);
+    font = MakeFont(def.font, dpi);
     if (def.kind == Kind::Label || def.kind == Kind::PictureButton) {
         drawn = std::make_unique<DrawnControl>(def, [this] { Click(); });
         drawn->SetFont(font.get());
+        if (dpi != win::kDefaultDpi) drawn->SetDpi(dpi);
     }
     const ControlWindow w = ControlWindowOf(def);
-    hwnd = CreateWindowExW(w.exStyle, w.cls, win::WideText(def.text), w.style, def.x, def.y, def.w,
-                           def.h, parent, reinterpret_cast<HMENU>(INT_PTR(id)),
-                           GetModuleHandleW(nullptr), nullptr);
+    const RECT at = PlaceAt(dpi);
+    hwnd =
+        CreateWindowExW(w.exStyle, w.cls, win::WideText(def.text), w.style, at.left, at.top,
+                        at.right - at.left, at.bottom - at.top, parent,
+                        reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr), nullptr);
     if (!hwnd) {
         drawn.reset();
         return false;
@@ -109,18 +117,33 @@ bool ControlSlot::Create(HWND parent) {
     return true;
 }
 
-void ControlSlot::Redefine(const ControlSpec& d) {
+void ControlSlot::Redefine(const ControlSpec& d, int dpi) {
     if (!hwnd) return;
     def.x = d.x, def.y = d.y, def.w = d.w, def.h = d.h;
     def.font = d.font;
-    font = MakeFont(d.font);
+    font = MakeFont(d.font, dpi);
     if (drawn) drawn->SetFont(font.get());
     SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontOrDefault(font)), FALSE);
-    MoveWindow(hwnd, d.x, d.y, d.w, d.h, FALSE);
+    const RECT at = PlaceAt(dpi);
+    MoveWindow(hwnd, at.left, at.top, at.right - at.left, at.bottom - at.top, FALSE);
     if (d.kind != Kind::Edit) {
         ++Writes().texts;
         SetWindowTextW(hwnd, win::WideText(d.text));
     }
+}
+
+void ControlSlot::Rescale(int dpi) {
+    if (!hwnd) return;
+    // The new font is in place before the old one goes.
+    win::Font scaled = MakeFont(def.font, dpi);
+    if (drawn) {
+        drawn->SetFont(scaled.get());
+        drawn->SetDpi(dpi);
+    }
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontOrDefault(scaled)), FALSE);
+    font = std::move(scaled);
+    const RECT at = PlaceAt(dpi);
+    MoveWindow(hwnd, at.left, at.top, at.right - at.left, at.bottom - at.top, TRUE);
 }
 
 void ControlSlot::Release() {

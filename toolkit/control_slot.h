@@ -26,10 +26,14 @@ struct ControlSlot {
     std::unique_ptr<LabelsAbove> labelsAbove;
     std::function<void()> clicked, focused;
 
-    // Makes the control's window in `parent`; false when it could not.
-    bool Create(HWND parent);
+    // Makes the control's window in `parent`, at `dpi`; false when it could not.
+    bool Create(HWND parent, int dpi);
     // New place, font and (but for an edit) text, from another table.
-    void Redefine(const ControlSpec& d);
+    void Redefine(const ControlSpec& d, int dpi);
+    // Its place, font and picture at another DPI.
+    void Rescale(int dpi);
+    // Where the table puts it, at `dpi`.
+    RECT PlaceAt(int dpi) const;
     // The window has gone: what was made with it goes too.
     void Release();
 

@@ -10,6 +10,7 @@
 
 #include "toolkit/controls.h"
 #include "toolkit/guarded.h"
+#include "win/dpi.h"
 #include "win/handles.h"
 #include "win/see_through.h"
 
@@ -53,8 +54,30 @@ DrawnControl::DrawnControl(const ControlSpec& def, std::function<void()> clicked
     : kind_(def.kind),
       align_(def.align),
       picture_(def.kind == Kind::PictureButton ? DecodePicture(def.picture) : Picture{}),
+      picture96_(def.picture),
+      largerPictures_(def.largerPictures),
+      drawnSize_{picture_.width, picture_.height},
       clicked_(std::move(clicked)),
       colour_(def.colour) {}
+
+void DrawnControl::SetDpi(int dpi) {
+    if (!IsPictureButton()) return;
+    const Picture at96 = DecodePicture(picture96_);
+    std::span<const unsigned char> best = picture96_;
+    int bestDpi = win::kDefaultDpi;
+    for (const ScaledPicture& p : largerPictures_) {
+        const bool enough = p.dpi >= dpi, bestEnough = bestDpi >= dpi;
+        // The smallest that is large enough, else the largest there is.
+        if ((enough && (!bestEnough || p.dpi < bestDpi)) ||
+            (!enough && !bestEnough && p.dpi > bestDpi))
+            best = p.png, bestDpi = p.dpi;
+    }
+    Picture chosen = DecodePicture(best);
+    if (!chosen.bitmap) return;
+    picture_ = std::move(chosen);
+    drawnSize_ = {win::Scale(at96.width, dpi), win::Scale(at96.height, dpi)};
+    if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
 
 const wchar_t* DrawnControl::ClassName(Kind kind) {
     return kind == Kind::PictureButton ? kPictureClass : kLabelClass;
@@ -132,8 +155,8 @@ void DrawnControl::PaintPicture(HDC dc) const {
     const win::SelectedObject keep(mem.get(), picture_.bitmap.get());
     const int shift = pressed_ ? 1 : 0;
     BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    const int w = std::min<int>(picture_.width, r.right);
-    const int h = std::min<int>(picture_.height, r.bottom);
+    const int w = std::min<int>(drawnSize_.cx, r.right);
+    const int h = std::min<int>(drawnSize_.cy, r.bottom);
     AlphaBlend(dc, (r.right - w) / 2 + shift, (r.bottom - h) / 2 + shift, w, h, mem.get(), 0, 0,
                picture_.width, picture_.height, bf);
 }

@@ -29,6 +29,9 @@ class DrawnControl {
     void Attach(HWND hwnd);
     // What the label draws its text with (null: the system's GUI font).
     void SetFont(HFONT font) { font_ = font; }
+    // A picture button's picture for `dpi`: the smallest drawing made for
+    // that scale or more, drawn at its 96-DPI size scaled.
+    void SetDpi(int dpi);
     void SetColour(COLORREF colour);
     COLORREF Colour() const { return colour_; }
 
@@ -52,6 +55,9 @@ class DrawnControl {
     Kind kind_;
     Align align_;
     Picture picture_;
+    std::span<const unsigned char> picture96_;
+    std::vector<ScaledPicture> largerPictures_;
+    SIZE drawnSize_{};  // the picture's size on the screen
     std::function<void()> clicked_;
     HWND hwnd_ = nullptr;
     HFONT font_ = nullptr;

@@ -9,6 +9,7 @@
 #include "toolkit/control_slot.h"
 #include "toolkit/drawn_control.h"
 #include "toolkit/guarded.h"
+#include "win/dpi.h"
 #include "win/text.h"
 
 namespace tk {
@@ -80,7 +81,10 @@ bool Form::Create(HWND owner, bool show) {
     DWORD style = spec_.ownBorder ? (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU) : WS_POPUP;
     if (spec_.minimizeBox) style |= WS_MINIMIZEBOX | (spec_.ownBorder ? 0 : WS_SYSMENU);
     DWORD ex = spec_.inTaskbar ? WS_EX_APPWINDOW : 0;
-    RECT r{0, 0, spec_.w, spec_.h};
+    // Made on the primary monitor, at the system's DPI; a window the system
+    // tells otherwise is laid out again below.
+    dpi_ = win::SystemDpi();
+    RECT r{0, 0, win::Scale(spec_.w, dpi_), win::Scale(spec_.h, dpi_)};
     if (spec_.ownBorder) AdjustWindowRectEx(&r, style, FALSE, ex);
     int x = spec_.x, y = spec_.y;
     const int w = r.right - r.left, h = r.bottom - r.top;
@@ -91,6 +95,11 @@ bool Form::Create(HWND owner, bool show) {
     HWND hwnd = CreateWindowExW(ex, kFormClass, win::WideText(spec_.caption), style, x, y, w, h,
                                 owner, nullptr, GetModuleHandleW(nullptr), this);
     if (!hwnd) return false;
+    if (const int told = win::DpiOf(hwnd); told != dpi_) {
+        dpi_ = told;
+        SetWindowPos(hwnd, nullptr, 0, 0, MulDiv(w, told, win::SystemDpi()),
+                     MulDiv(h, told, win::SystemDpi()), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     // A second start without administrator rights may ask an elevated first
     // one to come forward.
     static const UINT bringForward = RegisterWindowMessageA(kBringForwardMessage);
@@ -134,7 +143,7 @@ void Form::Redefine(FormSpec def) {
     if (!hwnd_) return;
     BuildMenu();
     for (const ControlSpec& d : def.controls)
-        if (detail::ControlSlot* c = Find(d.name)) c->Redefine(d);
+        if (detail::ControlSlot* c = Find(d.name)) c->Redefine(d, dpi_);
     for (auto& c : controls_)
         for (ControlSpec& d : spec_.controls)
             if (d.name == c->def.name) d = c->def;
@@ -147,7 +156,7 @@ void Form::CreateControls() {
 }
 
 void Form::CreateControl(detail::ControlSlot& c) {
-    if (c.Create(hwnd_) && c.def.kind == Kind::Edit && c.def.background != CLR_NONE)
+    if (c.Create(hwnd_, dpi_) && c.def.kind == Kind::Edit && c.def.background != CLR_NONE)
         editBrush_ = win::Brush(CreateSolidBrush(c.def.background));
 }
 
@@ -369,6 +378,8 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_LBUTTONDOWN:
             balloon_.Hide();
             return Chain(msg, wp, lp);
+        case WM_DPICHANGED:
+            return OnDpiChangedMessage(wp, lp);
         case WM_CLOSE:
             return OnClose();
         case WM_DESTROY:
@@ -379,6 +390,22 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     LRESULT result = 0;
     if (msg >= 0xC000 && HandleRegistered(msg, wp, lp, result)) return result;
     return Chain(msg, wp, lp);
+}
+
+LRESULT Form::OnDpiChangedMessage(WPARAM wp, LPARAM lp) {
+    const int dpi = HIWORD(wp);
+    if (lp) {
+        // A skin over the window may have taken it already: then nothing moves.
+        const RECT& r = *reinterpret_cast<const RECT*>(lp);
+        SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (dpi <= 0 || !hwnd_) return 0;
+    dpi_ = dpi;
+    for (auto& c : controls_) c->Rescale(dpi_);
+    Guarded([&] { OnDpiChanged(); });
+    if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
+    return 0;
 }
 
 LRESULT Form::Chain(UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hwnd_, msg, wp, lp); }

@@ -64,6 +64,9 @@ class Form {
     Form& operator=(const Form&) = delete;
 
     // Creates the window and its controls, raises OnCreated, then shows it.
+    // The DPI the form's window and controls are laid out at; the table's
+    // lengths are at 96.
+    int Dpi() const { return dpi_; }
     bool Create(HWND owner = nullptr, bool show = true);
     // Loads the form modally, owned by `owner`, in the one message loop;
     // returns once it is destroyed.
@@ -157,8 +160,15 @@ class Form {
     virtual bool OnNotify(NMHDR& /*header*/, LRESULT& /*result*/) { return false; }
     // Paints the client background; the default fills with the form's colour.
     virtual void PaintBackground(HDC dc, const RECT& client);
+    // The window was laid out at a new DPI (Dpi() tells it).
+    virtual void OnDpiChanged() {}
 
     const FormSpec& Definition() const { return spec_; }
+
+  private:
+    // WM_DPICHANGED: the suggested rectangle, every control at the new DPI.
+    LRESULT OnDpiChangedMessage(WPARAM wp, LPARAM lp);
+    int dpi_ = USER_DEFAULT_SCREEN_DPI;
 
   private:
     friend class Timer;

@@ -20,6 +20,14 @@ struct FontSpec {
     BYTE charset = GB2312_CHARSET;
 };
 
+// A picture drawn for a scale above 100 %, by the DPI it is drawn for.
+struct ScaledPicture {
+    int dpi;
+    std::span<const unsigned char> png;
+};
+
+// Positions, sizes and font heights are at 96 DPI (100 %): the form scales
+// them to the DPI its window is drawn at.
 struct ControlSpec {
     std::string name;
     Kind kind;
@@ -29,11 +37,12 @@ struct ControlSpec {
     COLORREF colour = 0;             // label text, edit text
     COLORREF background = CLR_NONE;  // edit background
     Align align = Align::Left;
-    bool numberOnly = false;                   // edit: digits only
-    bool multiLine = false;                    // edit: lines, with a vertical scroll bar
-    bool groupStart = false;                   // radio: the first of its group
-    int rangeMax = 100;                        // progress bar: 0..rangeMax
-    std::span<const unsigned char> picture{};  // picture button: PNG bytes
+    bool numberOnly = false;                      // edit: digits only
+    bool multiLine = false;                       // edit: lines, with a vertical scroll bar
+    bool groupStart = false;                      // radio: the first of its group
+    int rangeMax = 100;                           // progress bar: 0..rangeMax
+    std::span<const unsigned char> picture{};     // picture button: PNG bytes
+    std::vector<ScaledPicture> largerPictures{};  // picture button: the same, larger
 };
 
 struct MenuItemSpec {
