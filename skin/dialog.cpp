@@ -4,6 +4,7 @@
 #include "skin/dialog.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "skin/controls/gdiplus_helpers.h"
@@ -23,15 +24,32 @@ namespace {
 
 namespace gp = Gdiplus;
 
+// Lengths at 96 DPI; the record's Px scales them to the box's DPI.
 // The close button's rectangle: the last 36 pixels of the window's width.
 constexpr int kCloseAreaWidth = 36;
 // The close area ends short of the rounded corner and below the border.
 constexpr int kCloseAreaRightInset = 5;
 constexpr int kCloseAreaTopInset = 3;
-constexpr int kStripWidth = kCloseButtonWidth + 0 + kStripMargin;
 constexpr int kFullAlpha = kDialogFadeSteps * kDialogFadeAlphaStep;
 constexpr int kIconOffset = 5;
 constexpr int kIconSize = 17;
+constexpr int kBorderCorner = 5, kInnerBorderCorner = 3;
+// The caption band's gradient runs over 30 pixels and is cut at 26.
+constexpr int kBandGradient = 30, kBandHeight = 26;
+constexpr int kTitleLeft = 25, kTitleHeight = 30, kTitleFontSize = 11;
+// How far the title's glow is shrunk: its blur, and its shift downwards.
+constexpr int kTitleGlow = 4;
+// The close face is clipped two pixels short of the area's right edge and
+// below its top, and its picture sits a pixel lower still.
+constexpr int kCloseClipInset = 2, kClosePictureTop = 3;
+
+// The outline that a pen `line` pixels wide strokes along the edges of the
+// w x h pixels at (x, y), over whole pixels: an even-width line is centred
+// half a pixel in.
+void AddLineRect(gfx::GfxPath& path, int x, int y, int w, int h, int corner, int line) {
+    const float c = float(line - 1) / 2;
+    AddRoundRect(path, float(x) + c, float(y) + c, float(w - line), float(h - line), corner);
+}
 
 RECT WindowRectAtOrigin(HWND hwnd) {
     RECT r{};
@@ -47,10 +65,22 @@ void DrawAtPixelSize(gfx::GfxGraphics& g, const Bytes& bytes, float x, float y) 
     g.DrawImageRect(image, x, y, float(image.GetImageWidth()), float(image.GetImageHeight()));
 }
 
+// Draws a picture made for 96 DPI at its size at `dpi`, resampled once and
+// kept, so that a layer and a fresh drawing show the same pixels.
+void DrawAtDpi(gfx::GfxGraphics& g, const Bytes& bytes, int x, int y, int dpi) {
+    const std::shared_ptr<gfx::GfxImage> decoded = bytes.empty() ? nullptr : DecodedPicture(bytes);
+    if (!decoded) return;
+    const int w = win::Scale(int(decoded->GetImageWidth()), dpi);
+    const int h = win::Scale(int(decoded->GetImageHeight()), dpi);
+    if (const auto sized = PictureAt(bytes, w, h))
+        g.DrawImageRect(*sized, float(x), float(y), float(w), float(h));
+}
+
 // The dialog's background: base colour, the picture showing faintly through
 // a light wash, and a caption band darkening downwards. An opaque fill
-// rather than Clear, so that a clip keeps it to one button.
-void PaintDialogBackground(gfx::GfxGraphics& g, int W, int H) {
+// rather than Clear, so that a clip keeps it to one button. The picture keeps
+// its pixel size at every scale, as a frame's does.
+void PaintDialogBackground(gfx::GfxGraphics& g, int W, int H, int dpi) {
     const SkinGlobals& s = Globals();
     const float w = float(W), h = float(H);
     gfx::GfxSolidBrush base;
@@ -60,42 +90,51 @@ void PaintDialogBackground(gfx::GfxGraphics& g, int W, int H) {
     if (tint.CreateSolidFill(ToArgb(s.BaseColour, 220))) g.FillRectangle(tint, 0, 0, w, h);
     if (wash.CreateSolidFill(ToArgb(kWhite, 100))) g.FillRectangle(wash, 0, 0, w, h);
     gfx::GfxLinearBrush band;
-    if (band.Create({0, 0}, {0, 30}, ToArgb(kWhite, 100), ToArgb(kBlack, 20)))
-        g.FillRectangle(band, 0, 0, w, 26);
+    const float gradient = float(win::Scale(kBandGradient, dpi));
+    if (band.Create({0, 0}, {0, gradient}, ToArgb(kWhite, 100), ToArgb(kBlack, 20)))
+        g.FillRectangle(band, 0, 0, w, float(win::Scale(kBandHeight, dpi)));
 }
 
-void PaintDialogBorder(gfx::GfxGraphics& g, int W, int H) {
+// Two lines, dark outside and light inside, each as wide as the scale makes
+// a pixel.
+void PaintDialogBorder(gfx::GfxGraphics& g, int W, int H, int dpi) {
+    const int line = win::Scale(1, dpi);
     gfx::GfxPath outer, inner;
     outer.Create();
     inner.Create();
-    AddRoundRect(outer, 0, 0, float(W - 1), float(H - 1), 5);
-    AddRoundRect(inner, 1, 1, float(W - 3), float(H - 3), 3);
+    AddLineRect(outer, 0, 0, W, H, win::Scale(kBorderCorner, dpi), line);
+    AddLineRect(inner, line, line, W - 2 * line, H - 2 * line, win::Scale(kInnerBorderCorner, dpi),
+                line);
     gfx::GfxPen dark, light;
-    if (dark.Create(ToArgb(kBlack, 120), 1)) g.DrawPath(dark, outer);
-    if (light.Create(ToArgb(kWhite, 180), 1)) g.DrawPath(light, inner);
+    if (dark.Create(ToArgb(kBlack, 120), float(line))) g.DrawPath(dark, outer);
+    if (light.Create(ToArgb(kWhite, 180), float(line))) g.DrawPath(light, inner);
 }
 
 // The lit close button: a red rounded tab with a dark edge and a white rim.
-void PaintCloseHighlight(gfx::GfxGraphics& g, int x, int y, int w, int h) {
+void PaintCloseHighlight(gfx::GfxGraphics& g, int x, int y, int w, int h, int dpi) {
+    auto px = [dpi](int length) { return win::Scale(length, dpi); };
+    const int line = px(1);
     g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
     gfx::GfxPath lit, rim;
     lit.Create();
     rim.Create();
-    AddRoundRect(lit, float(x + 6), float(y + 2), float(w - 12), float(h - 4), 5);
-    AddRoundRect(rim, float(x + 7), float(y + 3), float(w - 14), float(h - 6), 3);
+    AddLineRect(lit, x + px(6), y + px(2), w - px(12) + line, h - px(4) + line, px(5), line);
+    AddLineRect(rim, x + px(7), y + px(3), w - px(14) + line, h - px(6) + line, px(3), line);
     gfx::GfxLinearBrush red;
-    if (red.Create({float(x + 3), float(y + 2)}, {float(x + 3), float(y + h - 2)},
+    if (red.Create({float(x + px(3)), float(y + px(2))}, {float(x + px(3)), float(y + h - px(2))},
                    ToArgb(kWhite, 10), ToArgb(kRed, 200)))
         g.FillPath(red, lit);
     gfx::GfxPen dark, light;
-    if (dark.Create(ToArgb(kBlack, 100), 1)) g.DrawPath(dark, lit);
-    if (light.Create(ToArgb(kWhite, 130), 1)) g.DrawPath(light, rim);
+    if (dark.Create(ToArgb(kBlack, 100), float(line))) g.DrawPath(dark, lit);
+    if (light.Create(ToArgb(kWhite, 130), float(line))) g.DrawPath(light, rim);
 }
 
-// The close area of a window rectangle R (screen) whose strip starts at stripX.
-LRESULT CloseAreaHit(const RECT& R, int stripX, POINT at) {
-    if (R.left + stripX < at.x && at.x < R.right - kCloseAreaRightInset &&
-        R.top + kCloseAreaTopInset < at.y && at.y <= R.top + kDialogCaptionHeight)
+// The close area of a window rectangle R (screen) whose strip starts at
+// stripX, at `dpi`.
+LRESULT CloseAreaHit(const RECT& R, int stripX, POINT at, int dpi) {
+    if (R.left + stripX < at.x && at.x < R.right - win::Scale(kCloseAreaRightInset, dpi) &&
+        R.top + win::Scale(kCloseAreaTopInset, dpi) < at.y &&
+        at.y <= R.top + win::Scale(kDialogCaptionHeight, dpi))
         return HTCLOSE;
     return HTCAPTION;
 }
@@ -103,18 +142,17 @@ LRESULT CloseAreaHit(const RECT& R, int stripX, POINT at) {
 std::unique_ptr<SkinnedDialog> MakeDialogRecord(HWND dialog, Handler activated) {
     auto record = std::make_unique<SkinnedDialog>(dialog);
     SkinnedDialog& r = *record;
+    r.Dpi = win::DpiOf(dialog);
     r.CaptionHeight = kDialogCaptionHeight;
     r.ShowTitle = r.FrameEnabled = true;
     CaptionButton close;
-    close.width = kCloseButtonWidth;
-    close.height = kCaptionButtonHeight;
+    close.width96 = kCloseButtonWidth;
     close.image.assign(assets::ImgDialogClose.begin(), assets::ImgDialogClose.end());
     close.kind = CaptionButtonKind::Close;
     close.tooltip = Globals().Tips.close;
     r.CaptionButtons.push_back(std::move(close));
-    r.StripWidth = kStripWidth;
-    r.StripHeight = kStripHeight;
     r.StripY = 0;
+    r.ScaleDialogButton();
     r.Skinned = r.Dirty = true;
     r.DialogActivated = std::move(activated);
     return record;
@@ -139,9 +177,9 @@ void SkinMessageBox(HWND dialog, Handler activated) {
     try {
         // A dialog taken before, its record gone, would chain to itself.
         if (!dialog || !IsWindow(dialog) || RecordOfWindow(dialog) || TagOf(dialog)) return;
-        SetRoundRegion(dialog, WindowRectAtOrigin(dialog));
         auto record = MakeDialogRecord(dialog, std::move(activated));
         SkinnedDialog& r = *record;
+        SetRoundRegion(dialog, WindowRectAtOrigin(dialog), true, r.Dpi);
 
         SetWindowLongPtrW(dialog, GWL_STYLE, GetWindowLongPtrW(dialog, GWL_STYLE) | WS_SYSMENU);
         SetWindowLongPtrW(dialog, GWL_EXSTYLE,
@@ -223,6 +261,10 @@ LRESULT SkinnedDialog::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_DRAWITEM:
             if (lp) PaintOwnerDrawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
             break;
+        case WM_DPICHANGED:
+            if (lp) OnDpiChanged(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
+            // The dialog's own procedure lays out its controls at the new DPI.
+            return Chain(msg, wp, lp);
         case WM_CTLCOLORSTATIC:
             if (HBRUSH brush =
                     OnControlColour(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp)))
@@ -240,8 +282,27 @@ void SkinnedDialog::OnActivate() {
 }
 
 void SkinnedDialog::OnSize() {
-    SetRoundRegion(Window, WindowRectAtOrigin(Window));
+    SetRoundRegion(Window, WindowRectAtOrigin(Window), true, Dpi);
     LayoutDialogButton();
+}
+
+void SkinnedDialog::OnDpiChanged(int dpi, const RECT& r) {
+    if (dpi <= 0) return;
+    if (dpi != Dpi) {
+        Dpi = dpi;
+        ScaleDialogButton();
+        // Nothing drawn at the old scale is used again.
+        FrameLayer.Reset();
+        CloseLitLayer.Reset();
+        Dirty = true;
+    }
+    SetWindowPos(Window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (Forgotten()) return;
+    // The region and the button at the new scale, whether the size changed
+    // or not.
+    OnSize();
+    InvalidateRect(Window, nullptr, FALSE);
 }
 
 void SkinnedDialog::OnPaint() {
@@ -309,14 +370,24 @@ HBRUSH SkinnedDialog::OnControlColour(HDC dc, HWND control) {
     return SeeThroughBrush(dc, control, std::nullopt);
 }
 
+void SkinnedDialog::ScaleDialogButton() {
+    for (CaptionButton& b : CaptionButtons) {
+        b.width = Px(b.width96);
+        b.height = Px(kCaptionButtonHeight);
+    }
+    StripWidth = Px(kCloseButtonWidth) + Px(kStripMargin);
+    StripHeight = Px(kStripHeight);
+}
+
 void SkinnedDialog::LayoutDialogButton() {
     const int W = WindowRectAtOrigin(Window).right;
-    StripX = W - kCloseAreaWidth;
+    const int area = Px(kCloseAreaWidth);
+    StripX = W - area;
     for (CaptionButton& b : CaptionButtons) {
-        b.left = float(W - kCloseAreaWidth);
+        b.left = float(W - area);
         b.top = 0;
-        b.rectWidth = float(kCloseAreaWidth);
-        b.rectHeight = float(kStripHeight);
+        b.rectWidth = float(area);
+        b.rectHeight = float(StripHeight);
     }
 }
 
@@ -335,14 +406,16 @@ void SkinnedDialog::Draw(HDC dc, int W, int H, bool hot) {
     gfx::GfxGraphics g;
     if (!g.CreateFromHDC(dc)) return;
     g.Clear(ToArgb(Globals().BaseColour, 255));
-    PaintDialogBackground(g, W, H);
-    PaintDialogBorder(g, W, H);
+    PaintDialogBackground(g, W, H, Dpi);
+    PaintDialogBorder(g, W, H, Dpi);
     g.Flush(gp::FlushIntentionSync);
     if (HICON icon = Globals().AppIcon.get())
-        DrawIconEx(dc, kIconOffset, kIconOffset, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
-    GlowText(g, ControlText(Window), gp::RectF(25, 0, float(W), 30), kBlack, kWhite, 4,
-             FaceOr("黑体"), int(gp::FontStyleRegular), 11.f, gp::StringAlignmentNear,
-             gp::StringAlignmentCenter);
+        DrawIconEx(dc, Px(kIconOffset), Px(kIconOffset), icon, Px(kIconSize), Px(kIconSize), 0,
+                   nullptr, DI_NORMAL);
+    GlowText(g, ControlText(Window),
+             gp::RectF(float(Px(kTitleLeft)), 0, float(W), float(Px(kTitleHeight))), kBlack, kWhite,
+             Px(kTitleGlow), FaceOr("黑体"), int(gp::FontStyleRegular), float(Px(kTitleFontSize)),
+             gp::StringAlignmentNear, gp::StringAlignmentCenter);
     for (int i = 1; i <= ButtonCount(); ++i) PaintCloseButton(i, g, true, hot);
 }
 
@@ -354,7 +427,8 @@ std::uint64_t SkinnedDialog::FrameKey(int W, int H) const {
         .Add(std::uint64_t(s.BaseColour))
         .Add(std::uint64_t(reinterpret_cast<std::uintptr_t>(s.AppIcon.get())))
         .Add(std::uint64_t(W))
-        .Add(std::uint64_t(H));
+        .Add(std::uint64_t(H))
+        .Add(std::uint64_t(Dpi));
     for (const CaptionButton& b : CaptionButtons) {
         key.Add(PictureKey(b.image));
         const int rect[4] = {int(b.left), int(b.top), int(b.rectWidth), int(b.rectHeight)};
@@ -440,10 +514,10 @@ void SkinnedDialog::PaintCloseButton(int i, gfx::GfxGraphics& g, bool noCopy, bo
     // and each state is painted from the background up, so hovering leaves
     // no trace.
     const gp::GraphicsState state = g.SaveGraphics();
-    g.SetClipRectI(x, y + 2, w - 2, h);
-    PaintDialogBackground(g, R.right, R.bottom);
-    if (hot) PaintCloseHighlight(g, x, y, w, h);
-    DrawAtPixelSize(g, button->image, float(x), float(y + 3));
+    g.SetClipRectI(x, y + Px(kCloseClipInset), w - Px(kCloseClipInset), h);
+    PaintDialogBackground(g, R.right, R.bottom, Dpi);
+    if (hot) PaintCloseHighlight(g, x, y, w, h, Dpi);
+    DrawAtDpi(g, button->image, x, y + Px(kClosePictureTop), Dpi);
     g.RestoreGraphics(state);
 
     if (!noCopy) {
@@ -456,7 +530,7 @@ void SkinnedDialog::PaintCloseButton(int i, gfx::GfxGraphics& g, bool noCopy, bo
 LRESULT SkinnedDialog::HitTest(POINT at) const {
     RECT R{};
     GetWindowRect(Window, &R);
-    return CloseAreaHit(R, StripX, at);
+    return CloseAreaHit(R, StripX, at, Dpi);
 }
 
 void PaintDialog(HWND dialog) {
@@ -472,7 +546,9 @@ LRESULT HitTestDialog(HWND dialog, LPARAM position) {
     // No record: the close area as the box would lay it out.
     RECT R{};
     GetWindowRect(dialog, &R);
-    return CloseAreaHit(R, (R.right - R.left) - kCloseAreaWidth, PointOf(position));
+    const int dpi = win::DpiOf(dialog);
+    return CloseAreaHit(R, (R.right - R.left) - win::Scale(kCloseAreaWidth, dpi), PointOf(position),
+                        dpi);
 }
 
 }  // namespace skin

@@ -39,6 +39,8 @@ class SkinnedDialog final : public WindowSkinRecord {
     KeptLayer FrameLayer;
     KeptLayer CloseLitLayer;
 
+    // The close button's size and strip at the dialog's DPI.
+    void ScaleDialogButton();
     // The close button at the top right of the window rectangle.
     void LayoutDialogButton();
     // Everything of the window into the back buffer, from the kept layers;
@@ -61,6 +63,9 @@ class SkinnedDialog final : public WindowSkinRecord {
     bool ComposeCloseButton(int button, bool hot, bool copy);
     void OnActivate();
     void OnSize();
+    // Moved to a monitor of another scale, or the scale changed: the
+    // rectangle the system suggests, everything drawn again at the new DPI.
+    void OnDpiChanged(int dpi, const RECT& suggested);
     void OnPaint();
     void OnFadeTick();
     void OnNcPaint();

@@ -2,16 +2,19 @@
 // properties the skin gives them, hit testing on the strict edges of the close
 // area, the fade-in and what focus does to it, what the paint leaves in the
 // back buffer and on the window, the close button's hover, the glowing text,
-// and no window record or GDI object left behind.
+// no window record or GDI object left behind, and the box at display scales
+// above 100 %.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/pictures.h"
@@ -22,6 +25,7 @@
 #include "skin/static_texts.h"
 #include "tests/skin_frame_support.h"
 #include "tests/support/test_support.h"
+#include "win/dpi.h"
 #include "win/gdi_count.h"
 
 namespace {
@@ -951,4 +955,307 @@ TEST_F(Dialogs, PaintedFromItsLayersTheBoxLooksAsDrawnAfreshUnlitAndLit) {
     EXPECT_LE(skin_testing::Worst(retitled, buffer()), 2);
 }
 
+// --- At display scales above 100 %. ---
+
+// A WM_DPICHANGED lays the box at the rectangle the system suggests, with its
+// close area, border, corners and region at the new scale; the kept layers
+// look as a drawing afresh at that scale; back at 96 DPI nothing differs from
+// a box that never left it.
+constexpr int kDpis[] = {120, 144, 192};
+
+class DialogsAtDpi : public Dialogs {
+  protected:
+    // What the system sends: the new DPI, and the box's rectangle at it.
+    static void ChangeDpi(HWND hwnd, int dpi, RECT suggested) {
+        SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+    }
+    static RECT WindowRect(HWND hwnd) {
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        return r;
+    }
+    // The 96-DPI rectangle scaled about its top-left corner.
+    static RECT ScaledFrom(const RECT& at96, int dpi) {
+        return {at96.left, at96.top, at96.left + win::Scale(at96.right - at96.left, dpi),
+                at96.top + win::Scale(at96.bottom - at96.top, dpi)};
+    }
+    static std::vector<std::uint32_t> Buffer(const TestDialog& d) {
+        const RECT r = WindowRect(d.hwnd);
+        return skin_testing::Pixels(d.Record()->BackgroundDC.get(),
+                                    RECT{0, 0, r.right - r.left, r.bottom - r.top});
+    }
+};
+
+TEST_F(DialogsAtDpi, TheBoxTakesTheSuggestedRectangleAndItsCloseAreaIsHitAtItsScaledPlace) {
+    for (int dpi : kDpis) {
+        SCOPED_TRACE(testing::Message() << dpi << " DPI");
+        TestDialog d;
+        ASSERT_TRUE(d.hwnd);
+        skin::SkinMessageBox(d.hwnd);
+        // Moved as well as scaled: the box goes where it is told.
+        RECT suggested = ScaledFrom(WindowRect(d.hwnd), dpi);
+        OffsetRect(&suggested, 17, 9);
+        ChangeDpi(d.hwnd, dpi, suggested);
+        const RECT now = WindowRect(d.hwnd);
+        EXPECT_TRUE(EqualRect(&now, &suggested))
+            << now.left << "," << now.top << " " << now.right << "," << now.bottom;
+        skin::SkinnedDialog* r = d.Record();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->Dpi, dpi);
+        const int W = now.right - now.left;
+        auto px = [dpi](int length) { return win::Scale(length, dpi); };
+        ASSERT_EQ(r->ButtonCount(), 1);
+        const skin::CaptionButton& b = *r->Button(1);
+        EXPECT_EQ(b.width, px(38));
+        EXPECT_EQ(b.height, px(18));
+        EXPECT_EQ(b.left, float(W - px(36)));
+        EXPECT_EQ(b.rectWidth, float(px(36)));
+        EXPECT_EQ(b.rectHeight, float(px(22)));
+
+        // The 96-DPI area (StripX, W - 5) x (3, 25] at the new scale: its
+        // centre, each edge and the pixel beyond it.
+        const int centreX = W - px(20), centreY = px(14);
+        const struct {
+            int x, y;
+            LRESULT code;
+        } cases[] = {
+            {centreX, centreY, HTCLOSE},        {W - px(36), centreY, HTCAPTION},
+            {W - px(36) + 1, centreY, HTCLOSE}, {W - px(5) - 1, centreY, HTCLOSE},
+            {W - px(5), centreY, HTCAPTION},    {centreX, px(3), HTCAPTION},
+            {centreX, px(3) + 1, HTCLOSE},      {centreX, px(25), HTCLOSE},
+            {centreX, px(25) + 1, HTCAPTION},   {px(10), px(10), HTCAPTION},
+        };
+        for (const auto& c : cases) {
+            EXPECT_EQ(SendMessageA(d.hwnd, WM_NCHITTEST, 0, d.Screen(c.x, c.y)), c.code)
+                << c.x << "," << c.y << " of " << W;
+            EXPECT_EQ(skin::HitTestDialog(d.hwnd, d.Screen(c.x, c.y)), c.code)
+                << c.x << "," << c.y << " of " << W;
+        }
+        // A release at the scaled centre closes the box.
+        SendMessageA(d.hwnd, WM_NCLBUTTONUP, HTCLOSE, d.Screen(centreX, centreY));
+        EXPECT_EQ(d.seen.closes, 1);
+    }
+}
+
+// The region's rectangles, as the system hands them out.
+std::vector<unsigned char> RegionBytes(HRGN region) {
+    const DWORD size = GetRegionData(region, 0, nullptr);
+    std::vector<unsigned char> bytes(size);
+    if (!size || GetRegionData(region, size, reinterpret_cast<RGNDATA*>(bytes.data())) != size)
+        return {};
+    return bytes;
+}
+
+TEST_F(DialogsAtDpi, TheRegionBorderAndCornersAreScaled) {
+    // On the plain base colour, so that a line's pixels are the same wherever
+    // it lies.
+    skin::Globals().BackgroundImage.clear();
+    for (int dpi : {96, 120, 144, 192}) {
+        SCOPED_TRACE(testing::Message() << dpi << " DPI");
+        TestDialog d;
+        ASSERT_TRUE(d.hwnd);
+        skin::SkinMessageBox(d.hwnd);
+        ChangeDpi(d.hwnd, dpi, ScaledFrom(WindowRect(d.hwnd), dpi));
+        ASSERT_TRUE(d.Record()->Render());
+        const RECT now = WindowRect(d.hwnd);
+        const int W = now.right - now.left, H = now.bottom - now.top;
+        win::Region shown(CreateRectRgn(0, 0, 0, 0));
+        ASSERT_NE(GetWindowRgn(d.hwnd, shown.get()), ERROR);
+        const int corner = win::Scale(5, dpi);
+        win::Region expected(CreateRoundRectRgn(0, 0, W + 1, H + 1, corner, corner));
+        win::Region window(CreateRectRgn(0, 0, W, H));
+        CombineRgn(expected.get(), expected.get(), window.get(), RGN_AND);
+        EXPECT_EQ(RegionBytes(shown.get()), RegionBytes(expected.get()));
+
+        // Half way down the left edge: the dark line, then the light one, each
+        // as wide as the scale makes a pixel, then the body.
+        const int line = win::Scale(1, dpi), y = H / 2;
+        const auto row =
+            skin_testing::Pixels(d.Record()->BackgroundDC.get(), RECT{0, y, 3 * line + 1, y + 1});
+        ASSERT_EQ(row.size(), size_t(3 * line + 1));
+        for (int x = 0; x < line; ++x) {
+            EXPECT_EQ(row[size_t(x)], row[0]) << "dark line, column " << x;
+            EXPECT_EQ(row[size_t(line + x)], row[size_t(line)]) << "light line, column " << x;
+        }
+        EXPECT_LT(Luminance(row[0]), Luminance(row[size_t(line)]) - 60) << "dark outside";
+        EXPECT_NE(row[size_t(2 * line)], row[size_t(line)]) << "the border ends after two lines";
+    }
+}
+
+// Where the close picture leaves a mark on the button, relative to the
+// button's top-left corner: the box drawn with and without it.
+RECT ClosePictureInk(TestDialog& d) {
+    skin::SkinnedDialog& r = *d.Record();
+    RECT window{};
+    GetWindowRect(d.hwnd, &window);
+    const RECT all{0, 0, window.right - window.left, window.bottom - window.top};
+    r.RenderAfresh();
+    const auto with = skin_testing::Pixels(r.BackgroundDC.get(), all);
+    const skin::Bytes picture = std::exchange(r.CaptionButtons[0].image, {});
+    r.RenderAfresh();
+    const auto without = skin_testing::Pixels(r.BackgroundDC.get(), all);
+    r.CaptionButtons[0].image = picture;
+    RECT ink{all.right, all.bottom, -1, -1};
+    for (int y = 0; y < all.bottom; ++y)
+        for (int x = 0; x < all.right; ++x) {
+            const size_t i = size_t(y) * all.right + x;
+            if (skin_testing::Worst({with[i]}, {without[i]}) <= 24) continue;
+            ink = {std::min<LONG>(ink.left, x), std::min<LONG>(ink.top, y),
+                   std::max<LONG>(ink.right, x + 1), std::max<LONG>(ink.bottom, y + 1)};
+        }
+    const skin::CaptionButton& b = *r.Button(1);
+    OffsetRect(&ink, -int(b.left), -int(b.top));
+    return ink;
+}
+
+TEST_F(DialogsAtDpi, TheClosePictureIsDrawnAtItsScaledSize) {
+    TestDialog plain;
+    ASSERT_TRUE(plain.hwnd);
+    skin::SkinMessageBox(plain.hwnd);
+    const RECT at96 = ClosePictureInk(plain);
+    ASSERT_GT(at96.right - at96.left, 10) << "the picture leaves a mark";
+    ASSERT_GT(at96.bottom - at96.top, 5);
+    for (int dpi : kDpis) {
+        SCOPED_TRACE(testing::Message() << dpi << " DPI");
+        TestDialog d;
+        ASSERT_TRUE(d.hwnd);
+        skin::SkinMessageBox(d.hwnd);
+        ChangeDpi(d.hwnd, dpi, ScaledFrom(WindowRect(d.hwnd), dpi));
+        const RECT ink = ClosePictureInk(d);
+        // Resampling softens an edge by a pixel or so.
+        EXPECT_NEAR(ink.left, win::Scale(at96.left, dpi), 2);
+        EXPECT_NEAR(ink.top, win::Scale(at96.top, dpi), 2);
+        EXPECT_NEAR(ink.right, win::Scale(at96.right, dpi), 2);
+        EXPECT_NEAR(ink.bottom, win::Scale(at96.bottom, dpi), 2);
+    }
+}
+
+struct BoxSize {
+    const char* name;
+    int width, height;
+};
+const BoxSize kBoxSizes[] = {{"message box", kWidth, kHeight}, {"odd size", 333, 171}};
+
+TEST_F(DialogsAtDpi, TheLayersLookAsDrawnAfreshAtEveryScaleUnlitAndLit) {
+    for (const BoxSize& size : kBoxSizes) {
+        for (int dpi : kDpis) {
+            SCOPED_TRACE(testing::Message() << size.name << ", " << dpi << " DPI");
+            TestDialog d;
+            ASSERT_TRUE(d.hwnd);
+            SetWindowPos(d.hwnd, nullptr, 0, 0, size.width, size.height,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            skin::SkinMessageBox(d.hwnd);
+            ShowWindow(d.hwnd, SW_SHOWNOACTIVATE);
+            const RECT suggested = ScaledFrom(WindowRect(d.hwnd), dpi);
+            ChangeDpi(d.hwnd, dpi, suggested);
+            UpdateWindow(d.hwnd);
+            skin::SkinnedDialog* r = d.Record();
+            ASSERT_TRUE(r);
+            const int W = suggested.right - suggested.left;
+
+            ASSERT_TRUE(r->Render());
+            const auto unlit = Buffer(d);
+            ASSERT_TRUE(r->RenderAfresh());
+            EXPECT_LE(skin_testing::Worst(unlit, Buffer(d)), 2)
+                << skin_testing::WorstAt(unlit, Buffer(d), W);
+
+            const LPARAM over = d.Screen(W - win::Scale(20, dpi), win::Scale(14, dpi));
+            ASSERT_EQ(SendMessageA(d.hwnd, WM_NCHITTEST, 0, over), HTCLOSE);
+            SendMessageA(d.hwnd, WM_NCMOUSEMOVE, HTCLOSE, over);
+            ASSERT_TRUE(r->DialogCloseHot);
+            const auto litOnce = Buffer(d);
+            ASSERT_TRUE(r->Render());
+            const auto lit = Buffer(d);
+            ASSERT_TRUE(r->RenderAfresh());
+            const auto fresh = Buffer(d);
+            EXPECT_LE(skin_testing::Worst(litOnce, fresh), 2)
+                << skin_testing::WorstAt(litOnce, fresh, W);
+            EXPECT_LE(skin_testing::Worst(lit, fresh), 2) << skin_testing::WorstAt(lit, fresh, W);
+            EXPECT_GT(skin_testing::Worst(lit, unlit), 40) << "the lit button shows";
+            SendMessageA(d.hwnd, WM_NCMOUSEMOVE, HTCAPTION, d.Screen(50, 50));
+            EXPECT_LE(skin_testing::Worst(Buffer(d), unlit), 2) << "put out without a trace";
+            testing_support::SaveScreenshot(d.hwnd, "skin_dialog_" + std::to_string(dpi) + "dpi_" +
+                                                        std::to_string(size.width) + ".png");
+        }
+    }
+}
+
+TEST_F(DialogsAtDpi, BackAt96DpiTheBoxIsPixelForPixelOneThatNeverLeftIt) {
+    TestDialog stayed, travelled;
+    ASSERT_TRUE(stayed.hwnd && travelled.hwnd);
+    skin::SkinMessageBox(stayed.hwnd);
+    skin::SkinMessageBox(travelled.hwnd);
+    const RECT at96 = WindowRect(travelled.hwnd);
+    for (int dpi : {192, 144, 120}) {
+        ChangeDpi(travelled.hwnd, dpi, ScaledFrom(at96, dpi));
+        ASSERT_TRUE(travelled.Record()->Render());
+        // A lit button kept at that scale too.
+        SendMessageA(travelled.hwnd, WM_NCMOUSEMOVE, HTCLOSE,
+                     travelled.Screen(win::Scale(kWidth - 20, dpi), win::Scale(14, dpi)));
+        SendMessageA(travelled.hwnd, WM_NCMOUSEMOVE, HTCAPTION, travelled.Screen(50, 50));
+    }
+    ChangeDpi(travelled.hwnd, 96, at96);
+    const RECT back = WindowRect(travelled.hwnd);
+    EXPECT_TRUE(EqualRect(&back, &at96));
+
+    skin::SkinnedDialog& a = *stayed.Record();
+    skin::SkinnedDialog& b = *travelled.Record();
+    const struct {
+        const char* field;
+        int stayed, travelled;
+    } fields[] = {
+        {"Dpi", a.Dpi, b.Dpi},
+        {"StripX", a.StripX, b.StripX},
+        {"StripWidth", a.StripWidth, b.StripWidth},
+        {"StripHeight", a.StripHeight, b.StripHeight},
+        {"button width", a.Button(1)->width, b.Button(1)->width},
+        {"button height", a.Button(1)->height, b.Button(1)->height},
+        {"area left", int(a.Button(1)->left), int(b.Button(1)->left)},
+        {"area width", int(a.Button(1)->rectWidth), int(b.Button(1)->rectWidth)},
+        {"area height", int(a.Button(1)->rectHeight), int(b.Button(1)->rectHeight)},
+    };
+    for (const auto& f : fields) EXPECT_EQ(f.stayed, f.travelled) << f.field;
+
+    win::Region one(CreateRectRgn(0, 0, 0, 0)), other(CreateRectRgn(0, 0, 0, 0));
+    ASSERT_NE(GetWindowRgn(stayed.hwnd, one.get()), ERROR);
+    ASSERT_NE(GetWindowRgn(travelled.hwnd, other.get()), ERROR);
+    EXPECT_EQ(RegionBytes(one.get()), RegionBytes(other.get()));
+
+    // Unlit, then lit.
+    for (bool hot : {false, true}) {
+        SCOPED_TRACE(hot ? "lit" : "unlit");
+        if (hot)
+            for (const TestDialog* d : {&stayed, &travelled})
+                SendMessageA(d->hwnd, WM_NCMOUSEMOVE, HTCLOSE, d->Screen(kWidth - 20, 14));
+        ASSERT_TRUE(a.Render());
+        ASSERT_TRUE(b.Render());
+        const auto pa = Buffer(stayed), pb = Buffer(travelled);
+        EXPECT_EQ(skin_testing::Worst(pa, pb), 0) << skin_testing::WorstAt(pa, pb, kWidth);
+    }
+}
+
+TEST_F(DialogsAtDpi, ScaleChangesLeaveTheGdiCountWhereItWasOnceTheBoxGoes) {
+    const long baseline = win::gdi_count::Live();
+    {
+        TestDialog d;
+        ASSERT_TRUE(d.hwnd);
+        skin::SkinMessageBox(d.hwnd);
+        ShowWindow(d.hwnd, SW_SHOWNOACTIVATE);
+        UpdateWindow(d.hwnd);
+        const RECT at96 = WindowRect(d.hwnd);
+        for (int round = 0; round < 5; ++round)
+            for (int dpi : {192, 120, 144, 96}) {
+                ChangeDpi(d.hwnd, dpi, ScaledFrom(at96, dpi));
+                UpdateWindow(d.hwnd);
+                // Both kept layers drawn at each scale.
+                const LPARAM over = d.Screen(win::Scale(kWidth - 20, dpi), win::Scale(14, dpi));
+                SendMessageA(d.hwnd, WM_NCMOUSEMOVE, HTCLOSE, over);
+                ASSERT_TRUE(d.Record()->Render());
+                SendMessageA(d.hwnd, WM_NCMOUSEMOVE, HTCAPTION, d.Screen(50, 50));
+            }
+    }
+    EXPECT_EQ(skin::MemoryDcCount(), 0);
+    EXPECT_EQ(win::gdi_count::Live(), baseline);
+}
 }  // namespace
