@@ -65,14 +65,10 @@ void DrawAtPixelSize(gfx::GfxGraphics& g, const Bytes& bytes, float x, float y) 
     g.DrawImageRect(image, x, y, float(image.GetImageWidth()), float(image.GetImageHeight()));
 }
 
-// Draws a picture made for 96 DPI at its size at `dpi`, resampled once and
-// kept, so that a layer and a fresh drawing show the same pixels.
-void DrawAtDpi(gfx::GfxGraphics& g, const Bytes& bytes, int x, int y, int dpi) {
-    const std::shared_ptr<gfx::GfxImage> decoded = bytes.empty() ? nullptr : DecodedPicture(bytes);
-    if (!decoded) return;
-    const int w = win::Scale(int(decoded->GetImageWidth()), dpi);
-    const int h = win::Scale(int(decoded->GetImageHeight()), dpi);
-    if (const auto sized = PictureAt(bytes, w, h))
+// Draws a picture at w x h, resampled once and kept where it was drawn for
+// another size, so that a layer and a fresh drawing show the same pixels.
+void DrawSized(gfx::GfxGraphics& g, const Bytes& bytes, int x, int y, int w, int h) {
+    if (const auto sized = bytes.empty() ? nullptr : PictureAt(bytes, w, h))
         g.DrawImageRect(*sized, float(x), float(y), float(w), float(h));
 }
 
@@ -147,7 +143,6 @@ std::unique_ptr<SkinnedDialog> MakeDialogRecord(HWND dialog, Handler activated) 
     r.ShowTitle = r.FrameEnabled = true;
     CaptionButton close;
     close.width96 = kCloseButtonWidth;
-    close.image.assign(assets::ImgDialogClose.begin(), assets::ImgDialogClose.end());
     close.kind = CaptionButtonKind::Close;
     close.tooltip = Globals().Tips.close;
     r.CaptionButtons.push_back(std::move(close));
@@ -371,9 +366,11 @@ HBRUSH SkinnedDialog::OnControlColour(HDC dc, HWND control) {
 }
 
 void SkinnedDialog::ScaleDialogButton() {
+    const auto picture = assets::PictureFor(assets::Picture::DialogClose, Dpi);
     for (CaptionButton& b : CaptionButtons) {
         b.width = Px(b.width96);
         b.height = Px(kCaptionButtonHeight);
+        b.image.assign(picture.begin(), picture.end());
     }
     StripWidth = Px(kCloseButtonWidth) + Px(kStripMargin);
     StripHeight = Px(kStripHeight);
@@ -517,7 +514,7 @@ void SkinnedDialog::PaintCloseButton(int i, gfx::GfxGraphics& g, bool noCopy, bo
     g.SetClipRectI(x, y + Px(kCloseClipInset), w - Px(kCloseClipInset), h);
     PaintDialogBackground(g, R.right, R.bottom, Dpi);
     if (hot) PaintCloseHighlight(g, x, y, w, h, Dpi);
-    DrawAtDpi(g, button->image, x, y + Px(kClosePictureTop), Dpi);
+    DrawSized(g, button->image, x, y + Px(kClosePictureTop), button->width, button->height);
     g.RestoreGraphics(state);
 
     if (!noCopy) {

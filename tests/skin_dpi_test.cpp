@@ -4,6 +4,7 @@
 // scale; back at 96 DPI nothing differs from a window that never left it.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "assets/pictures.h"
@@ -275,6 +276,40 @@ TEST_F(FrameAtDpi, ScaleChangesLeaveTheGdiCountWhereItWasOnceTheWindowGoes) {
                 bytes96, bytes192, double(bytes192) / double(bytes96 ? bytes96 : 1));
     DestroyWindow(hwnd);
     EXPECT_EQ(win::gdi_count::Live(), baseline);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameAtDpi, At192DpiTheCaptionButtonsShowTheirPicturesDrawnFor200PercentNotAStretch) {
+    using assets::Picture;
+    // The same frame three times at 192 DPI: as the skin draws it, given the
+    // 200 % pictures outright, and given the 100 % ones to stretch.
+    auto rendered = [&](std::optional<int> picturesDpi) {
+        HWND hwnd = Skinned(kMainWidth, kMainHeight, MainLikeOptions(false));
+        ChangeDpi(hwnd, 192, ScaledFrom(WindowRect(hwnd), 192));
+        if (picturesDpi) {
+            skin::CaptionPictures p;
+            const auto minimize = assets::PictureFor(Picture::CaptionMinimize, *picturesDpi);
+            const auto close = assets::PictureFor(Picture::CaptionClose, *picturesDpi);
+            p.minimize = skin::Bytes(minimize.begin(), minimize.end());
+            p.close = skin::Bytes(close.begin(), close.end());
+            Engine().SetCaptionButtonImages(hwnd, p);
+        }
+        skin::SkinnedFrame& f = *RecordFor(hwnd);
+        f.RenderWindow(false);
+        const RECT strip = f.StripRect();
+        auto pixels = Buffer(hwnd, strip);
+        DestroyWindow(hwnd);
+        return pixels;
+    };
+    const auto own = rendered(std::nullopt);
+    const auto at200 = rendered(192);
+    const auto stretched = rendered(96);
+    ASSERT_FALSE(own.empty());
+    EXPECT_LE(Worst(own, at200), kTolerance);
+    EXPECT_GT(Worst(own, stretched), 40) << "a stretch of the 100 % pictures looks otherwise";
 }
 
 }  // namespace
