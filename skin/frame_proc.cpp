@@ -91,10 +91,9 @@ LRESULT SkinnedFrame::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_NOTIFY:
             RepaintExpandedTree(lp);
             break;
-        case WM_DPICHANGED:
+        case WM_DPICHANGED:  // chained on: the window's procedure lays out its children
             if (lp) OnDpiChanged(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
-            // The window's own procedure lays out its children at the new DPI.
-            return Chain(msg, wp, lp);
+            break;
     }
     return Chain(msg, wp, lp);
 }

@@ -1038,15 +1038,6 @@ TEST_F(DialogsAtDpi, TheBoxTakesTheSuggestedRectangleAndItsCloseAreaIsHitAtItsSc
     }
 }
 
-// The region's rectangles, as the system hands them out.
-std::vector<unsigned char> RegionBytes(HRGN region) {
-    const DWORD size = GetRegionData(region, 0, nullptr);
-    std::vector<unsigned char> bytes(size);
-    if (!size || GetRegionData(region, size, reinterpret_cast<RGNDATA*>(bytes.data())) != size)
-        return {};
-    return bytes;
-}
-
 TEST_F(DialogsAtDpi, TheRegionBorderAndCornersAreScaled) {
     // On the plain base colour, so that a line's pixels are the same wherever
     // it lies.
@@ -1066,7 +1057,8 @@ TEST_F(DialogsAtDpi, TheRegionBorderAndCornersAreScaled) {
         win::Region expected(CreateRoundRectRgn(0, 0, W + 1, H + 1, corner, corner));
         win::Region window(CreateRectRgn(0, 0, W, H));
         CombineRgn(expected.get(), expected.get(), window.get(), RGN_AND);
-        EXPECT_EQ(RegionBytes(shown.get()), RegionBytes(expected.get()));
+        EXPECT_EQ(skin_testing::RegionBytes(shown.get()),
+                  skin_testing::RegionBytes(expected.get()));
 
         // Half way down the left edge: the dark line, then the light one, each
         // as wide as the scale makes a pixel, then the body.
@@ -1220,7 +1212,7 @@ TEST_F(DialogsAtDpi, BackAt96DpiTheBoxIsPixelForPixelOneThatNeverLeftIt) {
     win::Region one(CreateRectRgn(0, 0, 0, 0)), other(CreateRectRgn(0, 0, 0, 0));
     ASSERT_NE(GetWindowRgn(stayed.hwnd, one.get()), ERROR);
     ASSERT_NE(GetWindowRgn(travelled.hwnd, other.get()), ERROR);
-    EXPECT_EQ(RegionBytes(one.get()), RegionBytes(other.get()));
+    EXPECT_EQ(skin_testing::RegionBytes(one.get()), skin_testing::RegionBytes(other.get()));
 
     // Unlit, then lit.
     for (bool hot : {false, true}) {

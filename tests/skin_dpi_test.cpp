@@ -31,35 +31,8 @@ RECT WindowRect(HWND hwnd) {
     return r;
 }
 
-RECT ClientRect(HWND hwnd) {
-    RECT r{};
-    GetClientRect(hwnd, &r);
-    return r;
-}
-
-class FrameAtDpi : public ::testing::Test {
+class FrameAtDpi : public ProgramLookFrames {
   protected:
-    void SetUp() override {
-        saved_ = skin::Globals().BackgroundImage;
-        savedMode_ = skin::Globals().BackgroundMode;
-        skin::Globals().FirstSizePending = 0;
-        Engine().SetBackground({.bytes = assets::ImgBackground,
-                                .accent = 0xF8D976,
-                                .layout = skin::BackgroundLayout::Stretched});
-    }
-    void TearDown() override {
-        for (HWND h : windows_)
-            if (IsWindow(h)) DestroyWindow(h);
-        skin::Globals().BackgroundImage = saved_;
-        skin::Globals().BackgroundMode = savedMode_;
-    }
-    HWND Skinned(int w, int h, skin::SkinWindowOptions o, DWORD style = WS_MINIMIZEBOX) {
-        HWND hwnd = MakeProbeWindow(w, h, style, "Vantorel 1.0.0");
-        windows_.push_back(hwnd);
-        Engine().SkinWindow(hwnd, o);
-        RecordFor(hwnd)->RenderWindow(false);
-        return hwnd;
-    }
     // What the system sends: the new DPI, and the window's rectangle at it.
     static void ChangeDpi(HWND hwnd, int dpi, RECT suggested) {
         SendMessageA(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
@@ -70,14 +43,6 @@ class FrameAtDpi : public ::testing::Test {
         return {at96.left, at96.top, at96.left + win::Scale(at96.right - at96.left, dpi),
                 at96.top + win::Scale(at96.bottom - at96.top, dpi)};
     }
-    static std::vector<std::uint32_t> Buffer(HWND hwnd, const RECT& r) {
-        return Pixels(RecordFor(hwnd)->BackgroundDC.get(), r);
-    }
-    std::vector<HWND> windows_;
-
-  private:
-    skin::Bytes saved_;
-    skin::BackgroundLayout savedMode_{};
 };
 
 struct ButtonPlace {
@@ -188,15 +153,6 @@ TEST_F(FrameAtDpi, TheLayersLookAsDrawnAfreshAtEveryScale) {
             DestroyWindow(hwnd);
         }
     }
-}
-
-// The region's rectangles, as the system hands them out.
-std::vector<unsigned char> RegionBytes(HRGN region) {
-    const DWORD size = GetRegionData(region, 0, nullptr);
-    std::vector<unsigned char> bytes(size);
-    if (!size || GetRegionData(region, size, reinterpret_cast<RGNDATA*>(bytes.data())) != size)
-        return {};
-    return bytes;
 }
 
 TEST_F(FrameAtDpi, TheRegionBorderAndCornersAreScaled) {

@@ -25,50 +25,8 @@ constexpr int kMainWidth = 495, kMainHeight = 235;
 // Channel difference a layer may make against drawing afresh (rounding).
 constexpr int kTolerance = 2;
 
-RECT ClientRect(HWND hwnd) {
-    RECT r{};
-    GetClientRect(hwnd, &r);
-    return r;
-}
-
-class Layers : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        saved_ = skin::Globals().BackgroundImage;
-        savedMode_ = skin::Globals().BackgroundMode;
-        savedBase_ = skin::Globals().BaseColour;
-        savedAccent_ = skin::ControlSettings().AccentColour;
-        skin::Globals().FirstSizePending = 0;
-        // The program's own background, stretched, with its accent.
-        Engine().SetBackground({.bytes = assets::ImgBackground,
-                                .accent = 0xF8D976,
-                                .layout = skin::BackgroundLayout::Stretched});
-    }
-    void TearDown() override {
-        for (HWND h : windows_)
-            if (IsWindow(h)) DestroyWindow(h);
-        skin::Globals().BackgroundImage = saved_;
-        skin::Globals().BackgroundMode = savedMode_;
-        skin::Globals().BaseColour = savedBase_;
-        skin::ControlSettings().AccentColour = savedAccent_;
-    }
-    HWND Skinned(int w, int h, skin::SkinWindowOptions o, DWORD style = WS_MINIMIZEBOX) {
-        HWND hwnd = MakeProbeWindow(w, h, style, "Vantorel 1.0.0");
-        windows_.push_back(hwnd);
-        Engine().SkinWindow(hwnd, o);
-        RecordFor(hwnd)->RenderWindow(false);
-        return hwnd;
-    }
-    static std::vector<std::uint32_t> Buffer(HWND hwnd, const RECT& r) {
-        return Pixels(RecordFor(hwnd)->BackgroundDC.get(), r);
-    }
-    std::vector<HWND> windows_;
-
-  private:
-    skin::Bytes saved_;
-    skin::BackgroundLayout savedMode_{};
-    COLORREF savedBase_ = 0, savedAccent_ = 0;
-};
+// The program's look, as the main window has it.
+class Layers : public ProgramLookFrames {};
 
 struct FrameCase {
     const char* name;
@@ -206,15 +164,6 @@ TEST_F(Layers, ATitleOrSizeChangeRedrawsItsLayersAndNothingElseDoes) {
               1);
     f.RenderWindow(false);
     EXPECT_GE(KeptLayer::Redraws(), redraws + 1);
-}
-
-// The region's rectangles, as the system hands them out.
-std::vector<unsigned char> RegionBytes(HRGN region) {
-    const DWORD size = GetRegionData(region, 0, nullptr);
-    std::vector<unsigned char> bytes(size);
-    if (!size || GetRegionData(region, size, reinterpret_cast<RGNDATA*>(bytes.data())) != size)
-        return {};
-    return bytes;
 }
 
 TEST_F(Layers, AtEveryNewSizeTheRegionIsTheRoundedClientAndTheWindowShowsTheRender) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/pictures.h"
 #include "gfx/session.h"
 #include "skin/records.h"
 #include "skin/skin_engine.h"
@@ -155,6 +156,62 @@ inline int Worst(const std::vector<std::uint32_t>& a, const std::vector<std::uin
             worst = std::max(worst,
                              std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)));
     return worst;
+}
+
+inline RECT ClientRect(HWND hwnd) {
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    return r;
+}
+
+// Frames on the program's own background, stretched, with its accent: the
+// common look is put back after each test, and its windows go.
+class ProgramLookFrames : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_ = skin::Globals().BackgroundImage;
+        savedMode_ = skin::Globals().BackgroundMode;
+        savedBase_ = skin::Globals().BaseColour;
+        savedAccent_ = skin::ControlSettings().AccentColour;
+        skin::Globals().FirstSizePending = 0;
+        Engine().SetBackground({.bytes = assets::ImgBackground,
+                                .accent = 0xF8D976,
+                                .layout = skin::BackgroundLayout::Stretched});
+    }
+    void TearDown() override {
+        for (HWND h : windows_)
+            if (IsWindow(h)) DestroyWindow(h);
+        skin::Globals().BackgroundImage = saved_;
+        skin::Globals().BackgroundMode = savedMode_;
+        skin::Globals().BaseColour = savedBase_;
+        skin::ControlSettings().AccentColour = savedAccent_;
+    }
+    // A probe window of w x h skinned with `o`, rendered once.
+    HWND Skinned(int w, int h, skin::SkinWindowOptions o, DWORD style = WS_MINIMIZEBOX) {
+        HWND hwnd = MakeProbeWindow(w, h, style, "Vantorel 1.0.0");
+        windows_.push_back(hwnd);
+        Engine().SkinWindow(hwnd, o);
+        RecordFor(hwnd)->RenderWindow(false);
+        return hwnd;
+    }
+    static std::vector<std::uint32_t> Buffer(HWND hwnd, const RECT& r) {
+        return Pixels(RecordFor(hwnd)->BackgroundDC.get(), r);
+    }
+    std::vector<HWND> windows_;
+
+  private:
+    skin::Bytes saved_;
+    skin::BackgroundLayout savedMode_{};
+    COLORREF savedBase_ = 0, savedAccent_ = 0;
+};
+
+// The region's rectangles, as the system hands them out.
+inline std::vector<unsigned char> RegionBytes(HRGN region) {
+    const DWORD size = GetRegionData(region, 0, nullptr);
+    std::vector<unsigned char> bytes(size);
+    if (!size || GetRegionData(region, size, reinterpret_cast<RGNDATA*>(bytes.data())) != size)
+        return {};
+    return bytes;
 }
 
 // Where two captures of a rectangle `width` wide differ most, for messages.
