@@ -104,15 +104,6 @@ TEST_F(FrameAtDpi,
     }
 }
 
-struct FrameCase {
-    const char* name;
-    int width, height;
-    bool help;
-    DWORD style;
-    bool frame = true;
-    bool gloss = false;
-};
-
 const FrameCase kFrames[] = {
     {"main window", kMainWidth, kMainHeight, true, WS_MINIMIZEBOX},
     {"resizable, maximize box", 320, 200, false, WS_MINIMIZEBOX | WS_MAXIMIZEBOX},

@@ -28,16 +28,6 @@ constexpr int kTolerance = 2;
 // The program's look, as the main window has it.
 class Layers : public ProgramLookFrames {};
 
-struct FrameCase {
-    const char* name;
-    int width, height;
-    bool help;
-    DWORD style;
-    bool frame = true;
-    bool gloss = false;
-    // The settings window's look: its own picture at the top right.
-    bool ownPicture = false;
-};
 
 const FrameCase kFrames[] = {
     {"main window", kMainWidth, kMainHeight, true, WS_MINIMIZEBOX},

@@ -164,6 +164,18 @@ inline RECT ClientRect(HWND hwnd) {
     return r;
 }
 
+// One frame of a table of cases: its size, buttons and look.
+struct FrameCase {
+    const char* name;
+    int width, height;
+    bool help;
+    DWORD style;
+    bool frame = true;
+    bool gloss = false;
+    // The settings window's look: its own picture at the top right.
+    bool ownPicture = false;
+};
+
 // Frames on the program's own background, stretched, with its accent: the
 // common look is put back after each test, and its windows go.
 class ProgramLookFrames : public ::testing::Test {
