@@ -30,6 +30,13 @@ HICON LoadAppIcon() {
 
 skin::Bytes Copy(std::span<const unsigned char> bytes) { return {bytes.begin(), bytes.end()}; }
 
+// The background as drawn for 150 % and 200 %.
+std::vector<skin::LargerPicture> LargerBackgrounds() {
+    using assets::Picture;
+    return {{144, assets::PictureFor(Picture::Background, 144)},
+            {192, assets::PictureFor(Picture::Background, 192)}};
+}
+
 }  // namespace
 
 struct SkinSession::Engine {
@@ -66,6 +73,7 @@ void SkinMainWindow(HWND main) {
     background.bytes = assets::ImgBackground;
     background.accent = kAccent;
     background.layout = skin::BackgroundLayout::Stretched;
+    background.larger = LargerBackgrounds();
     engine->SetBackground(background);
     // See-through edits, not washed at all.
     skin::ControlOptions controls;
@@ -100,6 +108,7 @@ void SkinSettingsWindow(HWND settings) {
     o.captionGloss = 0;
     o.ownBackground = Copy(assets::ImgBackground);
     o.ownBackgroundMode = skin::BackgroundLayout::TopRightFaded;
+    o.ownBackgroundLarger = LargerBackgrounds();
     engine->SkinWindow(settings, o);
 }
 

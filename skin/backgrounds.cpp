@@ -139,7 +139,22 @@ Bytes FadeImageEdges(std::span<const unsigned char> bytes, COLORREF colour, Fade
 }
 
 // A window's own picture; the previous one stays when the new one is unusable.
-bool SkinnedFrame::SetOwnBackground(std::span<const unsigned char> bytes, BackgroundLayout mode) {
+std::shared_ptr<const PreparedPicture> PreparedLarger(const LargerPicture& p, BackgroundLayout mode,
+                                                      COLORREF colour) {
+    return PreparedFor(p.bytes, int(mode), [&] {
+        PreparedPicture ready;
+        gfx::GfxImage decoded;
+        if (p.bytes.empty() || !decoded.LoadFromBytes(p.bytes)) return ready;
+        // Faded into the colour of the picture at 96 DPI, which the rest of
+        // the window is filled with.
+        ready.colour = colour;
+        ready.bytes = PrepareBackground(p.bytes, &decoded, mode, colour, false);
+        return ready;
+    });
+}
+
+bool SkinnedFrame::SetOwnBackground(std::span<const unsigned char> bytes, BackgroundLayout mode,
+                                    const std::vector<LargerPicture>& larger) {
     // Kept: windows skinned again with the same picture share it.
     const auto prepared = PreparedFor(bytes, int(mode), [&] {
         PreparedPicture p;
@@ -153,6 +168,8 @@ bool SkinnedFrame::SetOwnBackground(std::span<const unsigned char> bytes, Backgr
     OwnBackgroundMode = mode;
     OwnBaseColour = *prepared->colour;
     OwnBackgroundImage = *prepared->bytes;
+    // Made ready only when a scale asks for one.
+    OwnLargerBackgrounds = larger;
     return true;
 }
 
@@ -194,8 +211,10 @@ void SkinEngine::SetBackground(const BackgroundOptions& o) {
         if (accentFromBase) s.AccentColour = g.BaseColour;
         g.BackgroundMode = newMode;
         g.BackgroundImage = std::move(*prepared);
+        g.LargerBackgrounds = hasFile ? std::vector<LargerPicture>{} : o.larger;
     } else {
         g.BackgroundImage.clear();
+        g.LargerBackgrounds.clear();
         g.BaseColour = *baseColour;
         if (accentFromBase) s.AccentColour = g.BaseColour;
     }

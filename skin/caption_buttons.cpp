@@ -82,6 +82,19 @@ std::span<const unsigned char> StandardPicture(CaptionButtonKind kind, bool alte
 
 }  // namespace
 
+const LargerPicture* LargerForDpi(const std::vector<LargerPicture>& larger, int dpi) {
+    if (dpi <= win::kDefaultDpi) return nullptr;
+    const LargerPicture* best = nullptr;
+    for (const LargerPicture& p : larger) {
+        if (p.bytes.empty() || p.dpi <= win::kDefaultDpi) continue;
+        const bool enough = p.dpi >= dpi, bestEnough = best && best->dpi >= dpi;
+        if (!best || (enough && (!bestEnough || p.dpi < best->dpi)) ||
+            (!enough && !bestEnough && p.dpi > best->dpi))
+            best = &p;
+    }
+    return best;
+}
+
 void SkinnedFrame::ScaleCaptionButtons() {
     int sum = 0;
     for (CaptionButton& b : CaptionButtons) {

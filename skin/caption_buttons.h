@@ -5,12 +5,25 @@
 #include <windows.h>
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace skin {
 
 using Bytes = std::vector<unsigned char>;
+// A picture drawn for a scale above 100 %, by the DPI it is drawn for. The
+// bytes are not copied: they must last as long as the skin (the program's
+// embedded pictures do).
+struct LargerPicture {
+    int dpi = 0;
+    std::span<const unsigned char> bytes;
+};
+
+// Of the pictures drawn larger, the one to draw at `dpi` above 96: the
+// smallest drawn for that scale or more, else the largest; null for none.
+const LargerPicture* LargerForDpi(const std::vector<LargerPicture>& larger, int dpi);
+
 // Called without arguments on the UI thread (help, menu and custom buttons).
 using Handler = std::function<void()>;
 

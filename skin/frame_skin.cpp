@@ -45,7 +45,7 @@ void ApplyOptions(SkinnedFrame& f, const SkinWindowOptions& o) {
     f.ShowCloseButton = true;
     // An unusable picture leaves the window on the common background.
     if (o.ownBackground && !o.ownBackground->empty())
-        f.SetOwnBackground(*o.ownBackground, f.OwnBackgroundMode);
+        f.SetOwnBackground(*o.ownBackground, f.OwnBackgroundMode, o.ownBackgroundLarger);
 }
 
 // The standard buttons, left to right, and the strip that holds them.

@@ -33,8 +33,9 @@ struct SkinGlobals {
     win::Icon AppIcon;  // drawn at the left of every skinned caption
     // The session the start-up step opened; the engine closes it when it goes.
     ULONG_PTR GdiplusToken = 0;
-    COLORREF BaseColour = 0;  // set from COLOR_BTNFACE when the engine is made
-    Bytes BackgroundImage;    // processed, encoded
+    COLORREF BaseColour = 0;                       // set from COLOR_BTNFACE when the engine is made
+    Bytes BackgroundImage;                         // processed, encoded
+    std::vector<LargerPicture> LargerBackgrounds;  // the same, drawn for larger scales
     BackgroundLayout BackgroundMode = BackgroundLayout::Tiled;
     bool FirstSizePending = true;
     // The caption buttons' tooltips, in the program's language.

@@ -42,21 +42,40 @@ RECT ClientOf(HWND hwnd) {
     return r;
 }
 
-// The encoded picture that lies under a window, and how it is laid out.
+// The encoded picture that lies under a window, how it is laid out, and the
+// size it is drawn at: the 96-DPI picture's size at the window's DPI.
 struct Picture {
     const Bytes* bytes = nullptr;
     BackgroundLayout mode = BackgroundLayout::Tiled;
+    SIZE size{};
+    std::shared_ptr<const PreparedPicture> held;  // a larger drawing, while drawn
 };
 
 COLORREF BaseColourOf(const SkinnedFrame& frame) {
     return frame.OwnBackgroundImage.empty() ? Globals().BaseColour : frame.OwnBaseColour;
 }
 
+// `at96` at the frame's DPI, or the drawing made for a larger scale.
+Picture ScaledPicture(const SkinnedFrame& frame, const Bytes& at96, BackgroundLayout mode,
+                      const std::vector<LargerPicture>& larger) {
+    Picture p{&at96, mode, {}, nullptr};
+    const std::shared_ptr<gfx::GfxImage> decoded = DecodedPicture(at96);
+    if (!decoded) return p;
+    p.size = {frame.Px(int(decoded->GetImageWidth())), frame.Px(int(decoded->GetImageHeight()))};
+    if (const LargerPicture* l = LargerForDpi(larger, frame.Dpi)) {
+        p.held = PreparedLarger(*l, mode, BaseColourOf(frame));
+        if (p.held && p.held->bytes) p.bytes = &*p.held->bytes;
+    }
+    return p;
+}
+
 Picture PictureOf(const SkinnedFrame& frame) {
     if (!frame.OwnBackgroundImage.empty())
-        return {&frame.OwnBackgroundImage, frame.OwnBackgroundMode};
+        return ScaledPicture(frame, frame.OwnBackgroundImage, frame.OwnBackgroundMode,
+                             frame.OwnLargerBackgrounds);
     const SkinGlobals& g = Globals();
-    if (!g.BackgroundImage.empty()) return {&g.BackgroundImage, g.BackgroundMode};
+    if (!g.BackgroundImage.empty())
+        return ScaledPicture(frame, g.BackgroundImage, g.BackgroundMode, g.LargerBackgrounds);
     return {};
 }
 
@@ -78,11 +97,12 @@ void DrawTiled(gfx::GfxGraphics& g, const gfx::GfxImage& image, int w, int h, in
     g.DrawImageRect(row, 0, 0, float(W), float(h));
 }
 
-// The picture placed by its layout over a client area of W x H. Pictures are
-// drawn at their pixel size, whatever resolution their files declare.
+// The picture placed by its layout over a client area of W x H, at `size`:
+// what its 96-DPI drawing measures in pixels, at the window's DPI, whatever
+// resolution the file declares.
 void DrawPicture(gfx::GfxGraphics& g, const gfx::GfxImage& image, BackgroundLayout mode, int W,
-                 int H) {
-    const int w = int(image.GetImageWidth()), h = int(image.GetImageHeight());
+                 int H, SIZE size) {
+    const int w = int(size.cx), h = int(size.cy);
     switch (mode) {
         case BackgroundLayout::TopRightFaded:
             g.DrawImageRect(image, float(W - w), 0, float(w), float(h));
@@ -269,7 +289,9 @@ std::uint64_t SkinnedFrame::BaseKey() const {
         .Add(std::uint64_t(CaptionGloss))
         .Add(std::uint64_t(CaptionHeight))
         .Add(std::uint64_t(FrameEnabled))
-        .Add(std::uint64_t(Dpi));
+        .Add(std::uint64_t(Dpi))
+        .Add(std::uint64_t(OwnLargerBackgrounds.size()))
+        .Add(std::uint64_t(g.LargerBackgrounds.size()));
     return key.value();
 }
 
@@ -473,7 +495,7 @@ void SkinnedFrame::PaintPictureAndGloss(gfx::GfxGraphics& g, int W, int H) const
     const Picture pic = PictureOf(*this);
     if (pic.bytes) {
         if (const std::shared_ptr<gfx::GfxImage> decoded = DecodedPicture(*pic.bytes))
-            DrawPicture(g, *decoded, pic.mode, W, H);
+            DrawPicture(g, *decoded, pic.mode, W, H, pic.size);
     }
     if (CaptionGloss) {
         gfx::GfxLinearBrush gloss;

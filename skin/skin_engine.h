@@ -32,6 +32,8 @@ struct SkinWindowOptions {
     std::optional<std::vector<int>> statusPartWidths{};
     std::optional<Bytes> ownBackground{};
     std::optional<BackgroundLayout> ownBackgroundMode{};
+    // The own picture drawn for larger scales.
+    std::vector<LargerPicture> ownBackgroundLarger{};
 };
 
 // The common background of every window without a picture of its own.
@@ -44,6 +46,8 @@ struct BackgroundOptions {
     std::optional<COLORREF> accent{};
     bool accentFromBase = false;
     BackgroundLayout layout = BackgroundLayout::Tiled;
+    // `bytes` drawn for larger scales.
+    std::vector<LargerPicture> larger{};
 };
 
 // What SetTitleStyle changes; the rest stays.

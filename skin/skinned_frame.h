@@ -23,6 +23,7 @@
 #include "skin/colours.h"
 #include "skin/controls/gdiplus_helpers.h"
 #include "skin/controls/kept_layer.h"
+#include "skin/picture_cache.h"
 #include "skin/records.h"
 
 namespace skin {
@@ -49,6 +50,7 @@ class SkinnedFrame final : public WindowSkinRecord {
     int TitleFontSize = 12;
     bool TitleBold = true;
     Bytes OwnBackgroundImage;
+    std::vector<LargerPicture> OwnLargerBackgrounds;
     BackgroundLayout OwnBackgroundMode = BackgroundLayout::Tiled;
     COLORREF OwnBaseColour = 0;
     bool Maximized = false;
@@ -110,7 +112,8 @@ class SkinnedFrame final : public WindowSkinRecord {
 
     // The window's own picture, faded and stored for `mode` (backgrounds.cpp);
     // the previous one stays when the new one is unusable.
-    bool SetOwnBackground(std::span<const unsigned char> bytes, BackgroundLayout mode);
+    bool SetOwnBackground(std::span<const unsigned char> bytes, BackgroundLayout mode,
+                          const std::vector<LargerPicture>& larger = {});
 
     // Caption buttons (caption_buttons.cpp). Sizes, strip and pictures at
     // the window's DPI.
@@ -254,6 +257,12 @@ class SkinnedFrame final : public WindowSkinRecord {
     // and the caption buttons; 0 when it holds none.
     std::uint64_t bufferBase_ = 0;
 };
+
+// A background drawn for a larger scale, made ready for `mode` as the 96-DPI
+// one is (backgrounds.cpp), fading into `colour`; kept with the prepared
+// pictures.
+std::shared_ptr<const PreparedPicture> PreparedLarger(const LargerPicture& picture,
+                                                      BackgroundLayout mode, COLORREF colour);
 
 // The frame of a skinned window; null when the window is not a skinned frame.
 SkinnedFrame* FrameOf(HWND hwnd);

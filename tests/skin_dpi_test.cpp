@@ -4,10 +4,12 @@
 // scale; back at 96 DPI nothing differs from a window that never left it.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <vector>
 
 #include "assets/pictures.h"
+#include "gfx/gfx.h"
 #include "skin/controls/kept_layer.h"
 #include "skin/frame_pixels.h"
 #include "skin_frame_support.h"
@@ -257,6 +259,56 @@ TEST_F(FrameAtDpi, At192DpiTheCaptionButtonsShowTheirPicturesDrawnFor200PercentN
     ASSERT_FALSE(own.empty());
     EXPECT_LE(Worst(own, at200), kTolerance);
     EXPECT_GT(Worst(own, stretched), 40) << "a stretch of the 100 % pictures looks otherwise";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameAtDpi, At192DpiAWindowsOwnBackgroundIsItsDrawingFor200Percent) {
+    using assets::Picture;
+    const skin::LargerPicture larger[] = {{144, assets::PictureFor(Picture::Background, 144)},
+                                          {192, assets::PictureFor(Picture::Background, 192)}};
+    auto settingsLike = [&](bool withLarger) {
+        skin::SkinWindowOptions o = MainLikeOptions(false);
+        o.ownBackground = skin::Bytes(assets::ImgBackground.begin(), assets::ImgBackground.end());
+        o.ownBackgroundMode = skin::BackgroundLayout::TopRightFaded;
+        if (withLarger) o.ownBackgroundLarger.assign(std::begin(larger), std::end(larger));
+        HWND hwnd = Skinned(600, 330, o, 0);
+        ChangeDpi(hwnd, 192, ScaledFrom(WindowRect(hwnd), 192));
+        RecordFor(hwnd)->RenderWindow(false);
+        return hwnd;
+    };
+    HWND sharp = settingsLike(true);
+    HWND stretched = settingsLike(false);
+    const skin::SkinnedFrame& f = *RecordFor(sharp);
+    const auto prepared =
+        skin::PreparedLarger(larger[1], skin::BackgroundLayout::TopRightFaded, f.OwnBaseColour);
+    ASSERT_TRUE(prepared && prepared->bytes);
+    gfx::GfxImage picture;
+    ASSERT_TRUE(picture.LoadFromBytes(*prepared->bytes));
+    const int pw = int(picture.GetImageWidth());
+    ASSERT_EQ(pw, win::Scale(539, 192));
+    // The part clear of the faded edges, the title and the buttons: the
+    // picture's own pixels where the top-right layout puts them.
+    const int left = ClientRect(sharp).right - pw;
+    std::uint32_t* bits = nullptr;
+    win::MemoryBitmapDc drawn(nullptr, win::MakeDib32(pw, int(picture.GetImageHeight()), bits));
+    {
+        gfx::GfxGraphics g;
+        ASSERT_TRUE(g.CreateFromHDC(drawn.get()));
+        g.DrawImageRect(picture, 0, 0, float(pw), float(picture.GetImageHeight()));
+    }
+    const RECT inPicture{400, 60, pw - 8, 360};
+    const auto expected = Pixels(drawn.get(), inPicture);
+    const RECT patch{left + inPicture.left, inPicture.top, left + inPicture.right,
+                     inPicture.bottom};
+    const auto shown = Buffer(sharp, patch);
+    EXPECT_LE(Worst(shown, expected), kTolerance)
+        << WorstAt(shown, expected, inPicture.right - inPicture.left);
+    // The background is soft: a stretch of its 100 % drawing comes close, but
+    // not within the bound.
+    EXPECT_GT(Worst(Buffer(stretched, patch), expected), kTolerance);
 }
 
 }  // namespace
