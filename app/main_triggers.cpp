@@ -9,6 +9,7 @@
 #include "app/tray_load_icon.h"
 #include "assets/pictures.h"
 #include "toolkit/services.h"
+#include "toolkit/tray_icon.h"
 #include "win/text.h"
 
 namespace app {
@@ -63,7 +64,7 @@ void MainWindow::ShowTrayIcon() {
     }
     const COLORREF colour = BandColour(BandOf(load), SkinAccentColour());
     // The icon handed over replaces the one shown, which is destroyed then.
-    SetTrayIconImage(DrawLoadIcon(load, SkinAccentColour(), GetSystemMetrics(SM_CXSMICON)), tip);
+    SetTrayIconImage(DrawLoadIcon(load, SkinAccentColour(), tk::TrayIconSide()), tip);
     trayDrawn_ = std::make_pair(load, colour);
 }
 

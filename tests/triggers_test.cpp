@@ -330,7 +330,8 @@ TEST(LoadIcon, ShowsTheLoadAsDigitsOnTheBandsColour) {
         testing_support::WriteBytes(testing_support::OutputDir() + "\\tray_load_icons.ppm", ppm);
     }
     const int systemSize = GetSystemMetrics(SM_CXSMICON);
-    for (int size : {16, systemSize, 24, 32}) {
+    // 100 %, the system's, 125 %, 150 % and 200 %.
+    for (int size : {16, systemSize, 20, 24, 32}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(c.load) + " % at " + std::to_string(size) + " px");
             const win::Icon icon = app::DrawLoadIcon(c.load, kAccent, size);

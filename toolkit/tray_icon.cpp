@@ -8,6 +8,7 @@
 #include "toolkit/icon_file.h"
 #include "toolkit/services.h"
 #include "toolkit/text_cut.h"
+#include "win/dpi.h"
 
 namespace tk {
 namespace {
@@ -33,6 +34,8 @@ bool TrayActionOf(LPARAM mouseMessage, TrayAction& action) {
     return false;
 }
 
+int TrayIconSide() { return win::SystemMetric(SM_CXSMICON, win::SystemDpi()); }
+
 void TrayIcon::Set(std::span<const unsigned char> icoBytes, const std::string& tip) {
     if (!owner_) return;
     if (icoBytes.empty()) {
@@ -43,9 +46,8 @@ void TrayIcon::Set(std::span<const unsigned char> icoBytes, const std::string& t
         return;
     }
     // The small image of the icon file, as the notification area shows it.
-    SetImage(
-        IconFromIcoFile(icoBytes, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)),
-        tip);
+    const int side = TrayIconSide();
+    SetImage(IconFromIcoFile(icoBytes, side, side), tip);
 }
 
 void TrayIcon::SetImage(win::Icon icon, const std::string& tip) {

@@ -18,6 +18,10 @@ enum class TrayAction { Click, DoubleClick, Menu };
 // The action of the icon's mouse message; false for one that is none.
 bool TrayActionOf(LPARAM mouseMessage, TrayAction& action);
 
+// The side of the notification area's icons: the small-icon size at the
+// system's DPI, which the taskbar is drawn at.
+int TrayIconSide();
+
 class TrayIcon {
   public:
     // `owner` is the form's window handle, null while it has none.
