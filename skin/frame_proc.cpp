@@ -78,10 +78,7 @@ LRESULT SkinnedFrame::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORLISTBOX:
         case WM_CTLCOLORBTN:
-            if (HBRUSH brush =
-                    OnControlColour(msg, reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp)))
-                return reinterpret_cast<LRESULT>(brush);
-            break;
+            return ColourOrChain(msg, wp, lp);
         case WM_ACTIVATEAPP:
             OnActivateApp(wp != FALSE);
             break;
@@ -115,6 +112,12 @@ void SkinnedFrame::OnDpiChanged(int dpi, const RECT& r) {
     LayoutCaptionButtons();
     if (StatusBarHeight > 0) LayoutStatusBar();
     InvalidateRect(Window, nullptr, FALSE);
+}
+
+LRESULT SkinnedFrame::ColourOrChain(UINT msg, WPARAM wp, LPARAM lp) {
+    if (HBRUSH brush = OnControlColour(msg, reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp)))
+        return reinterpret_cast<LRESULT>(brush);
+    return Chain(msg, wp, lp);
 }
 
 LRESULT SkinnedFrame::OnFrameNcDestroy(UINT msg, WPARAM wp, LPARAM lp) {

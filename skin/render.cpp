@@ -59,6 +59,8 @@ COLORREF BaseColourOf(const SkinnedFrame& frame) {
 Picture ScaledPicture(const SkinnedFrame& frame, const Bytes& at96, BackgroundLayout mode,
                       const std::vector<LargerPicture>& larger) {
     Picture p{&at96, mode, {}, nullptr};
+    // At 96 DPI the picture is drawn at its own size.
+    if (frame.Dpi == win::kDefaultDpi) return p;
     const std::shared_ptr<gfx::GfxImage> decoded = DecodedPicture(at96);
     if (!decoded) return p;
     p.size = {frame.Px(int(decoded->GetImageWidth())), frame.Px(int(decoded->GetImageHeight()))};
@@ -99,10 +101,12 @@ void DrawTiled(gfx::GfxGraphics& g, const gfx::GfxImage& image, int w, int h, in
 
 // The picture placed by its layout over a client area of W x H, at `size`:
 // what its 96-DPI drawing measures in pixels, at the window's DPI, whatever
-// resolution the file declares.
+// resolution the file declares (empty: the picture's own size).
 void DrawPicture(gfx::GfxGraphics& g, const gfx::GfxImage& image, BackgroundLayout mode, int W,
                  int H, SIZE size) {
-    const int w = int(size.cx), h = int(size.cy);
+    const bool own = size.cx <= 0 || size.cy <= 0;
+    const int w = own ? int(image.GetImageWidth()) : int(size.cx);
+    const int h = own ? int(image.GetImageHeight()) : int(size.cy);
     switch (mode) {
         case BackgroundLayout::TopRightFaded:
             g.DrawImageRect(image, float(W - w), 0, float(w), float(h));

@@ -203,6 +203,8 @@ class SkinnedFrame final : public WindowSkinRecord {
     void OnSetText(const char* text);
     void OnDrawItem(const DRAWITEMSTRUCT& item);
     HBRUSH OnControlColour(UINT msg, HDC dc, HWND control);
+    // The see-through brush for a control's colour message, else chained on.
+    LRESULT ColourOrChain(UINT msg, WPARAM wp, LPARAM lp);
     void OnActivateApp(bool active);
     // The window moved to a monitor of another scale, or the scale changed:
     // everything at the new DPI, at the rectangle the system suggests.

@@ -123,13 +123,8 @@ TEST_F(FrameAtDpi, TheLayersLookAsDrawnAfreshAtEveryScale) {
             o.captionGloss = c.gloss;
             HWND hwnd = Skinned(c.width, c.height, o, c.style);
             ChangeDpi(hwnd, dpi, ScaledFrom(WindowRect(hwnd), dpi));
+            ExpectLayersAsDrawnAfresh(hwnd, kTolerance);
             skin::SkinnedFrame& f = *RecordFor(hwnd);
-            f.RenderWindow(false);
-            const RECT client = ClientRect(hwnd);
-            const auto composed = Buffer(hwnd, client);
-            f.RenderAfresh();
-            const auto fresh = Buffer(hwnd, client);
-            EXPECT_LE(Worst(composed, fresh), kTolerance) << WorstAt(composed, fresh, client.right);
             // Every face of each caption button, lit and unlit.
             for (int i = 1; i <= f.ButtonCount(); ++i)
                 for (int alpha : {0, 240}) {

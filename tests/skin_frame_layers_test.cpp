@@ -28,7 +28,6 @@ constexpr int kTolerance = 2;
 // The program's look, as the main window has it.
 class Layers : public ProgramLookFrames {};
 
-
 const FrameCase kFrames[] = {
     {"main window", kMainWidth, kMainHeight, true, WS_MINIMIZEBOX},
     {"resizable, maximize box", 320, 200, false, WS_MINIMIZEBOX | WS_MAXIMIZEBOX},
@@ -191,7 +190,6 @@ TEST_F(Layers, AtEveryNewSizeTheRegionIsTheRoundedClientAndTheWindowShowsTheRend
 
 TEST_F(Layers, ATitleLooksAsDrawnAfreshWhenANewWidthCutsItOrGivesItRoom) {
     HWND hwnd = Skinned(kMainWidth, kMainHeight, MainLikeOptions());
-    skin::SkinnedFrame& f = *RecordFor(hwnd);
     SetWindowTextA(hwnd, "Vantorel 内存整理 - 一个相当长的标题 ABCDEFGHIJ");
     // Room to spare, then too narrow for the text on one line, then room
     // again. (Narrower still, the text runs past the title's rectangle, which
@@ -200,12 +198,7 @@ TEST_F(Layers, ATitleLooksAsDrawnAfreshWhenANewWidthCutsItOrGivesItRoom) {
         SCOPED_TRACE(testing::Message() << "width " << width);
         SetWindowPos(hwnd, nullptr, 0, 0, width, kMainHeight,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        f.RenderWindow(false);
-        const RECT client = ClientRect(hwnd);
-        const auto composed = Buffer(hwnd, client);
-        f.RenderAfresh();
-        const auto fresh = Buffer(hwnd, client);
-        EXPECT_LE(Worst(composed, fresh), kTolerance) << WorstAt(composed, fresh, client.right);
+        ExpectLayersAsDrawnAfresh(hwnd, kTolerance);
     }
 }
 

@@ -176,6 +176,31 @@ struct FrameCase {
     bool ownPicture = false;
 };
 
+// The region's rectangles, as the system hands them out.
+inline std::vector<unsigned char> RegionBytes(HRGN region) {
+    const DWORD size = GetRegionData(region, 0, nullptr);
+    std::vector<unsigned char> bytes(size);
+    if (!size || GetRegionData(region, size, reinterpret_cast<RGNDATA*>(bytes.data())) != size)
+        return {};
+    return bytes;
+}
+
+// Where two captures of a rectangle `width` wide differ most, for messages.
+inline std::string WorstAt(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
+                           int width) {
+    size_t at = 0;
+    int worst = -1;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const int d = Worst({a[i]}, {b[i]});
+        if (d > worst) worst = d, at = i;
+    }
+    if (worst < 0 || width <= 0) return "no pixels";
+    char text[96];
+    std::snprintf(text, sizeof text, "worst at (%d, %d): %06X against %06X", int(at % width),
+                  int(at / width), unsigned(a[at]), unsigned(b[at]));
+    return text;
+}
+
 // Frames on the program's own background, stretched, with its accent: the
 // common look is put back after each test, and its windows go.
 class ProgramLookFrames : public ::testing::Test {
@@ -209,6 +234,17 @@ class ProgramLookFrames : public ::testing::Test {
     static std::vector<std::uint32_t> Buffer(HWND hwnd, const RECT& r) {
         return Pixels(RecordFor(hwnd)->BackgroundDC.get(), r);
     }
+    // A render from the kept layers looks as one drawn afresh, within
+    // `tolerance` per channel.
+    static void ExpectLayersAsDrawnAfresh(HWND hwnd, int tolerance) {
+        skin::SkinnedFrame& f = *RecordFor(hwnd);
+        f.RenderWindow(false);
+        const RECT client = ClientRect(hwnd);
+        const auto composed = Buffer(hwnd, client);
+        f.RenderAfresh();
+        const auto fresh = Buffer(hwnd, client);
+        EXPECT_LE(Worst(composed, fresh), tolerance) << WorstAt(composed, fresh, client.right);
+    }
     std::vector<HWND> windows_;
 
   private:
@@ -216,30 +252,5 @@ class ProgramLookFrames : public ::testing::Test {
     skin::BackgroundLayout savedMode_{};
     COLORREF savedBase_ = 0, savedAccent_ = 0;
 };
-
-// The region's rectangles, as the system hands them out.
-inline std::vector<unsigned char> RegionBytes(HRGN region) {
-    const DWORD size = GetRegionData(region, 0, nullptr);
-    std::vector<unsigned char> bytes(size);
-    if (!size || GetRegionData(region, size, reinterpret_cast<RGNDATA*>(bytes.data())) != size)
-        return {};
-    return bytes;
-}
-
-// Where two captures of a rectangle `width` wide differ most, for messages.
-inline std::string WorstAt(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
-                           int width) {
-    size_t at = 0;
-    int worst = -1;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        const int d = Worst({a[i]}, {b[i]});
-        if (d > worst) worst = d, at = i;
-    }
-    if (worst < 0 || width <= 0) return "no pixels";
-    char text[96];
-    std::snprintf(text, sizeof text, "worst at (%d, %d): %06X against %06X", int(at % width),
-                  int(at / width), unsigned(a[at]), unsigned(b[at]));
-    return text;
-}
 
 }  // namespace skin_testing
