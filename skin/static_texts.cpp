@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "skin/colours.h"
+#include "skin/controls/control_scale.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/see_through.h"
 #include "skin/controls/subclass.h"
+#include "win/dpi.h"
 
 namespace skin {
 namespace {
@@ -28,16 +30,32 @@ void Paint(const StaticTextRecord& r) {
     ControlCanvas canvas(control, client);
     if (!canvas) return;
     if (r.kind == StaticTextKind::Text) {
+        // Drawn in the control's pixels with the font made for its DPI; only
+        // the glow's lengths are scaled here.
+        const int dpi = ControlScale::Of(control).dpi();
+        const auto px = [dpi](int length) { return float(win::Scale(length, dpi)); };
         // Wider than the control by the glow's reach, so the halo is not cut.
         GlowString(canvas.graphics(), ControlText(control),
-                   gp::RectF(-2, 2, float(client.right + r.fontSize + 10), float(client.bottom)),
-                   kBlack, kWhite, kGlowFactor, r.fontFamily, r.fontStyle, r.fontSize);
+                   gp::RectF(-px(2), px(2), float(client.right + r.fontSize) + px(10),
+                             float(client.bottom)),
+                   kBlack, kWhite, win::Scale(kGlowFactor, dpi), r.fontFamily, r.fontStyle,
+                   r.fontSize, gp::StringAlignmentNear, gp::StringAlignmentNear, dpi);
     } else if (auto icon = reinterpret_cast<HICON>(SendMessageW(control, STM_GETICON, 0, 0))) {
         canvas.Flush();
         DrawIcon(canvas.dc(), 0, 0, icon);
     }
     ClippedWindowDC dc(control);
     canvas.CopyTo(dc.get());
+}
+
+// The control's font, else its parent's, else the skin's.
+void ReadStaticFont(StaticTextRecord& r, HWND parent) {
+    ControlFont font = ReadControlFont(r.window);
+    if (font.family.empty()) font = ReadControlFont(parent);
+    font = WithDefaultFace(font);
+    r.fontFamily = font.family;
+    r.fontSize = font.size;
+    r.fontStyle = font.style;
 }
 
 bool HandleStaticMessage(ControlCall<StaticTextRecord>& call, UINT msg, WPARAM wp, LPARAM lp,
@@ -50,6 +68,11 @@ bool HandleStaticMessage(ControlCall<StaticTextRecord>& call, UINT msg, WPARAM w
         case WM_MOVE:
             InvalidateRect(call.window, nullptr, TRUE);
             return false;
+        case WM_SETFONT:
+            // A new font comes with a new DPI.
+            result = call.ChainThen(msg, wp, lp,
+                                    [&] { ReadStaticFont(call.record, GetParent(call.window)); });
+            return true;
         case WM_SETTEXT:
             // Shown once the new text is stored, so the new text is what shows.
             result = call.ChainThen(msg, wp, lp, [&] { Paint(call.record); });
@@ -77,7 +100,8 @@ bool GraphicsOn(gfx::GfxGraphics& g, gfx::GfxBitmap& bitmap) {
 // The text in the glow colour, shrunk by `c` and stretched back (a blur),
 // with a thin halo of the text a pixel off on each side.
 bool DrawBlurredGlow(gfx::GfxBitmap& blurred, const std::string& text, const gfx::GfxFont& font,
-                     const gfx::GfxStringFormat& format, COLORREF glow, int w, int h, int c) {
+                     const gfx::GfxStringFormat& format, COLORREF glow, int w, int h, int c,
+                     float pixel) {
     const float half = float(c / 2), fw = float(w), fh = float(h);
     gfx::GfxBitmap sharp, small;
     if (!sharp.Create(w, h, PixelFormat32bppARGB)) return false;
@@ -109,8 +133,8 @@ bool DrawBlurredGlow(gfx::GfxBitmap& blurred, const std::string& text, const gfx
     g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
     g.DrawImageRect(small, 0, 0, fw, fh);
     const float y = 0.7f * float(c);
-    for (const gp::PointF& at : {gp::PointF{half - 1, y}, gp::PointF{half + 1, y},
-                                 gp::PointF{half, y - 1}, gp::PointF{half, y + 1}})
+    for (const gp::PointF& at : {gp::PointF{half - pixel, y}, gp::PointF{half + pixel, y},
+                                 gp::PointF{half, y - pixel}, gp::PointF{half, y + pixel}})
         g.DrawString(text.c_str(), font, halo, gp::RectF(at.X, at.Y, fw, fh), &format);
     return true;
 }
@@ -147,12 +171,7 @@ void SkinStaticTexts(WindowSkinRecord& owner, HWND parent) {
         if (rec->StaticTexts.IndexOf(c) || IsPictureKind(style)) return;
         const int index = rec->StaticTexts.Register(c);
         StaticTextRecord& r = *rec->StaticTexts.At(index);
-        ControlFont font = ReadControlFont(c);
-        if (font.family.empty()) font = ReadControlFont(parent);
-        font = WithDefaultFace(font);
-        r.fontFamily = font.family;
-        r.fontSize = font.size;
-        r.fontStyle = font.style;
+        ReadStaticFont(r, parent);
         if (IsIconKind(style)) {
             r.kind = StaticTextKind::Icon;
         } else {
@@ -171,7 +190,7 @@ void SkinStaticTexts(WindowSkinRecord& owner, HWND parent) {
 void GlowString(gfx::GfxGraphics& graphics, const std::string& written, const gp::RectF& rect,
                 COLORREF textColour, COLORREF glow, int factor, std::optional<std::string> family,
                 std::optional<int> style, std::optional<int> size, gp::StringAlignment align,
-                gp::StringAlignment lineAlign) {
+                gp::StringAlignment lineAlign, int dpi) {
     const int w = int(rect.Width), h = int(rect.Height);
     const int c = std::max(factor, 1);
     const std::string text = WithPlainLineEnds(written);
@@ -186,7 +205,8 @@ void GlowString(gfx::GfxGraphics& graphics, const std::string& written, const gp
     format.SetAlign(align);
     format.SetLineAlign(lineAlign);
     gfx::GfxBitmap blurred;
-    if (!DrawBlurredGlow(blurred, text, font, format, glow, w, h, c)) return;
+    const float pixel = float(dpi) / float(USER_DEFAULT_SCREEN_DPI);
+    if (!DrawBlurredGlow(blurred, text, font, format, glow, w, h, c, pixel)) return;
     gfx::GfxSolidBrush ink;
     if (!ink.CreateSolidFill(ToArgb(textColour, 255))) return;
     const float fw = float(w), fh = float(h);

@@ -20,11 +20,13 @@ LRESULT CALLBACK StaticTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 void SkinStaticTexts(WindowSkinRecord& owner, HWND parent);
 
 // The text with a blurred halo of `glow` behind it, drawn at `rect`'s corner.
+// Lengths are pixels; the halo's one-pixel offsets are taken at `dpi`.
 void GlowString(gfx::GfxGraphics& graphics, const std::string& text, const Gdiplus::RectF& rect,
                 COLORREF textColour, COLORREF glow, int factor,
                 std::optional<std::string> family = {}, std::optional<int> style = {},
                 std::optional<int> size = {},
                 Gdiplus::StringAlignment align = Gdiplus::StringAlignmentNear,
-                Gdiplus::StringAlignment lineAlign = Gdiplus::StringAlignmentNear);
+                Gdiplus::StringAlignment lineAlign = Gdiplus::StringAlignmentNear,
+                int dpi = USER_DEFAULT_SCREEN_DPI);
 
 }  // namespace skin

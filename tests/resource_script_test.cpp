@@ -80,8 +80,25 @@ TEST(ResourceScript, ManifestRunsAsInvokerWithCommonControls6OnWindows7To11) {
         "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  // Windows 8
         "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  // Windows 8.1
         "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  // Windows 10 and 11
+        ">true/pm</dpiAware>",
+        ">PerMonitorV2, PerMonitor</dpiAwareness>",
     };
     for (const char* r : required) EXPECT_NE(xml.find(r), std::string::npos) << r;
+}
+
+TEST(ResourceScript, TheManifestMakesTheProcessAwareOfEachMonitorsScale) {
+    // This test program carries the same manifest; the system read it at start.
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    const FARPROC context = GetProcAddress(user32, "GetThreadDpiAwarenessContext");
+    const FARPROC awareness = GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext");
+    ASSERT_TRUE(context && awareness) << "the system tells no DPI awareness";
+    using Context = DPI_AWARENESS_CONTEXT(WINAPI*)();
+    using Awareness = int(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    const DPI_AWARENESS_CONTEXT mine =
+        reinterpret_cast<Context>(reinterpret_cast<void*>(context))();
+    constexpr int kPerMonitorAware = 2;  // DPI_AWARENESS_PER_MONITOR_AWARE
+    EXPECT_EQ(reinterpret_cast<Awareness>(reinterpret_cast<void*>(awareness))(mine),
+              kPerMonitorAware);
 }
 
 TEST(ResourceScript, CommonControls6IsInForce) {

@@ -6,6 +6,7 @@
 
 #include "assets/pictures.h"
 #include "skin/colours.h"
+#include "skin/controls/control_scale.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
 #include "skin/picture_cache.h"
@@ -39,7 +40,8 @@ bool IsBox(ButtonKind kind) { return kind == ButtonKind::Radio || kind == Button
 TextStyle TextOf(const ButtonRecord& r, gp::StringAlignment align) {
     TextStyle t;
     t.family = r.fontFamily;
-    t.size = float(r.fontSize);
+    // The font was made for the window's DPI; the figures are drawn at 96.
+    t.size = ControlScale::Of(r.window).Down(float(r.fontSize));
     t.style = r.fontStyle;
     t.colour = TextColourOf(r.window);
     t.align = align;
@@ -79,13 +81,14 @@ LayerKey FaceKey(const ButtonRecord& r, UINT state, const RECT& rect) {
         .Add(std::uint64_t(TextColourOf(r.window)))
         .Add(r.fontFamily)
         .Add(std::uint64_t(r.fontSize) << 32 | std::uint32_t(r.fontStyle))
-        .Add(std::uint64_t(Accent()));
+        .Add(std::uint64_t(Accent()))
+        .Add(std::uint64_t(ControlScale::Of(r.window).dpi()));
     return key;
 }
 
-// The kept face number `faceIndex` for `key`, drawn by draw(graphics) over the skin
-// behind the control when it is not kept yet (or the skin changed), copied
-// to (0, 0) of `target`.
+// The kept face number `faceIndex` for `key`, drawn by draw(graphics, the
+// rectangle in 96-DPI lengths) over the skin behind the control when it is
+// not kept yet (or the skin changed), copied to (0, 0) of `target`.
 template <class Draw>
 void CopyKeptFace(const ButtonRecord& r, int faceIndex, const RECT& rect, LayerKey key, HDC target,
                   Draw draw) {
@@ -100,10 +103,20 @@ void CopyKeptFace(const ButtonRecord& r, int faceIndex, const RECT& rect, LayerK
             BitBlt(dc, 0, 0, w, h, layers.behind.dc(), 0, 0, SRCCOPY);
             gfx::GfxGraphics g;
             if (!g.CreateFromHDC(dc)) return;
-            draw(g);
+            const ControlScale scale = ControlScale::Of(r.window);
+            scale.Apply(g, w, h);
+            draw(g, scale.Down(rect));
             g.Flush(gp::FlushIntentionSync);
         });
     if (face) BitBlt(target, 0, 0, w, h, face, 0, 0, SRCCOPY);
+}
+
+// The canvas's graphics drawing 96-DPI lengths at the button's DPI; the
+// rectangle in those lengths.
+RECT ScaledCanvas(const ButtonRecord& r, ControlCanvas& canvas, const RECT& rect) {
+    const ControlScale scale = ControlScale::Of(r.window);
+    scale.Apply(canvas.graphics(), canvas.width(), canvas.height());
+    return scale.Down(rect);
 }
 
 void DrawPushFace(gfx::GfxGraphics& g, const ButtonRecord& r, UINT state, const RECT& rect) {
@@ -154,12 +167,12 @@ void PaintPush(const ButtonRecord& r, HDC dc, UINT state, const RECT& rect, Pain
     if (from == PaintFrom::KeptLayers) {
         const UINT look = LookOf(state);
         CopyKeptFace(r, PushFaceSlot(look), rect, FaceKey(r, look, rect), dc,
-                     [&](gfx::GfxGraphics& g) { DrawPushFace(g, r, look, rect); });
+                     [&](gfx::GfxGraphics& g, const RECT& at) { DrawPushFace(g, r, look, at); });
         return;
     }
     ControlCanvas canvas(r.window, rect);
     if (!canvas) return;
-    DrawPushFace(canvas.graphics(), r, state, rect);
+    DrawPushFace(canvas.graphics(), r, state, ScaledCanvas(r, canvas, rect));
     // The DC is the caller's: it is only drawn into, never released here.
     canvas.CopyTo(dc);
 }
@@ -170,10 +183,23 @@ void PaintDisabledBox(gfx::GfxGraphics& g, const Box& b) {
     Stroke(g, RoundPath(b.L, b.T, b.W - 1, b.H - 1, kCorner), C(kBlack, 80));
 }
 
-void DrawCheckGlyph(gfx::GfxGraphics& g, const RECT& rect, UINT state, bool checked) {
+// A box picture at its 96-DPI place: above 96 the drawing made for the
+// scale, fitted to the box's side rather than stretched from 96-DPI pixels.
+void DrawBoxPicture(gfx::GfxGraphics& g, assets::Picture picture, int dpi, float x, float y) {
+    const std::span<const unsigned char> bytes = assets::PictureFor(picture, dpi);
+    if (dpi <= win::kDefaultDpi) {
+        DrawPicture(g, bytes, x, y);
+    } else if (const std::shared_ptr<gfx::GfxImage> decoded = DecodedPicture(bytes)) {
+        const float shift = ControlScale(dpi).PictureShift();
+        g.SetInterpolationMode(gp::InterpolationModeHighQualityBicubic);
+        g.DrawImageRect(*decoded, x - shift, y - shift, float(kBoxSide), float(kBoxSide));
+    }
+}
+
+void DrawCheckGlyph(gfx::GfxGraphics& g, const RECT& rect, UINT state, bool checked, int dpi) {
     const float L = float(rect.left), c = CentredTop(rect, kBoxSide);
-    DrawPicture(g, assets::ImgCheckOff, L, c);
-    if (checked) DrawPicture(g, assets::ImgCheckOn, L, c);
+    DrawBoxPicture(g, assets::Picture::CheckOff, dpi, L, c);
+    if (checked) DrawBoxPicture(g, assets::Picture::CheckOn, dpi, L, c);
     if (!Has(state, kStateHot)) return;
     const float y = CentredTop(rect, kRadioSide) + 1;
     const gfx::GfxPath box = RectPath(L, c, kBoxSide, kBoxSide);
@@ -218,7 +244,7 @@ void DrawBoxFace(gfx::GfxGraphics& g, const ButtonRecord& r, UINT state, const R
     else if (radio)
         DrawRadioFace(g, rect, state);
     else
-        DrawCheckGlyph(g, rect, state, checked);
+        DrawCheckGlyph(g, rect, state, checked, ControlScale::Of(r.window).dpi());
     if (radio && checked) DrawRadioDot(g, rect);
     const TextStyle text = TextOf(r, gp::StringAlignmentNear);
     if (radio)
@@ -248,13 +274,14 @@ void PaintBox(const ButtonRecord& r, UINT state, HDC target = nullptr,
         const int face = (Has(look, kStateDisabled) ? 4 : Has(look, kStateHot) ? 2 : 0) + checked;
         LayerKey key = FaceKey(r, look, rect);
         key.Add(std::uint64_t(checked) << 8 | std::uint64_t(r.kind));
-        CopyKeptFace(r, face, rect, key, target,
-                     [&](gfx::GfxGraphics& g) { DrawBoxFace(g, r, look, rect, checked); });
+        CopyKeptFace(r, face, rect, key, target, [&](gfx::GfxGraphics& g, const RECT& at) {
+            DrawBoxFace(g, r, look, at, checked);
+        });
         return;
     }
     ControlCanvas canvas(r.window, rect);
     if (!canvas) return;
-    DrawBoxFace(canvas.graphics(), r, state, rect, checked);
+    DrawBoxFace(canvas.graphics(), r, state, ScaledCanvas(r, canvas, rect), checked);
     canvas.CopyTo(target);
 }
 
@@ -287,6 +314,7 @@ void PaintImageButtonFrame(gfx::GfxGraphics& g, const Box& b, UINT state) {
 void PaintImageButtonContent(gfx::GfxGraphics& g, const ButtonRecord& r, const Box& b) {
     RECT client{};
     GetClientRect(r.window, &client);
+    client = ControlScale::Of(r.window).Down(client);
     const float cw = float(client.right), ch = float(client.bottom);
     const float W = b.W, H = b.H;
     TextStyle text = TextOf(r, gp::StringAlignmentNear);
@@ -314,9 +342,9 @@ void PaintImageButtonContent(gfx::GfxGraphics& g, const ButtonRecord& r, const B
 
 void PaintImage(const ButtonRecord& r, HDC dc, UINT state, const RECT& rect) {
     if (!dc) return;
-    const Box b(rect);
     ControlCanvas canvas(r.window, rect);
     if (!canvas) return;
+    const Box b(ScaledCanvas(r, canvas, rect));
     PaintImageButtonFrame(canvas.graphics(), b, state);
     PaintImageButtonContent(canvas.graphics(), r, b);
     canvas.CopyTo(dc);
@@ -482,6 +510,10 @@ bool HandleButtonMessage(ControlCall<ButtonRecord>& call, UINT msg, WPARAM wp, L
         case WM_NCDESTROY:
             r.layers.Reset();
             return false;
+        case WM_SETFONT:
+            // A new font comes with a new DPI: the faces are drawn in it.
+            result = call.ChainThen(msg, wp, lp, [&] { ReadButtonFont(r); });
+            return true;
         case BM_SETSTYLE:
             // The dialog manager marks the default button BS_DEFPUSHBUTTON as
             // the focus moves: a skinned push button stays owner-drawn.

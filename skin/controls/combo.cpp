@@ -5,9 +5,11 @@
 
 #include "assets/pictures.h"
 #include "skin/colours.h"
+#include "skin/controls/control_scale.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/see_through.h"
 #include "skin/controls/subclass.h"
+#include "win/dpi.h"
 
 namespace skin {
 namespace {
@@ -33,7 +35,10 @@ std::vector<RECT> ChildAreas(HWND combo, LONG_PTR style) {
         RECT cr{};
         if (GetWindowRect(child, &cr)) {
             OffsetRect(&cr, -wr.left, -wr.top);
-            if (ClassIs(child, "ComboLBox")) InflateRect(&cr, -2, -2);
+            if (ClassIs(child, "ComboLBox")) {
+                const int inset = win::Scale(2, ControlScale::Of(combo).dpi());
+                InflateRect(&cr, -inset, -inset);
+            }
             areas.push_back(cr);
         }
         if (!(style & CBS_SIMPLE)) break;
@@ -51,17 +56,21 @@ void ClearChildAreas(gfx::GfxGraphics& g, const std::vector<RECT>& areas) {
     g.ResetClip();
 }
 
-void PaintDropButton(gfx::GfxGraphics& g, int W, int H, int bw, bool hot) {
+// Lengths in pixels at the window's DPI.
+void PaintDropButton(gfx::GfxGraphics& g, int W, int H, int bw, bool hot, int dpi) {
+    const auto px = [dpi](int length) { return win::Scale(length, dpi); };
+    const float one = float(px(1));
     const COLORREF accent = ControlSettings().AccentColour;
-    const float x = float(W - bw - kButtonInset);
-    Stroke(g, RoundPath(x, 2, float(bw - 1), float(H - 5), 4),
-           hot ? ToArgb(accent, 200) : ToArgb(kBlack, 80));
-    FillGradient(g, RoundPath(x + 1, 3, float(bw - 2), float(H - 6), 1), {x + 1, 2},
-                 {x + 1, float(H - 4)}, hot ? ToArgb(kWhite, 100) : ToArgb(accent, 30),
+    const float x = float(W - bw - px(kButtonInset));
+    Stroke(g, RoundPath(x, float(px(2)), float(bw) - one, float(H - px(5)), px(4)),
+           hot ? ToArgb(accent, 200) : ToArgb(kBlack, 80), one);
+    FillGradient(g, RoundPath(x + one, float(px(3)), float(bw - px(2)), float(H - px(6)), px(1)),
+                 {x + one, float(px(2))}, {x + one, float(H - px(4))},
+                 hot ? ToArgb(kWhite, 100) : ToArgb(accent, 30),
                  hot ? ToArgb(accent, 150) : ToArgb(accent, 100));
-    const SIZE arrow = PictureSize(assets::ImgArrowDown);
-    DrawPicture(g, assets::ImgArrowDown, x + float((bw - arrow.cx) / 2),
-                2 + float((H - 4 - arrow.cy) / 2));
+    const SIZE arrow = PictureSizeAt(assets::Picture::ArrowDown, dpi);
+    DrawPictureAt(g, assets::Picture::ArrowDown, dpi, x + float((bw - arrow.cx) / 2),
+                  float(px(2)) + float((H - px(4) - arrow.cy) / 2));
 }
 
 void Paint(const ComboRecord& r, bool hot, bool focused) {
@@ -80,21 +89,27 @@ void Paint(const ComboRecord& r, bool hot, bool focused) {
     else
         FillArea(g, 0, 0, float(W), float(H), ToArgb(kWhite, 255));
     ClearChildAreas(g, areas);
+    const int dpi = ControlScale::Of(combo).dpi();
+    const auto px = [dpi](int length) { return win::Scale(length, dpi); };
     {
+        // An even width lies half a pixel in, on the columns a one-pixel
+        // line covers at 96.
+        const float one = float(px(1)), in = (one - 1) / 2;
         gfx::GfxPen frame;
         const COLORREF accent = ControlSettings().AccentColour;
-        if (frame.Create(hot || focused ? ToArgb(accent, 200) : ToArgb(kBlack, 80), 1))
-            g.DrawRectangle(frame, 0, 0, float(W - 1), float(H - 1));
+        if (frame.Create(hot || focused ? ToArgb(accent, 200) : ToArgb(kBlack, 80), one))
+            g.DrawRectangle(frame, in, in, float(W) - one - 2 * in, float(H) - one - 2 * in);
     }
     if (style & CBS_DROPDOWN)
-        PaintDropButton(g, W, H, dropDownList ? kListButtonWidth : kButtonWidth, hot);
+        PaintDropButton(g, W, H, px(dropDownList ? kListButtonWidth : kButtonWidth), hot, dpi);
     if (dropDownList) {
         TextStyle t;
-        t.size = kTextHeight;
+        t.size = float(px(kTextHeight));
         t.colour = TextColourOf(combo);
         t.defaultFormat = true;
         DrawLabel(g, ControlText(combo), t,
-                  {2, float((H - kTextHeight) / 2), float(W - kListButtonWidth), float(H - 4)});
+                  {float(px(2)), float((H - px(kTextHeight)) / 2), float(W - px(kListButtonWidth)),
+                   float(H - px(4))});
     }
     win::WindowDc dc(combo, GetWindowDC(combo));
     canvas.CopyKeyedTo(dc.get());

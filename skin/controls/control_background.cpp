@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "skin/colours.h"
+#include "skin/controls/control_scale.h"
 #include "skin/controls/gdiplus_helpers.h"
 #include "skin/controls/geometry.h"
 #include "skin/records.h"
+#include "win/dpi.h"
 
 namespace skin {
 namespace {
@@ -16,7 +18,7 @@ namespace {
 constexpr char kPropSurfaceOf[] = "Mb_zpf";
 constexpr char kPropSurfaceDc[] = "Wxk_Cj";
 // A group box's tint starts under its caption line.
-constexpr float kGroupBoxCaptionDrop = 5;
+constexpr int kGroupBoxCaptionDrop = 5;
 constexpr int kGroupBoxCorner = 5;
 
 // One memory DC of the registry: the DC and its bitmap are owned; the object
@@ -93,11 +95,15 @@ void PanelFill(HDC dc, const PanelRecord& panel, const RECT& rect, bool shaped) 
     if (!path.Create(Gdiplus::FillModeAlternate) || !g.CreateFromHDC(dc) ||
         !brush.CreateSolidFill(ToArgb(panel.fillColour, panel.fillAlpha)))
         return;
-    if (shaped && panel.groupBox)
-        AddRoundRect(path, 0, kGroupBoxCaptionDrop, float(rect.right),
-                     float(rect.bottom) - kGroupBoxCaptionDrop - 1, kGroupBoxCorner);
-    else
+    if (shaped && panel.groupBox) {
+        const int dpi = ControlScale::Of(panel.window).dpi();
+        const float drop = float(win::Scale(kGroupBoxCaptionDrop, dpi));
+        AddRoundRect(path, 0, drop, float(rect.right),
+                     float(rect.bottom) - drop - float(win::Scale(1, dpi)),
+                     win::Scale(kGroupBoxCorner, dpi));
+    } else {
         path.AddRectangle(0, 0, float(w), float(h));
+    }
     g.FillPath(brush, path);
     g.Flush(Gdiplus::FlushIntentionSync);
 }

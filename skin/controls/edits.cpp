@@ -1,8 +1,10 @@
 #include "skin/controls/edits.h"
 
 #include "skin/colours.h"
+#include "skin/controls/control_scale.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
+#include "win/dpi.h"
 
 namespace skin {
 namespace {
@@ -12,6 +14,10 @@ namespace gp = Gdiplus;
 // The background painter takes this size for each scroll bar; the frame
 // painter measures them.
 constexpr int kFixedScrollSize = 17;
+
+int FixedScrollSize(HWND edit) {
+    return win::Scale(kFixedScrollSize, ControlScale::Of(edit).dpi());
+}
 
 bool SeeThrough() { return ControlSettings().TransparentEdits != 0; }
 
@@ -35,10 +41,11 @@ EditGeometry Measure(HWND edit, bool fixedScrollSizes) {
     e.clientH = e.innerH = cr.bottom;
     const LONG_PTR style = GetWindowLongPtrW(edit, GWL_STYLE);
     if (style & WS_VSCROLL)
-        e.inner += fixedScrollSizes ? kFixedScrollSize : ScrollBarExtent(edit, OBJID_VSCROLL, true);
+        e.inner +=
+            fixedScrollSizes ? FixedScrollSize(edit) : ScrollBarExtent(edit, OBJID_VSCROLL, true);
     if (style & WS_HSCROLL)
         e.innerH +=
-            fixedScrollSizes ? kFixedScrollSize : ScrollBarExtent(edit, OBJID_HSCROLL, false);
+            fixedScrollSizes ? FixedScrollSize(edit) : ScrollBarExtent(edit, OBJID_HSCROLL, false);
     e.x0 = FloorHalf(e.width - e.inner);
     e.y0 = FloorHalf(e.height - e.innerH);
     return e;
@@ -90,11 +97,15 @@ void PaintFrame(EditRecord& r, EditLook look) {
     else
         g.Clear(ToArgb(kWhite, 255));
     const COLORREF accent = ControlSettings().AccentColour;
+    // The lines at the window's DPI; an even-width one lies half a pixel in,
+    // on the columns a one-pixel line covers at 96.
+    const float one = float(win::Scale(1, ControlScale::Of(edit).dpi())), in = (one - 1) / 2;
     gfx::GfxPen pen;
     if (hot) {
-        if (pen.Create(ToArgb(accent, 180), 2)) g.DrawRectangle(pen, 1, 1, W - 2, H - 2);
-    } else if (pen.Create(focused ? ToArgb(accent, 180) : ToArgb(kBlack, 80), 1)) {
-        g.DrawRectangle(pen, 0, 0, W - 1, H - 1);
+        if (pen.Create(ToArgb(accent, 180), 2 * one))
+            g.DrawRectangle(pen, one, one, W - 2 * one, H - 2 * one);
+    } else if (pen.Create(focused ? ToArgb(accent, 180) : ToArgb(kBlack, 80), one)) {
+        g.DrawRectangle(pen, in, in, W - one - 2 * in, H - one - 2 * in);
     }
     win::WindowDc dc(edit, GetWindowDC(edit));
     if (!dc) return;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "skin/picture_cache.h"
+#include "win/dpi.h"
 
 namespace skin {
 
@@ -87,6 +88,20 @@ SIZE PictureSize(std::span<const unsigned char> bytes) {
     const std::shared_ptr<gfx::GfxImage> image = DecodedPicture(bytes);
     if (!image) return SIZE{0, 0};
     return SIZE{LONG(image->GetImageWidth()), LONG(image->GetImageHeight())};
+}
+
+SIZE PictureSizeAt(assets::Picture picture, int dpi) {
+    return win::Scale(PictureSize(assets::PictureFor(picture, win::kDefaultDpi)), dpi);
+}
+
+bool DrawPictureAt(gfx::GfxGraphics& g, assets::Picture picture, int dpi, float x, float y) {
+    if (dpi <= win::kDefaultDpi)
+        return DrawPicture(g, assets::PictureFor(picture, win::kDefaultDpi), x, y);
+    const std::shared_ptr<gfx::GfxImage> image = DecodedPicture(assets::PictureFor(picture, dpi));
+    if (!image) return false;
+    const SIZE size = PictureSizeAt(picture, dpi);
+    g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+    return g.DrawImageRect(*image, x, y, float(size.cx), float(size.cy));
 }
 
 namespace {

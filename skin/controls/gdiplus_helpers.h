@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "assets/pictures.h"
 #include "gfx/gfx.h"
 
 namespace skin {
@@ -37,6 +38,10 @@ void FillArea(gfx::GfxGraphics& g, float x, float y, float w, float h, Gdiplus::
 bool DrawPicture(gfx::GfxGraphics& g, std::span<const unsigned char> bytes, float x, float y);
 // Width and height of a picture, 0 x 0 when it does not decode.
 SIZE PictureSize(std::span<const unsigned char> bytes);
+// The program's picture at `dpi`: its 96-DPI size scaled, and the drawing
+// made for that scale drawn at it (at 96 the picture itself, pixel for pixel).
+SIZE PictureSizeAt(assets::Picture picture, int dpi);
+bool DrawPictureAt(gfx::GfxGraphics& g, assets::Picture picture, int dpi, float x, float y);
 
 // The skin's face where a control or a text names none.
 inline constexpr char kDefaultFontFamily[] = "宋体";

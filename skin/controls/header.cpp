@@ -6,8 +6,10 @@
 
 #include "gfx/gfx.h"
 #include "skin/colours.h"
+#include "skin/controls/control_scale.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
+#include "win/dpi.h"
 #include "win/handles.h"
 #include "win/text.h"
 
@@ -77,11 +79,14 @@ void PaintCell(gfx::GfxGraphics& g, const ListViewRecord& r, int i, float w, flo
         FillGradient(g, cell, down0, down1, ToArgb(accent, 60), ToArgb(kBlack, 30));
     if (r.buttonStyle && i == r.pressedItem)
         FillGradient(g, cell, down0, down1, ToArgb(kBlack, 30), ToArgb(kWhite, 120));
-    const float x = w - 1;
+    // At the window's DPI; an even width lies half a pixel in, on the
+    // columns a one-pixel line covers at 96.
+    const float one = float(win::Scale(1, ControlScale::Of(r.window).dpi()));
+    const float x = w - 1 - (one - 1) / 2;
     gfx::GfxLinearBrush line;
     gfx::GfxPen pen;
     if (line.Create({x, top}, {x, top + h}, ToArgb(kBlack, 60), ToArgb(kWhite, 50)) &&
-        pen.CreateFromBrush(line, 1))
+        pen.CreateFromBrush(line, one))
         g.DrawLine(pen, x, top, x, top + h);
 }
 
@@ -151,11 +156,12 @@ void Paint(const ListViewRecord& r, HDC dc) {
 
 int ItemAt(const ListViewRecord& r, LPARAM position) {
     const double x = double(PointOf(position).x);
+    const int band = win::Scale(kBand, ControlScale::Of(r.window).dpi());
     const int n = int(SendMessageW(r.window, HDM_GETITEMCOUNT, 0, 0));
     for (int i = 1; i <= n; ++i) {
         RECT R{};
         SendMessageW(r.window, HDM_GETITEMRECT, WPARAM(i - 1), reinterpret_cast<LPARAM>(&R));
-        if (x >= double(R.left + kBand) - 1e-7 && x <= double(R.right - kBand) + 1e-7) return i;
+        if (x >= double(R.left + band) - 1e-7 && x <= double(R.right - band) + 1e-7) return i;
     }
     return 0;
 }
@@ -177,6 +183,13 @@ void OnMouseMove(ControlCall<ListViewRecord>& call, LPARAM lp) {
         Paint(r, nullptr);
     }
     call.owner.HoverIndex = call.owner.MouseIndex;
+}
+
+void ReadHeaderFont(ListViewRecord& r) {
+    const ControlFont font = ReadControlFont(r.window);
+    r.fontFamily = font.family;
+    r.fontStyle = font.style;
+    r.fontSize = font.size;
 }
 
 bool HandleHeaderMessage(ControlCall<ListViewRecord>& call, UINT msg, WPARAM wp, LPARAM lp,
@@ -207,6 +220,13 @@ bool HandleHeaderMessage(ControlCall<ListViewRecord>& call, UINT msg, WPARAM wp,
             r.buttonDown = false;
             r.pressedItem = 0;
             return false;
+        case WM_SETFONT:
+            // The list's new font, for a new DPI: the titles are drawn in it.
+            if (!r.fontFamily.empty())
+                result = call.ChainThen(msg, wp, lp, [&] { ReadHeaderFont(call.record); });
+            else
+                result = call.Chain(msg, wp, lp);
+            return true;
         case WM_MOUSELEAVE:
             call.owner.HoverIndex = 0;
             r.paintedItem = r.hotItem = 0;
@@ -231,12 +251,7 @@ void SkinListViewHeaders(WindowSkinRecord& owner, HWND parent) {
         const int index = rec->ListViews.Register(header);
         ListViewRecord& r = *rec->ListViews.At(index);
         r.buttonStyle = (GetWindowLongPtrW(header, GWL_STYLE) & HDS_BUTTONS) != 0;
-        if (ofListView) {
-            const ControlFont font = ReadControlFont(header);
-            r.fontFamily = font.family;
-            r.fontStyle = font.style;
-            r.fontSize = font.size;
-        }
+        if (ofListView) ReadHeaderFont(r);
         r.imageList = reinterpret_cast<HIMAGELIST>(SendMessageW(header, HDM_GETIMAGELIST, 0, 0));
         TakeControl(header, *rec, index, r, HeaderProc);
     };

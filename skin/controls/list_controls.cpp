@@ -6,9 +6,11 @@
 
 #include "gfx/gfx.h"
 #include "skin/colours.h"
+#include "skin/controls/control_scale.h"
 #include "skin/controls/edits.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
+#include "win/dpi.h"
 
 namespace skin {
 namespace {
@@ -166,8 +168,12 @@ void PaintFrame(const ListRecord& r, std::optional<bool> hot) {
         g.ResetClip();
     }
     gfx::GfxPen pen;
-    if (pen.Create(lit ? ToArgb(ControlSettings().AccentColour, 200) : ToArgb(kBlack, 90), 1))
-        g.DrawRectangle(pen, 0, 0, float(m.width - 1), float(m.height - 1));
+    // At the window's DPI; an even width lies half a pixel in, on the
+    // columns a one-pixel line covers at 96.
+    const float one = float(win::Scale(1, ControlScale::Of(control).dpi())), edge = (one - 1) / 2;
+    if (pen.Create(lit ? ToArgb(ControlSettings().AccentColour, 200) : ToArgb(kBlack, 90), one))
+        g.DrawRectangle(pen, edge, edge, float(m.width) - one - 2 * edge,
+                        float(m.height) - one - 2 * edge);
     win::WindowDc dc(control, GetWindowDC(control));
     if (!dc) return;
     ExcludeClipRect(dc.get(), in.left, in.top, in.right, in.bottom);

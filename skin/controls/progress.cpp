@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "skin/colours.h"
+#include "skin/controls/control_scale.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
+#include "win/dpi.h"
 #include "win/see_through.h"
 
 namespace skin {
@@ -30,22 +32,36 @@ std::vector<HWND> SiblingsOf(HWND control) {
     return siblings;
 }
 
+// The bar's lengths are drawn in its pixels: 96-DPI lengths at its DPI.
+// A line of even width lies half a pixel in, on the columns a one-pixel
+// line covers at 96.
+struct BarUnits {
+    explicit BarUnits(int dpi) : dpi(dpi), one(float(win::Scale(1, dpi))), in((one - 1) / 2) {}
+    int Px(int length) const { return win::Scale(length, dpi); }
+    int dpi;
+    float one, in;
+};
+
 // The filled part: from the left, or from the bottom of a vertical bar.
-void PaintBar(gfx::GfxGraphics& g, bool vertical, float fw, float fh, int length) {
+void PaintBar(gfx::GfxGraphics& g, bool vertical, float fw, float fh, int length,
+              const BarUnits& u) {
     const float len = float(length);
     const float y = vertical ? fh - len : 0;
     const float w = vertical ? fw : len, h = vertical ? len : fh;
-    const gp::PointF to = vertical ? gp::PointF{fw - 1, y} : gp::PointF{0, fh - 1};
-    const gfx::GfxPath filled = RoundPath(1, y + 1, w - 3, h - 3, kBarCorner);
+    const gp::PointF to = vertical ? gp::PointF{fw - u.one, y} : gp::PointF{0, fh - u.one};
+    const float at = u.one + u.in, less = 3 * u.one + 2 * u.in;
+    const gfx::GfxPath filled = RoundPath(at, y + at, w - less, h - less, u.Px(kBarCorner));
     const COLORREF accent = ControlSettings().AccentColour;
     FillGradient(g, filled, {0, y}, to, C(kWhite, 90), C(accent, 255));
-    Stroke(g, filled, C(accent, 150));
+    Stroke(g, filled, C(accent, 150), u.one);
 }
 
-void DrawTrough(gfx::GfxGraphics& g, bool vertical, float fw, float fh) {
-    Stroke(g, RoundPath(0, 0, fw - 1, fh - 1, kTroughCorner), C(kBlack, 50));
-    FillGradient(g, RoundPath(1, 1, fw - 2, fh - 2, 1), {0, 0},
-                 vertical ? gp::PointF{fw - 1, 0} : gp::PointF{0, fh - 1}, C(kWhite, 160),
+void DrawTrough(gfx::GfxGraphics& g, bool vertical, float fw, float fh, const BarUnits& u) {
+    Stroke(g,
+           RoundPath(u.in, u.in, fw - u.one - 2 * u.in, fh - u.one - 2 * u.in, u.Px(kTroughCorner)),
+           C(kBlack, 50), u.one);
+    FillGradient(g, RoundPath(u.one, u.one, fw - 2 * u.one, fh - 2 * u.one, u.Px(1)), {0, 0},
+                 vertical ? gp::PointF{fw - u.one, 0} : gp::PointF{0, fh - u.one}, C(kWhite, 160),
                  C(kBlack, 30));
 }
 
@@ -69,33 +85,37 @@ constexpr int kCapNearFarEnd = 4;
 
 // Of a bar `length` long, the part measured from its start that the end
 // covers: from `length - reach`.
-int CapReach(int length) { return length < kCapMin ? length : kCapReach; }
+int CapReach(int length, const BarUnits& u) {
+    return length < u.Px(kCapMin) ? length : u.Px(kCapReach);
+}
 
 // The end of a bar `length` long, drawn alone on transparent pixels and laid
 // over the trough at its place. One end drawn once serves every length but
 // the shortest and the longest few, whose ends are drawn where they lie.
-void LayCap(const ProgressRecord& r, HDC out, SIZE size, int length) {
+void LayCap(const ProgressRecord& r, HDC out, SIZE size, int length, const BarUnits& u) {
     ProgressLayers& l = r.layers;
     const int extent = r.vertical ? size.cy : size.cx;
-    const bool inPlace = length < kCapMin || length + kCapNearFarEnd > extent;
-    const int drawn = inPlace ? length : kCapMin;
-    const int along = inPlace ? extent : kCapMin + kCapBeyond;
+    const int least = u.Px(kCapMin), beyond = u.Px(kCapBeyond);
+    const bool inPlace = length < least || length + u.Px(kCapNearFarEnd) > extent;
+    const int drawn = inPlace ? length : least;
+    const int along = inPlace ? extent : least + beyond;
     const int w = r.vertical ? size.cx : along, h = r.vertical ? along : size.cy;
     LayerKey key;
     key.Add(std::uint64_t(ControlSettings().AccentColour))
         .Add(std::uint64_t(r.vertical))
-        .Add(std::uint64_t(inPlace ? length : 0));
+        .Add(std::uint64_t(inPlace ? length : 0))
+        .Add(std::uint64_t(u.dpi));
     HDC cap = l.cap.Get(w, h, key.value(), [&](HDC dc, int, int) {
         DrawOn(dc,
-               [&](gfx::GfxGraphics& g) { PaintBar(g, r.vertical, float(w), float(h), drawn); });
+               [&](gfx::GfxGraphics& g) { PaintBar(g, r.vertical, float(w), float(h), drawn, u); });
     });
     if (!cap) return;
     // Distances from the bar's start (the left, or the bottom of a vertical
     // bar): [from, from + count) on the control, [capFrom, ...) in the layer.
-    const int reach = CapReach(length);
+    const int reach = CapReach(length, u);
     const int from = length - reach;
     const int capFrom = inPlace ? from : drawn - reach;
-    const int count = std::min(reach + kCapBeyond, extent - from);
+    const int count = std::min(reach + beyond, extent - from);
     const BLENDFUNCTION over{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     if (r.vertical)
         AlphaBlend(out, 0, extent - from - count, w, count, cap, 0, along - capFrom - count, w,
@@ -106,7 +126,7 @@ void LayCap(const ProgressRecord& r, HDC out, SIZE size, int length) {
 
 // The picture in the layers' own surface: the trough, the full bar up to
 // the end's reach, the end. False when there is nothing to show.
-bool ComposeFromLayers(const ProgressRecord& r, SIZE size, int length) {
+bool ComposeFromLayers(const ProgressRecord& r, SIZE size, int length, const BarUnits& u) {
     ProgressLayers& l = r.layers;
     const int W = size.cx, H = size.cy;
     l.around.Update(r.window, true);
@@ -115,10 +135,10 @@ bool ComposeFromLayers(const ProgressRecord& r, SIZE size, int length) {
     if (!behind) return false;
     const float fw = float(W), fh = float(H);
     LayerKey troughKey;
-    troughKey.Add(*behind).Add(std::uint64_t(r.vertical));
+    troughKey.Add(*behind).Add(std::uint64_t(r.vertical)).Add(std::uint64_t(u.dpi));
     HDC trough = l.trough.Get(W, H, troughKey.value(), [&](HDC dc, int, int) {
         BitBlt(dc, 0, 0, W, H, l.behind.dc(), 0, 0, SRCCOPY);
-        DrawOn(dc, [&](gfx::GfxGraphics& g) { DrawTrough(g, r.vertical, fw, fh); });
+        DrawOn(dc, [&](gfx::GfxGraphics& g) { DrawTrough(g, r.vertical, fw, fh, u); });
     });
     if (!trough) return false;
     HDC out = l.behind.dc();
@@ -129,15 +149,15 @@ bool ComposeFromLayers(const ProgressRecord& r, SIZE size, int length) {
     barKey.Add(std::uint64_t(ControlSettings().AccentColour));
     HDC full = l.bar.Get(W, H, barKey.value(), [&](HDC dc, int, int) {
         BitBlt(dc, 0, 0, W, H, trough, 0, 0, SRCCOPY);
-        DrawOn(dc, [&](gfx::GfxGraphics& g) { PaintBar(g, r.vertical, fw, fh, extent); });
+        DrawOn(dc, [&](gfx::GfxGraphics& g) { PaintBar(g, r.vertical, fw, fh, extent, u); });
     });
     if (!full) return false;
-    const int body = length - CapReach(length);
+    const int body = length - CapReach(length, u);
     if (r.vertical)
         BitBlt(out, 0, H - body, W, body, full, 0, H - body, SRCCOPY);
     else
         BitBlt(out, 0, 0, body, H, full, 0, 0, SRCCOPY);
-    LayCap(r, out, size, length);
+    LayCap(r, out, size, length, u);
     return true;
 }
 
@@ -173,21 +193,22 @@ void Paint(const ProgressRecord& r, HDC target, PaintFrom from) {
     AskBar(r, PBM_GETRANGE, reinterpret_cast<LPARAM>(&range));
     const int extent = r.vertical ? size.cy : size.cx;
     const int length = FilledLength(pos, range.iLow, range.iHigh, extent);
+    const BarUnits u(ControlScale::Of(bar).dpi());
 
     if (from == PaintFrom::KeptLayers) {
         // The control keeps its position within its range: the bar never
         // runs past the end. The siblings are those last listed: a label
         // made or destroyed since is a change the skin saw; one moved,
         // shown, hidden or made see-through is looked at where it is now.
-        if (ComposeFromLayers(r, size, std::clamp(length, 0, extent)))
+        if (ComposeFromLayers(r, size, std::clamp(length, 0, extent), u))
             CopyOut(r, r.layers.behind.dc(), size, target, r.layers.around.siblings());
         return;
     }
     ControlCanvas canvas(bar, RECT{0, 0, size.cx, size.cy});
     if (!canvas) return;
     gfx::GfxGraphics& g = canvas.graphics();
-    DrawTrough(g, r.vertical, float(size.cx), float(size.cy));
-    if (length > 0) PaintBar(g, r.vertical, float(size.cx), float(size.cy), length);
+    DrawTrough(g, r.vertical, float(size.cx), float(size.cy), u);
+    if (length > 0) PaintBar(g, r.vertical, float(size.cx), float(size.cy), length, u);
     canvas.Flush();
     CopyOut(r, canvas.dc(), size, target, SiblingsOf(bar));
 }

@@ -3,8 +3,10 @@
 #include <commctrl.h>
 
 #include "skin/colours.h"
+#include "skin/controls/control_scale.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
+#include "win/dpi.h"
 
 namespace skin {
 namespace {
@@ -15,6 +17,15 @@ namespace gp = Gdiplus;
 constexpr float kSelectionChannelThickness = 4;
 
 gp::ARGB C(COLORREF colour, int alpha) { return ToArgb(colour, alpha); }
+
+// The channel and thumb come from the control, in its pixels; the skin's
+// own lengths are taken at the window's DPI.
+struct Units {
+    explicit Units(int dpi) : dpi(dpi), one(float(win::Scale(1, dpi))) {}
+    int Px(int length) const { return win::Scale(length, dpi); }
+    int dpi;
+    float one;
+};
 
 // Channel, thumb and selection of a trackbar in window coordinates, read
 // before painting.
@@ -44,22 +55,24 @@ TrackbarLayout ReadLayout(const TrackbarRecord& r) {
     return s;
 }
 
-void PaintChannel(gfx::GfxGraphics& g, const TrackbarRecord& r, const TrackbarLayout& s) {
+void PaintChannel(gfx::GfxGraphics& g, const TrackbarRecord& r, const TrackbarLayout& s,
+                  const Units& u) {
+    const float thin = kSelectionChannelThickness * u.one;
     float cx = float(s.channel.left), cy = float(s.channel.top);
     float cw = float(s.channel.right - s.channel.left),
           ch = float(s.channel.bottom - s.channel.top);
     if (r.selectionRange) {
         if (r.vertical) {
-            cx += (cw - kSelectionChannelThickness) / 2;
-            cw = kSelectionChannelThickness;
+            cx += (cw - thin) / 2;
+            cw = thin;
         } else {
-            cy += (ch - kSelectionChannelThickness) / 2;
-            ch = kSelectionChannelThickness;
+            cy += (ch - thin) / 2;
+            ch = thin;
         }
     }
     if (cw <= 0 || ch <= 0) return;
     const gp::PointF to = r.vertical ? gp::PointF{cx + cw, cy} : gp::PointF{cx, cy + ch};
-    FillGradient(g, RoundPath(cx, cy, cw, ch, 1), {cx, cy}, to, C(kBlack, 50), C(kWhite, 30));
+    FillGradient(g, RoundPath(cx, cy, cw, ch, u.Px(1)), {cx, cy}, to, C(kBlack, 50), C(kWhite, 30));
     const int span = s.max - s.min;
     if (!r.selectionRange || span <= 0 || s.selEnd <= s.selStart) return;
     const float along = r.vertical ? ch : cw;
@@ -72,16 +85,18 @@ void PaintChannel(gfx::GfxGraphics& g, const TrackbarRecord& r, const TrackbarLa
         FillArea(g, cx + a, cy, b - a, ch, mark);
 }
 
-void PaintThumb(gfx::GfxGraphics& g, const TrackbarRecord& r, const RECT& thumb) {
+void PaintThumb(gfx::GfxGraphics& g, const TrackbarRecord& r, const RECT& thumb, const Units& u) {
     const float tx = float(thumb.left), ty = float(thumb.top);
     const float tw = float(thumb.right - thumb.left), th = float(thumb.bottom - thumb.top);
-    if (tw <= 2 || th <= 2) return;
-    const gfx::GfxPath body = RoundPath(tx, ty, tw - 1, th - 1, 3);
+    const float one = u.one;
+    if (tw <= 2 * one || th <= 2 * one) return;
+    const gfx::GfxPath body = RoundPath(tx, ty, tw - one, th - one, u.Px(3));
     FillGradient(g, body, {tx, ty}, r.vertical ? gp::PointF{tx + tw, ty} : gp::PointF{tx, ty + th},
                  C(kWhite, 255), C(kWhite, 90));
-    Stroke(g, body, C(kBlack, 50));
-    Stroke(g, RoundPath(tx + 1, ty + 1, tw - 3, th - 3, 2), C(kWhite, 160));
-    if (r.hot) Stroke(g, body, C(ControlSettings().AccentColour, 200));
+    Stroke(g, body, C(kBlack, 50), one);
+    Stroke(g, RoundPath(tx + one, ty + one, tw - 3 * one, th - 3 * one, u.Px(2)), C(kWhite, 160),
+           one);
+    if (r.hot) Stroke(g, body, C(ControlSettings().AccentColour, 200), one);
 }
 
 void Paint(const TrackbarRecord& r) {
@@ -91,14 +106,16 @@ void Paint(const TrackbarRecord& r) {
     if (!canvas) return;
     gfx::GfxGraphics& g = canvas.graphics();
     const float fw = float(size.cx), fh = float(size.cy);
+    const Units u(ControlScale::Of(r.window).dpi());
     if (ControlSettings().TrackbarOption) {
-        const gp::PointF across = r.vertical ? gp::PointF{fw - 1, 0} : gp::PointF{0, fh - 1};
-        Stroke(g, RoundPath(0, 0, fw - 1, fh - 1, 5), C(kBlack, 30));
-        FillGradient(g, RoundPath(1, 1, fw - 2, fh - 2, 3), {0, 0}, across, C(kWhite, 160),
-                     C(kBlack, 30));
+        const float one = u.one;
+        const gp::PointF across = r.vertical ? gp::PointF{fw - one, 0} : gp::PointF{0, fh - one};
+        Stroke(g, RoundPath(0, 0, fw - one, fh - one, u.Px(5)), C(kBlack, 30), one);
+        FillGradient(g, RoundPath(one, one, fw - 2 * one, fh - 2 * one, u.Px(3)), {0, 0}, across,
+                     C(kWhite, 160), C(kBlack, 30));
     }
-    PaintChannel(g, r, layout);
-    PaintThumb(g, r, layout.thumb);
+    PaintChannel(g, r, layout, u);
+    PaintThumb(g, r, layout.thumb, u);
     win::WindowDc dc(r.window, GetWindowDC(r.window));
     canvas.CopyTo(dc.get());
 }

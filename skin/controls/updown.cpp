@@ -6,8 +6,10 @@
 
 #include "assets/pictures.h"
 #include "skin/colours.h"
+#include "skin/controls/control_scale.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
+#include "win/dpi.h"
 
 namespace skin {
 namespace {
@@ -21,11 +23,12 @@ constexpr int kCorner = 3;
 struct Half {
     float x, y, w, h;
     gp::PointF from, to;
-    std::span<const unsigned char> arrow;
+    assets::Picture arrow;
     float boxX, boxY, boxW, boxH;
 };
 
-void PaintHalf(gfx::GfxGraphics& g, const Half& half, bool lit, bool pressed, gp::ARGB plainTop) {
+void PaintHalf(gfx::GfxGraphics& g, const Half& half, bool lit, bool pressed, gp::ARGB plainTop,
+               int dpi) {
     const COLORREF accent = ControlSettings().AccentColour;
     gp::ARGB top = plainTop, bottom = ToArgb(accent, 100), outline = ToArgb(kBlack, 100);
     if (lit) {
@@ -33,12 +36,12 @@ void PaintHalf(gfx::GfxGraphics& g, const Half& half, bool lit, bool pressed, gp
         top = pressed ? ToArgb(accent, 100) : ToArgb(kWhite, 100);
         bottom = pressed ? ToArgb(kWhite, 150) : ToArgb(accent, 150);
     }
-    const gfx::GfxPath path = RoundPath(half.x, half.y, half.w, half.h, kCorner);
+    const gfx::GfxPath path = RoundPath(half.x, half.y, half.w, half.h, win::Scale(kCorner, dpi));
     FillGradient(g, path, half.from, half.to, top, bottom);
-    const SIZE arrow = PictureSize(half.arrow);
-    DrawPicture(g, half.arrow, half.boxX + (half.boxW - float(arrow.cx)) / 2,
-                half.boxY + (half.boxH - float(arrow.cy)) / 2);
-    Stroke(g, path, outline, 1);
+    const SIZE arrow = PictureSizeAt(half.arrow, dpi);
+    DrawPictureAt(g, half.arrow, dpi, half.boxX + (half.boxW - float(arrow.cx)) / 2,
+                  half.boxY + (half.boxH - float(arrow.cy)) / 2);
+    Stroke(g, path, outline, float(win::Scale(1, dpi)));
 }
 
 // True when the position lies in the second half (bottom or right).
@@ -58,23 +61,28 @@ void Paint(const UpDownRecord& r, bool hot, bool pressed, LPARAM position) {
     g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
     g.SetCompositingQuality(gp::CompositingQualityHighQuality);
 
-    // Each half's width and height.
+    // Each half's width and height; lengths in pixels at the window's DPI.
     const float o = float(horizontal ? W / 2 : W), p = float(horizontal ? H : H / 2);
+    const int dpi = ControlScale::Of(r.window).dpi();
+    const float one = float(win::Scale(1, dpi));
     const bool secondLit = hot && InSecondHalf(r, position);
     const bool firstLit = hot && !secondLit;
     const bool active = hot || pressed;
 
-    FillSolid(g, RoundPath(0, 0, float(W - 1), float(H - 1), kCorner), ToArgb(kWhite, 160));
-    const gp::PointF firstTo = horizontal ? gp::PointF{o - 1, 0} : gp::PointF{0, p - 1};
+    FillSolid(g, RoundPath(0, 0, float(W) - one, float(H) - one, win::Scale(kCorner, dpi)),
+              ToArgb(kWhite, 160));
+    using assets::Picture;
+    const gp::PointF firstTo = horizontal ? gp::PointF{o - one, 0} : gp::PointF{0, p - one};
     const Half first{
-        0, 0, o - 1, p - 1, {0, 0}, firstTo, horizontal ? assets::ImgArrowLeft : assets::ImgArrowUp,
-        0, 0, o,     p};
-    PaintHalf(g, first, active && firstLit, pressed, ToArgb(kWhite, horizontal ? 20 : 60));
+        0, 0, o - one, p - one, {0, 0}, firstTo, horizontal ? Picture::ArrowLeft : Picture::ArrowUp,
+        0, 0, o,       p};
+    PaintHalf(g, first, active && firstLit, pressed, ToArgb(kWhite, horizontal ? 20 : 60), dpi);
     const Half second =
         horizontal
-            ? Half{o, 0, o - 1, p - 1, {o - 1, 0}, {float(W), 0}, assets::ImgArrowRight, o, 0, o, p}
-            : Half{0, p, o - 1, p - 1, {0, p}, {0, float(H)}, assets::ImgArrowDown, 0, p, o, p};
-    PaintHalf(g, second, active && secondLit, pressed, ToArgb(kWhite, 20));
+            ? Half{o, 0, o - one, p - one, {o - one, 0}, {float(W), 0}, Picture::ArrowRight,
+                   o, 0, o,       p}
+            : Half{0, p, o - one, p - one, {0, p}, {0, float(H)}, Picture::ArrowDown, 0, p, o, p};
+    PaintHalf(g, second, active && secondLit, pressed, ToArgb(kWhite, 20), dpi);
 
     win::WindowDc dc(r.window, GetWindowDC(r.window));
     canvas.CopyTo(dc.get());
