@@ -8,6 +8,7 @@
 #include "app/memory.h"
 #include "app/skin_setup.h"
 #include "toolkit/services.h"
+#include "win/dpi.h"
 #include "win/text.h"
 
 namespace app {
@@ -20,6 +21,7 @@ using namespace history_names;
 
 constexpr int kWidth = 660, kHeight = 540;
 constexpr char kFace[] = "微软雅黑";
+constexpr int kListFontHeight = 12;
 constexpr RECT kChartArea{16, 40, 644, 280};
 constexpr RECT kListArea{16, 310, 644, 524};
 
@@ -67,6 +69,17 @@ HWND MakeChild(HWND parent, const wchar_t* cls, DWORD style, DWORD exStyle, cons
                            r.right - r.left, r.bottom - r.top, parent,
                            reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr),
                            nullptr);
+}
+
+int ColumnWidth(size_t column, int dpi) {
+    const Column& c = kColumns[column];
+    return win::Scale(UiLanguage() == Language::English ? c.englishWidth : c.width, dpi);
+}
+
+void Place(HWND child, const RECT& at96, int dpi) {
+    const RECT r = win::Scale(at96, dpi);
+    SetWindowPos(child, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 std::string LoadsText(const HistoryEntry& e) {
@@ -197,28 +210,25 @@ void HistoryWindow::OnCreated() {
     (void)commonControls;
     RegisterChartClass();
     picture_ = std::make_unique<LoadChart>();
+    picture_->SetDpi(Dpi());
     // Made before the skin takes the window over, so that it finds the list.
-    chart_ = MakeChild(Hwnd(), win::WideText(kChartClass), 0, 0, kChartArea, kChartId);
+    chart_ = MakeChild(Hwnd(), win::WideText(kChartClass), 0, 0, win::Scale(kChartArea, Dpi()),
+                       kChartId);
     SetWindowLongPtrW(chart_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     // The list asks for the rows it shows: a full history would cost every
     // opening thousands of inserted cells.
     list_ = MakeChild(Hwnd(), WC_LISTVIEWW,
                       LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
                           LVS_NOSORTHEADER | WS_BORDER | WS_TABSTOP,
-                      0, kListArea, kListId);
+                      0, win::Scale(kListArea, Dpi()), kListId);
     SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-    const bool oneFace = !tk::TextFace().empty();
-    listFont_.reset(CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                oneFace ? DEFAULT_CHARSET : GB2312_CHARSET, 0, 0, 0, 0,
-                                win::WideText(oneFace ? tk::TextFace() : kFace)));
-    SendMessageW(list_, WM_SETFONT, WPARAM(listFont_.get()), FALSE);
+    SetListFont(FALSE);
     for (size_t i = 0; i < std::size(kColumns); ++i) {
         std::wstring title = SayWide(kColumns[i].title);
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
         column.pszText = title.data();
-        column.cx =
-            UiLanguage() == Language::English ? kColumns[i].englishWidth : kColumns[i].width;
+        column.cx = ColumnWidth(i, Dpi());
         column.iSubItem = int(i);
         SendMessageW(list_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
     }
@@ -233,6 +243,30 @@ void HistoryWindow::OnCreated() {
     Refill();
     Redraw();
     refreshTimer_.SetPeriod(1000);
+}
+
+void HistoryWindow::SetListFont(BOOL redraw) {
+    const bool oneFace = !tk::TextFace().empty();
+    win::Font font(CreateFontW(-win::Scale(kListFontHeight, Dpi()), 0, 0, 0, FW_NORMAL, FALSE,
+                               FALSE, FALSE, oneFace ? DEFAULT_CHARSET : GB2312_CHARSET, 0, 0, 0, 0,
+                               win::WideText(oneFace ? tk::TextFace() : kFace)));
+    // The list lets go of the old font before it is freed.
+    SendMessageW(list_, WM_SETFONT, WPARAM(font.get()), redraw);
+    listFont_ = std::move(font);
+}
+
+void HistoryWindow::OnDpiChanged() {
+    if (!chart_ || !list_ || !picture_) return;
+    Place(chart_, kChartArea, Dpi());
+    Place(list_, kListArea, Dpi());
+    SetListFont(TRUE);
+    for (size_t i = 0; i < std::size(kColumns); ++i)
+        SendMessageW(list_, LVM_SETCOLUMNWIDTH, i, MAKELPARAM(ColumnWidth(i, Dpi()), 0));
+    // A bar's tip stood where the bar was at the old scale.
+    tipRelease_ = -1;
+    if (tip_) tip_->Set(RECT{}, "");
+    picture_->SetDpi(Dpi());
+    Redraw();
 }
 
 void HistoryWindow::OnWillDestroy() {
@@ -306,9 +340,7 @@ void HistoryWindow::OnChartMouseMove(POINT point) {
         tip_->Set(RECT{}, "");
         return;
     }
-    RECT r = picture_->MarkerRect(release);
-    InflateRect(&r, 2, 2);
-    tip_->Set(r, MarkerText(entries[size_t(release)]));
+    tip_->Set(picture_->MarkerHitArea(release), MarkerText(entries[size_t(release)]));
 }
 
 }  // namespace app

@@ -87,10 +87,15 @@ class HistoryWindow : public tk::Form {
     void OnWillDestroy() override;
     // The list's cells, asked for as it shows them.
     bool OnNotify(NMHDR& header, LRESULT& result) override;
+    // The chart and the list placed, the list's font and columns and the
+    // chart's drawing made anew at the new scale.
+    void OnDpiChanged() override;
 
   private:
     friend LRESULT CALLBACK ChartProc(HWND, UINT, WPARAM, LPARAM);
     void OnChartMouseMove(POINT point);
+    // The list's font at Dpi(), handed to the list before the old one goes.
+    void SetListFont(BOOL redraw);
 
     const ReleaseLog& log_;
     tk::Label note_;

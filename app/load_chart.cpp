@@ -21,9 +21,8 @@ namespace {
 
 namespace gp = Gdiplus;
 
+// Lengths at 96 DPI.
 constexpr int kLeftMargin = 46, kRightMargin = 14, kTopMargin = 22, kBottomMargin = 22;
-constexpr int kMarkerWidth = 5;
-constexpr int kMarkerLeast = 3;     // a release that freed nothing still shows
 constexpr int64_t kGapSeconds = 5;  // samples further apart are not joined
 constexpr char kChineseFace[] = "微软雅黑";
 // The chart's texts.
@@ -40,7 +39,6 @@ constexpr app::Text kFullBar{L"柱满高 {} MB", L"Full bar {} MB"};
 // The face of the language in use: one face for every text when the
 // program asks for one.
 std::string FontFace() { return tk::TextFace().empty() ? kChineseFace : tk::TextFace(); }
-constexpr float kFontSize = 11.0f;
 
 gp::ARGB Argb(COLORREF colour, BYTE alpha = 255) {
     return gp::ARGB(alpha) << 24 | gp::ARGB(GetRValue(colour)) << 16 |
@@ -140,12 +138,6 @@ std::vector<std::vector<gp::PointF>> Lines(const SampleRing& samples, const RECT
     return lines;
 }
 
-// How far from its points a line's pixels reach, with a wide margin: half
-// the widest pen and the anti-aliased edge. A stripe is drawn from the lines
-// within this far of it, and moved pixels this far from a change are drawn
-// again.
-constexpr int kReach = 16;
-
 // The marks and lines are drawn straight into the buffer's pixels: GDI+
 // drawing costs a millisecond a call under Wine whatever its size, more than
 // the whole of a second's update may cost. Pixel centres are at whole
@@ -219,7 +211,7 @@ void CopyIn(const Pixels& to, HDC toDc, HDC from, const RECT& r, int fromX, int 
 // edges anti-aliased by a pixel's distance from the nearest segment; where
 // lines of one set cross, the nearer counts, so a pixel is covered once.
 void Stroke(const Pixels& px, const std::vector<std::vector<gp::PointF>>& lines, float width,
-            COLORREF colour) {
+            COLORREF colour, int reach) {
     const RECT& c = px.clip;
     const int w = c.right - c.left, h = c.bottom - c.top;
     if (w <= 0 || h <= 0) return;
@@ -227,11 +219,11 @@ void Stroke(const Pixels& px, const std::vector<std::vector<gp::PointF>>& lines,
     std::vector<float> cover(size_t(w) * size_t(h), 0.0f);
     RECT touched{c.right, c.bottom, c.left, c.top};
     auto segment = [&](gp::PointF a, gp::PointF b) {
-        const float reach = half + 1;
-        const int x0 = std::max<int>(c.left, int(std::floor(std::min(a.X, b.X) - reach)));
-        const int x1 = std::min<int>(c.right - 1, int(std::ceil(std::max(a.X, b.X) + reach)));
-        const int y0 = std::max<int>(c.top, int(std::floor(std::min(a.Y, b.Y) - reach)));
-        const int y1 = std::min<int>(c.bottom - 1, int(std::ceil(std::max(a.Y, b.Y) + reach)));
+        const float edge = half + 1;
+        const int x0 = std::max<int>(c.left, int(std::floor(std::min(a.X, b.X) - edge)));
+        const int x1 = std::min<int>(c.right - 1, int(std::ceil(std::max(a.X, b.X) + edge)));
+        const int y0 = std::max<int>(c.top, int(std::floor(std::min(a.Y, b.Y) - edge)));
+        const int y1 = std::min<int>(c.bottom - 1, int(std::ceil(std::max(a.Y, b.Y) + edge)));
         if (x0 > x1 || y0 > y1) return;
         touched = {std::min<LONG>(touched.left, x0), std::min<LONG>(touched.top, y0),
                    std::max<LONG>(touched.right, x1 + 1), std::max<LONG>(touched.bottom, y1 + 1)};
@@ -250,7 +242,7 @@ void Stroke(const Pixels& px, const std::vector<std::vector<gp::PointF>>& lines,
     };
     for (const auto& line : lines) {
         // A line that ends well before the area leaves no pixel in it.
-        if (line.empty() || line.back().X < float(c.left - kReach)) continue;
+        if (line.empty() || line.back().X < float(c.left - reach)) continue;
         if (line.size() == 1) segment(line[0], line[0]);
         for (size_t i = 1; i < line.size(); ++i) segment(line[i - 1], line[i]);
     }
@@ -285,9 +277,24 @@ uint64_t KeyOf(std::initializer_list<const Polylines*> sets) {
 }
 
 // Where the scale of the bars is shown, when there are bars.
-constexpr int kLabelW = 150, kLabelH = 16;
-RECT LabelRect(const RECT& plot) {
-    return {plot.right - kLabelW - 2, plot.top + 2, plot.right - 2, plot.top + 2 + kLabelH};
+constexpr int kLabelW = 150, kLabelH = 16, kLabelInset = 2;
+RECT LabelRect(const ChartLayout& layout) {
+    const RECT& plot = layout.plot;
+    const int inset = layout.Px(kLabelInset);
+    return {plot.right - layout.Px(kLabelW) - inset, plot.top + inset, plot.right - inset,
+            plot.top + inset + layout.Px(kLabelH)};
+}
+
+// A rule `width` pixels wide along the line from (x0, y0) to (x1, y1), which
+// is level or upright: a pixel-wide line for each pixel, spreading right of
+// an upright line and below a level one, as one pixel-wide line at 96 DPI.
+void DrawRule(gfx::GfxGraphics& g, const gfx::GfxPen& pen, int x0, int y0, int x1, int y1,
+              int width) {
+    const bool upright = x0 == x1;
+    for (int i = 0; i < width; ++i) {
+        const int dx = upright ? i : 0, dy = upright ? 0 : i;
+        g.DrawLineI(pen, x0 + dx, y0 + dy, x1 + dx, y1 + dy);
+    }
 }
 
 // The columns of the vertical grid lines, as DrawAxes draws them.
@@ -301,13 +308,73 @@ int ChartColumnX(const RECT& plot, int64_t when, int64_t now) {
     return int(plot.right - 1 - (ColumnOf(plot, now) - ColumnOf(plot, when)));
 }
 
-RECT ChartPlotArea(int width, int height) {
-    return {kLeftMargin, kTopMargin, std::max(kLeftMargin, width - kRightMargin),
-            std::max(kTopMargin, height - kBottomMargin)};
+ChartLayout ChartLayoutAt(int width, int height, int dpi) {
+    ChartLayout l;
+    l.dpi = dpi > 0 ? dpi : win::kDefaultDpi;
+    const int left = l.Px(kLeftMargin), top = l.Px(kTopMargin);
+    l.plot = {left, top, std::max(left, width - l.Px(kRightMargin)),
+              std::max(top, height - l.Px(kBottomMargin))};
+    const float factor = float(l.dpi) / float(win::kDefaultDpi);
+    l.rule = l.Px(l.rule);
+    l.markerWidth = l.Px(l.markerWidth);
+    l.markerLeast = l.Px(l.markerLeast);
+    l.markerSlack = l.Px(l.markerSlack);
+    l.loadLine *= factor;
+    l.commitLine *= factor;
+    l.fontSize *= factor;
+    l.reach = l.Px(l.reach);
+    return l;
 }
 
-void LoadChart::DrawAxes(HDC dc, int width, int height) {
-    const RECT plot = ChartPlotArea(width, height);
+RECT ChartPlotArea(int width, int height, int dpi) {
+    return ChartLayoutAt(width, height, dpi).plot;
+}
+
+LoadChart::LoadChart() : kept_(std::make_unique<Kept>()) {}
+
+LoadChart::~LoadChart() = default;
+
+void LoadChart::SetDpi(int dpi) {
+    if (dpi <= 0 || dpi == dpi_) return;
+    dpi_ = dpi;
+    // Nothing drawn at the old scale is shown or copied again.
+    kept_ = std::make_unique<Kept>();
+    buffer_ = {};
+    bits_ = nullptr;
+    width_ = height_ = 0;
+    markers_.clear();
+    drawn_ = false;
+}
+
+namespace {
+// The legend, above the plot.
+void DrawLegend(gfx::GfxGraphics& g, const ChartLayout& layout, const gfx::GfxFont& font,
+                const gfx::GfxSolidBrush& label) {
+    struct Key {
+        COLORREF colour;
+        std::string text;
+    };
+    const Key keys[] = {{kChartLoadColour, app::Say(kLoadKey)},
+                        {kChartCommitColour, app::Say(kCommitKey)},
+                        {kChartMarkerColour, app::Say(kMarkerKey)}};
+    auto px = [&layout](int length) { return float(layout.Px(length)); };
+    float x = float(layout.plot.left);
+    for (const Key& k : keys) {
+        gfx::GfxSolidBrush swatch;
+        swatch.CreateSolidFill(Argb(k.colour));
+        g.FillRectangle(swatch, x, px(7), px(12), px(8));
+        DrawText(g, k.text.c_str(), font, label, {x + px(16), px(2), px(220), px(18)},
+                 gp::StringAlignmentNear);
+        gp::RectF bounds{};
+        g.MeasureString(k.text.c_str(), font, {0, 0, px(400), px(18)}, nullptr, bounds);
+        x += px(16) + bounds.Width + px(14);
+    }
+}
+
+}  // namespace
+
+void LoadChart::DrawAxes(HDC dc, const ChartLayout& layout) {
+    const RECT plot = layout.plot;
     gfx::GfxGraphics g;
     if (!g.CreateFromHDC(dc)) return;
     g.SetTextRenderingHint(gp::TextRenderingHintAntiAliasGridFit);
@@ -321,52 +388,36 @@ void LoadChart::DrawAxes(HDC dc, int width, int height) {
     grid.Create(Argb(kGrid), 1);
     axis.Create(Argb(kAxis), 1);
     gfx::GfxFont font;
-    font.CreateByName(FontFace().c_str(), kFontSize, gp::FontStyleRegular, gp::UnitPixel);
+    font.CreateByName(FontFace().c_str(), layout.fontSize, gp::FontStyleRegular, gp::UnitPixel);
+    auto px = [&layout](int length) { return float(layout.Px(length)); };
 
     for (int percent = 0; percent <= 100; percent += 25) {
         const int y = int(YOf(plot, percent));
-        g.DrawLineI(grid, plot.left, y, plot.right - 1, y);
+        DrawRule(g, grid, plot.left, y, plot.right - 1, y, layout.rule);
         const std::string text = std::to_string(percent) + " %";
-        DrawText(g, text.c_str(), font, label, {0, float(y - 8), float(plot.left - 6), 16},
-                 gp::StringAlignmentFar);
+        DrawText(g, text.c_str(), font, label,
+                 {0, float(y) - px(8), float(plot.left) - px(6), px(16)}, gp::StringAlignmentFar);
     }
     for (int quarter = 0; quarter <= 4; ++quarter) {
         const int x = QuarterX(plot, quarter);
-        g.DrawLineI(grid, x, plot.top, x, plot.bottom - 1);
+        DrawRule(g, grid, x, plot.top, x, plot.bottom - 1, layout.rule);
         const gp::StringAlignment align = quarter == 0   ? gp::StringAlignmentNear
                                           : quarter == 4 ? gp::StringAlignmentFar
                                                          : gp::StringAlignmentCenter;
-        const float left = quarter == 0 ? float(x) : quarter == 4 ? float(x - 80) : float(x - 40);
+        const float left = float(x) - (quarter == 0 ? 0 : quarter == 4 ? px(80) : px(40));
         DrawText(g, app::Say(kTimes[quarter]).c_str(), font, label,
-                 {left, float(plot.bottom + 2), 80, 18}, align);
+                 {left, float(plot.bottom) + px(2), px(80), px(18)}, align);
     }
-    g.DrawLineI(axis, plot.left, plot.top, plot.left, plot.bottom);
-    g.DrawLineI(axis, plot.left, plot.bottom, plot.right, plot.bottom);
-
-    // The legend, above the plot.
-    struct Key {
-        COLORREF colour;
-        std::string text;
-    };
-    const Key keys[] = {{kChartLoadColour, app::Say(kLoadKey)},
-                        {kChartCommitColour, app::Say(kCommitKey)},
-                        {kChartMarkerColour, app::Say(kMarkerKey)}};
-    float x = float(plot.left);
-    for (const Key& k : keys) {
-        gfx::GfxSolidBrush swatch;
-        swatch.CreateSolidFill(Argb(k.colour));
-        g.FillRectangle(swatch, x, 7, 12, 8);
-        DrawText(g, k.text.c_str(), font, label, {x + 16, 2, 220, 18}, gp::StringAlignmentNear);
-        gp::RectF bounds{};
-        g.MeasureString(k.text.c_str(), font, {0, 0, 400, 18}, nullptr, bounds);
-        x += 16 + bounds.Width + 14;
-    }
+    DrawRule(g, axis, plot.left, plot.top, plot.left, plot.bottom, layout.rule);
+    DrawRule(g, axis, plot.left, plot.bottom, plot.right, plot.bottom, layout.rule);
+    DrawLegend(g, layout, font, label);
 }
 
 void LoadChart::Draw(int width, int height, const SampleRing& samples,
                      const std::deque<HistoryEntry>& releases, int64_t now) {
     if (width <= 0 || height <= 0) return;
-    const RECT plot = ChartPlotArea(width, height);
+    const ChartLayout layout = ChartLayoutAt(width, height, dpi_);
+    const RECT& plot = layout.plot;
 
     double most = 0;
     for (const HistoryEntry& e : releases)
@@ -378,11 +429,12 @@ void LoadChart::Draw(int width, int height, const SampleRing& samples,
         const HistoryEntry& e = releases[i];
         if (!InView(plot, e.when, now)) continue;
         const int x = ChartColumnX(plot, e.when, now);
-        const int h = std::max(
-            kMarkerLeast, int(std::lround(std::max(0.0, e.freedMegabytes) / scale * plotHeight)));
-        markers.push_back({RECT{x - kMarkerWidth / 2, plot.bottom - h,
-                                x - kMarkerWidth / 2 + kMarkerWidth, plot.bottom},
-                           int(i)});
+        const int h =
+            std::max(layout.markerLeast,
+                     int(std::lround(std::max(0.0, e.freedMegabytes) / scale * plotHeight)));
+        const int left = x - layout.markerWidth / 2;
+        markers.push_back(
+            {RECT{left, plot.bottom - h, left + layout.markerWidth, plot.bottom}, int(i)});
     }
 
     // What the buffer would show now, told apart from what it shows by the
@@ -397,7 +449,7 @@ void LoadChart::Draw(int width, int height, const SampleRing& samples,
         next.releasesKey = Mix(Mix(next.releasesKey, &when, sizeof when), &freed, sizeof freed);
     }
     next.column = ColumnOf(plot, now);
-    const int tailFrom = plot.right - 1 - 2 * kReach;
+    const int tailFrom = plot.right - 1 - 2 * layout.reach;
     const Polylines tailLoad = Lines(samples, plot, now, false, tailFrom);
     const Polylines tailCommit = Lines(samples, plot, now, true, tailFrom);
     next.tailKey = KeyOf({&tailLoad, &tailCommit});
@@ -452,7 +504,7 @@ void LoadChart::Draw(int width, int height, const SampleRing& samples,
     // Everything inside the plot moves left by the columns time moved; what
     // does not move with it (grid, scale) or changed (both ends) is drawn.
     const int shift = int(moved);
-    const int inside = plot.left + 1;
+    const int inside = plot.left + layout.rule;
     if (shift > 0)
         for (int y = plot.top; y < plot.bottom; ++y) {
             uint32_t* row = bits_ + size_t(y) * size_t(width_);
@@ -460,15 +512,15 @@ void LoadChart::Draw(int width, int height, const SampleRing& samples,
                          size_t(plot.right - inside - shift) * sizeof(uint32_t));
         }
     std::vector<RECT> stripes = {
-        {plot.right - 1 - shift - kReach, plot.top, plot.right, plot.bottom}};
+        {plot.right - 1 - shift - layout.reach, plot.top, plot.right, plot.bottom}};
     if (shift > 0) {
-        stripes.push_back({inside, plot.top, inside + kReach, plot.bottom});
+        stripes.push_back({inside, plot.top, inside + layout.reach, plot.bottom});
         for (int quarter = 1; quarter < 4; ++quarter) {
             const int x = QuarterX(plot, quarter);
-            stripes.push_back({x - shift, plot.top, x + 1, plot.bottom});
+            stripes.push_back({x - shift, plot.top, x + layout.rule, plot.bottom});
         }
         if (!markers_.empty()) {
-            RECT label = LabelRect(plot);
+            RECT label = LabelRect(layout);
             label.left -= shift;
             stripes.push_back(label);
         }
@@ -477,32 +529,38 @@ void LoadChart::Draw(int width, int height, const SampleRing& samples,
 }
 
 void LoadChart::DrawArea(const RECT& area, const SampleRing& samples, int64_t now) {
-    const RECT plot = ChartPlotArea(width_, height_);
+    const ChartLayout layout = ChartLayoutAt(width_, height_, dpi_);
+    const RECT& plot = layout.plot;
     const Pixels whole{bits_, width_, {0, 0, width_, height_}};
-    // The axes and grid depend on the size alone.
-    HDC axes = axes_.Get(width_, height_, 0, [this](HDC dc, int w, int h) { DrawAxes(dc, w, h); });
+    // The axes and grid depend on the size and the scale alone.
+    HDC axes = kept_->axes.Get(width_, height_, uint64_t(dpi_),
+                               [this, &layout](HDC dc, int, int) { DrawAxes(dc, layout); });
     GdiFlush();  // what GDI+ drew lands before the pixels are read
     CopyIn(whole, buffer_.get(), axes, area, area.left, area.top);
     // The bars' scale, redrawn only when it changes.
     if (!markers_.empty()) {
         const double scale = markerScale_;
         const uint64_t labelKey = uint64_t(scale);
-        HDC label = scaleLabel_.Get(kLabelW, kLabelH, labelKey, [scale](HDC dc, int w, int h) {
-            gfx::GfxGraphics lg;
-            if (!lg.CreateFromHDC(dc)) return;
-            lg.SetTextRenderingHint(gp::TextRenderingHintAntiAliasGridFit);
-            lg.Clear(Argb(kPlot));
-            gfx::GfxFont font;
-            font.CreateByName(FontFace().c_str(), kFontSize, gp::FontStyleRegular, gp::UnitPixel);
-            gfx::GfxSolidBrush brush;
-            brush.CreateSolidFill(Argb(kChartMarkerColour));
-            char number[32];
-            snprintf(number, sizeof number, "%.0f", scale);
-            const std::string text = app::Format(kFullBar, {win::Wide(number)});
-            DrawText(lg, text.c_str(), font, brush, {0, 0, float(w - 2), float(h)},
-                     gp::StringAlignmentFar);
-        });
-        const RECT where = LabelRect(plot);
+        const RECT where = LabelRect(layout);
+        const float fontSize = layout.fontSize;
+        HDC label = kept_->scaleLabel.Get(
+            where.right - where.left, where.bottom - where.top, labelKey,
+            [scale, fontSize](HDC dc, int w, int h) {
+                gfx::GfxGraphics lg;
+                if (!lg.CreateFromHDC(dc)) return;
+                lg.SetTextRenderingHint(gp::TextRenderingHintAntiAliasGridFit);
+                lg.Clear(Argb(kPlot));
+                gfx::GfxFont font;
+                font.CreateByName(FontFace().c_str(), fontSize, gp::FontStyleRegular,
+                                  gp::UnitPixel);
+                gfx::GfxSolidBrush brush;
+                brush.CreateSolidFill(Argb(kChartMarkerColour));
+                char number[32];
+                snprintf(number, sizeof number, "%.0f", scale);
+                const std::string text = app::Format(kFullBar, {win::Wide(number)});
+                DrawText(lg, text.c_str(), font, brush, {0, 0, float(w - 2), float(h)},
+                         gp::StringAlignmentFar);
+            });
         RECT part{};
         GdiFlush();
         if (IntersectRect(&part, &where, &area))
@@ -510,21 +568,24 @@ void LoadChart::DrawArea(const RECT& area, const SampleRing& samples, int64_t no
     }
 
     RECT clip{};
-    const RECT inside{plot.left + 1, plot.top, plot.right, plot.bottom};
+    const RECT inside{plot.left + layout.rule, plot.top, plot.right, plot.bottom};
     if (!IntersectRect(&clip, &inside, &area)) return;
     const Pixels px{bits_, width_, clip};
     // Releases behind the lines.
     for (const Marker& m : markers_) FillBlended(px, m.rect, kChartMarkerColour, 220.0f / 255.0f);
-    const int fromX = clip.left - kReach, toX = clip.right + kReach;
-    Stroke(px, Lines(samples, plot, now, true, fromX, toX), 1.5f, kChartCommitColour);
-    Stroke(px, Lines(samples, plot, now, false, fromX, toX), 2.0f, kChartLoadColour);
+    const int fromX = clip.left - layout.reach, toX = clip.right + layout.reach;
+    Stroke(px, Lines(samples, plot, now, true, fromX, toX), layout.commitLine, kChartCommitColour,
+           layout.reach);
+    Stroke(px, Lines(samples, plot, now, false, fromX, toX), layout.loadLine, kChartLoadColour,
+           layout.reach);
 }
 
 int LoadChart::MarkerAt(POINT point) const {
-    // The newest bar on top wins; a bar is easier to hit with a pixel to spare.
+    const int slack = ChartLayoutAt(width_, height_, dpi_).markerSlack;
+    // The newest bar on top wins.
     for (auto it = markers_.rbegin(); it != markers_.rend(); ++it) {
         RECT r = it->rect;
-        InflateRect(&r, 2, 2);
+        InflateRect(&r, slack, slack);
         if (PtInRect(&r, point)) return it->release;
     }
     return -1;
@@ -534,6 +595,14 @@ RECT LoadChart::MarkerRect(int release) const {
     for (const Marker& m : markers_)
         if (m.release == release) return m.rect;
     return {};
+}
+
+RECT LoadChart::MarkerHitArea(int release) const {
+    RECT r = MarkerRect(release);
+    if (IsRectEmpty(&r)) return r;
+    const int slack = ChartLayoutAt(width_, height_, dpi_).markerSlack;
+    InflateRect(&r, slack, slack);
+    return r;
 }
 
 }  // namespace app

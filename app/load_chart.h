@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "app/history.h"
 #include "app/load_samples.h"
 #include "app/skin_setup.h"
+#include "win/dpi.h"
 #include "win/handles.h"
 
 namespace app {
@@ -20,14 +22,43 @@ inline constexpr COLORREF kChartLoadColour = RGB(0x1E, 0x6E, 0xD2);
 inline constexpr COLORREF kChartCommitColour = RGB(0x8E, 0x44, 0xAD);
 inline constexpr COLORREF kChartMarkerColour = RGB(0xF0, 0x8C, 0x1E);
 
-// Where the lines may go inside a chart of width x height; the labels are
-// outside it.
-RECT ChartPlotArea(int width, int height);
+// The chart's lengths at a DPI: the design's at 96, each scaled, so that a
+// chart at 200 % is the one at 100 % twice as large.
+struct ChartLayout {
+    int dpi = win::kDefaultDpi;
+    // Where the lines may go; the labels are outside it.
+    RECT plot{};
+    // The grid's and the axes' lines.
+    int rule = 1;
+    int markerWidth = 5;
+    // A release that freed nothing still shows.
+    int markerLeast = 3;
+    // A bar is easier to hit with pixels to spare around it.
+    int markerSlack = 2;
+    float loadLine = 2.0f, commitLine = 1.5f;
+    float fontSize = 11.0f;
+    // How far from its points a line's pixels reach, with a wide margin: half
+    // the widest line and the anti-aliased edge. A stripe is drawn from the
+    // lines within this far of it, and moved pixels this far from a change
+    // are drawn again.
+    int reach = 16;
+    int Px(int length) const { return win::Scale(length, dpi); }
+};
+ChartLayout ChartLayoutAt(int width, int height, int dpi);
+// The plot of a chart of width x height at `dpi`.
+RECT ChartPlotArea(int width, int height, int dpi = win::kDefaultDpi);
 // The column of the plot that shows `when` with `now` at the right edge.
 int ChartColumnX(const RECT& plot, int64_t when, int64_t now);
 
 class LoadChart {
   public:
+    LoadChart();
+    ~LoadChart();
+
+    // Lengths, lines and texts at `dpi` from the next drawing on; a new DPI
+    // drops every picture kept at the old one.
+    void SetDpi(int dpi);
+    int Dpi() const { return dpi_; }
     // Brings the back buffer to the chart at `now` (at the right edge); a
     // second that changes no pixel draws nothing. While the same samples only
     // grow and the releases stay, the picture moves by whole columns and only
@@ -44,6 +75,8 @@ class LoadChart {
     // drawn), -1 when none; its bar's rectangle.
     int MarkerAt(POINT point) const;
     RECT MarkerRect(int release) const;
+    // That rectangle with the slack a pointer is given around it.
+    RECT MarkerHitArea(int release) const;
     // The megabytes that fill the plot's height in the last drawing.
     double MarkerScale() const { return markerScale_; }
     // Drawings made into the back buffer: tests and the benchmark see which
@@ -54,7 +87,7 @@ class LoadChart {
     long FullDrawings() const { return fullDrawings_; }
 
   private:
-    void DrawAxes(HDC dc, int width, int height);
+    void DrawAxes(HDC dc, const ChartLayout& layout);
     // The picture at `now` within `area` alone: axes, scale, bars and lines.
     void DrawArea(const RECT& area, const SampleRing& samples, int64_t now);
 
@@ -67,8 +100,13 @@ class LoadChart {
         uint64_t tailKey = 0;
     };
 
-    KeptPicture axes_;
-    KeptPicture scaleLabel_;
+    // Pictures kept between drawings, all at dpi_.
+    struct Kept {
+        KeptPicture axes;
+        KeptPicture scaleLabel;
+    };
+    std::unique_ptr<Kept> kept_;
+    int dpi_ = win::kDefaultDpi;
     win::MemoryBitmapDc buffer_;
     uint32_t* bits_ = nullptr;  // the buffer's pixels, top row first
     int width_ = 0, height_ = 0;

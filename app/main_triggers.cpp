@@ -55,6 +55,7 @@ void MainWindow::OnHotkey(int id) {
 }
 
 void MainWindow::ShowTrayIcon() {
+    traySide_ = tk::TrayIconSide();
     const int load = lastLoad_;
     const std::string tip = TrayTipText(load, lastCommit_);
     if (!triggers_.trayLoad) {
@@ -64,9 +65,19 @@ void MainWindow::ShowTrayIcon() {
     }
     const COLORREF colour = BandColour(BandOf(load), SkinAccentColour());
     // The icon handed over replaces the one shown, which is destroyed then.
-    SetTrayIconImage(DrawLoadIcon(load, SkinAccentColour(), tk::TrayIconSide()), tip);
+    SetTrayIconImage(DrawLoadIcon(load, SkinAccentColour(), traySide_), tip);
     trayDrawn_ = std::make_pair(load, colour);
 }
+
+// The notification area draws its icons at the system's scale: at a new one
+// the icon shown is made again at the new side, and only then.
+void MainWindow::FollowTrayIconSide() {
+    if (TrayIconShown() && tk::TrayIconSide() != traySide_) ShowTrayIcon();
+}
+
+void MainWindow::OnDisplayChanged() { FollowTrayIconSide(); }
+
+void MainWindow::OnDpiChanged() { FollowTrayIconSide(); }
 
 void MainWindow::WatchLoad(int load, int commitPercent) {
     lastCommit_ = commitPercent;

@@ -121,6 +121,8 @@ class MainWindow : public tk::Form {
     void OnPosted(WPARAM code, LPARAM value) override;
     void OnBroughtForward() override;
     void OnHotkey(int id) override;
+    void OnDisplayChanged() override;
+    void OnDpiChanged() override;
     // A release handed over by a start of the program from the command line.
     bool OnRegisteredMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
@@ -180,12 +182,15 @@ class MainWindow : public tk::Form {
     // After each refresh: the tray's tip and icon, then the thresholds.
     void WatchLoad(int load, int commitPercent);
     void ShowTrayIcon();
+    void FollowTrayIconSide();
     TriggerSettings triggers_;
     ThresholdTrigger thresholds_;
     int lastCommit_ = -1;
     int lastLoad_ = 0;
     // The load and colour the tray icon shows; none while it is the picture.
     std::optional<std::pair<int, COLORREF>> trayDrawn_;
+    // The side the tray icon shown was made at.
+    int traySide_ = 0;
     // The stored triggers at start; a refused hotkey is switched off, stored
     // so, and the user told once the window is up.
     void LoadTriggers();

@@ -412,7 +412,7 @@ void SkinnedDialog::Draw(HDC dc, int W, int H, bool hot) {
     GlowText(g, ControlText(Window),
              gp::RectF(float(Px(kTitleLeft)), 0, float(W), float(Px(kTitleHeight))), kBlack, kWhite,
              Px(kTitleGlow), FaceOr("黑体"), int(gp::FontStyleRegular), float(Px(kTitleFontSize)),
-             gp::StringAlignmentNear, gp::StringAlignmentCenter);
+             gp::StringAlignmentNear, gp::StringAlignmentCenter, Dpi);
     for (int i = 1; i <= ButtonCount(); ++i) PaintCloseButton(i, g, true, hot);
 }
 

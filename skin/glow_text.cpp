@@ -9,18 +9,25 @@
 #include "skin/controls/gdiplus_helpers.h"
 #include "gfx/gfx.h"
 #include "skin/controls/primitives.h"
+#include "win/dpi.h"
 
 namespace skin {
 
 namespace gp = Gdiplus;
 
+// At 96 DPI: the glow's outline, the halo's stroke around the text, the size
+// of a text that names none.
+constexpr float kGlowOutline = 1, kHaloStroke = 2;
+constexpr int kDefaultSize = 13;
+
 void GlowText(gfx::GfxGraphics& graphics, const std::string& text, const gp::RectF& rect,
               COLORREF textColour, COLORREF glowColour, int factor,
               std::optional<std::string> family, std::optional<int> style,
               std::optional<float> size, gp::StringAlignment alignment,
-              gp::StringAlignment lineAlignment) {
+              gp::StringAlignment lineAlignment, int dpi) {
     const std::string face = family.value_or(FaceOr("宋体"));
-    const float em = float(int(size.value_or(13.f)));
+    const float em = float(int(size.value_or(float(win::Scale(kDefaultSize, dpi)))));
+    const float scale = float(dpi > 0 ? dpi : win::kDefaultDpi) / float(win::kDefaultDpi);
     const int fontStyle = style.value_or(int(gp::FontStyleRegular));
     const int w = int(rect.Width), h = int(rect.Height);
     // A factor below 1 would divide by zero; 1 gives a glow without blur.
@@ -54,7 +61,8 @@ void GlowText(gfx::GfxGraphics& graphics, const std::string& text, const gp::Rec
         textPath(outline);
         gfx::GfxPen glowPen;
         gfx::GfxSolidBrush glowFill;
-        if (glowPen.Create(ToArgb(glowColour, 255), 1)) g.DrawPath(glowPen, outline);
+        if (glowPen.Create(ToArgb(glowColour, 255), kGlowOutline * scale))
+            g.DrawPath(glowPen, outline);
         if (glowFill.CreateSolidFill(ToArgb(glowColour, 255))) g.FillPath(glowFill, outline);
         const int sw = w / c, sh = h / c;
         gfx::GfxBitmap small;
@@ -75,7 +83,7 @@ void GlowText(gfx::GfxGraphics& graphics, const std::string& text, const gp::Rec
         gfx::GfxPath body;
         textPath(body);
         gfx::GfxPen edge;
-        if (edge.Create(ToArgb(glowColour, 120), 2)) g.DrawPath(edge, body);
+        if (edge.Create(ToArgb(glowColour, 120), kHaloStroke * scale)) g.DrawPath(edge, body);
         gfx::GfxSolidBrush ink;
         if (ink.CreateSolidFill(ToArgb(textColour, 255)))
             for (int k = 0; k < 4; ++k) g.FillPath(ink, body);

@@ -18,6 +18,7 @@
 #include "gfx/session.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/test_support.h"
+#include "win/dpi.h"
 #include "win/gdi_count.h"
 
 namespace {
@@ -269,13 +270,16 @@ TEST_F(Chart, KeptUpToDateByColumnsItShowsWhatAFreshDrawingShows) {
     const struct {
         const char* what;
         int secondsPerUpdate, updates;
+        int dpi = 96;
     } cases[] = {
         {"a second at a time", 1, 240},
         {"a column or two at a time", 7, 40},
         {"several columns at a time", 45, 12},
+        {"at 200 %, a column or two at a time", 7, 40, 192},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const int w = win::Scale(kW, c.dpi), h = win::Scale(kH, c.dpi);
         unsigned seed = 99;
         int load = 50;
         auto sample = [&](int64_t t) {
@@ -294,20 +298,22 @@ TEST_F(Chart, KeptUpToDateByColumnsItShowsWhatAFreshDrawingShows) {
         const long gdiBefore = win::gdi_count::Live();
         {
             app::LoadChart kept;
-            kept.Draw(kW, kH, ring, releases, now);
+            kept.SetDpi(c.dpi);
+            kept.Draw(w, h, ring, releases, now);
             const long gdiDrawn = win::gdi_count::Live();
             for (int update = 0; update < c.updates; ++update) {
                 for (int s = 0; s < c.secondsPerUpdate; ++s) ring.Add(sample(++now));
-                kept.Draw(kW, kH, ring, releases, now);
+                kept.Draw(w, h, ring, releases, now);
             }
             EXPECT_EQ(kept.FullDrawings(), 1) << "moved by columns, not drawn afresh";
             EXPECT_GT(kept.Redraws(), c.updates / 4);
             EXPECT_EQ(win::gdi_count::Live(), gdiDrawn) << "an update kept a GDI object";
 
             app::LoadChart fresh;
-            fresh.Draw(kW, kH, ring, releases, now);
-            const std::vector<uint32_t> want = PixelsOf(fresh.Buffer(), kW, kH);
-            const std::vector<uint32_t> got = PixelsOf(kept.Buffer(), kW, kH);
+            fresh.SetDpi(c.dpi);
+            fresh.Draw(w, h, ring, releases, now);
+            const std::vector<uint32_t> want = PixelsOf(fresh.Buffer(), w, h);
+            const std::vector<uint32_t> got = PixelsOf(kept.Buffer(), w, h);
             ASSERT_EQ(got.size(), want.size());
             int differ = 0, worst = 0, firstX = -1, firstY = -1;
             for (size_t i = 0; i < want.size(); ++i) {
@@ -317,8 +323,8 @@ TEST_F(Chart, KeptUpToDateByColumnsItShowsWhatAFreshDrawingShows) {
                     most = std::max(most, std::abs(int((got[i] >> shift) & 0xFF) -
                                                    int((want[i] >> shift) & 0xFF)));
                 if (most > kAntiAliasTolerance && differ++ == 0) {
-                    firstX = int(i % kW);
-                    firstY = int(i / kW);
+                    firstX = int(i % size_t(w));
+                    firstY = int(i / size_t(w));
                 }
                 worst = std::max(worst, most);
             }
@@ -328,6 +334,160 @@ TEST_F(Chart, KeptUpToDateByColumnsItShowsWhatAFreshDrawingShows) {
         }
         EXPECT_EQ(win::gdi_count::Live(), gdiBefore) << "the charts' buffers went with them";
     }
+}
+
+// --- The chart at display scales above 100 %. ---
+
+// The plot as drawn, read from the picture's pixels: the left axis is the
+// first column whose colour runs down most of the height but not all of it,
+// `rule` columns wide; the bottom axis is as thick, below the plot; the
+// plot's fill ends at its right edge.
+struct DrawnPlot {
+    RECT plot{};
+    int rule = 0;
+};
+DrawnPlot PlotOf(HDC dc, int width, int height) {
+    for (int x = 0; x < width / 2; ++x) {
+        const COLORREF c = GetPixel(dc, x, height / 2);
+        int top = height / 2, bottom = height / 2;
+        while (top > 0 && GetPixel(dc, x, top - 1) == c) --top;
+        while (bottom + 1 < height && GetPixel(dc, x, bottom + 1) == c) ++bottom;
+        if (bottom - top < height / 2 || top == 0 || bottom == height - 1) continue;
+        int rule = 1;
+        while (GetPixel(dc, x + rule, height / 2) == c) ++rule;
+        const int row = top + 2 * rule;
+        const COLORREF fill = GetPixel(dc, x + rule, row);
+        int right = width - 1;
+        while (right > x && GetPixel(dc, right, row) != fill) --right;
+        return {{x, top, right + 1, bottom - rule + 1}, rule};
+    }
+    return {};
+}
+
+// How wide a level line of `colour` is across column x, near row y: each
+// row's share of the colour over the background, added up.
+double LineWidthAt(HDC dc, int x, int y, int reach, COLORREF colour, COLORREF background) {
+    const double full = Distance(background, colour);
+    double width = 0;
+    for (int row = y - reach; row <= y + reach; ++row)
+        width += std::clamp(1.0 - Distance(GetPixel(dc, x, row), colour) / full, 0.0, 1.0);
+    return width;
+}
+
+// The height of the ink of the scale's labels left of the plot, around the
+// label of `percent`.
+int LabelHeight(HDC dc, const RECT& plot, int percent) {
+    const COLORREF panel = GetPixel(dc, 0, 0);
+    const int y = int(YOf(plot, percent)), span = (plot.bottom - plot.top) / 8;
+    int top = -1, bottom = -1;
+    for (int row = y - span; row <= y + span; ++row)
+        for (int x = 0; x < plot.left - 1; ++x)
+            if (Distance(GetPixel(dc, x, row), panel) > 200) {
+                if (top < 0) top = row;
+                bottom = row;
+                break;
+            }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+// What a chart at `dpi` shows, read from its pixels; the same samples at
+// every scale.
+struct ScaledReading {
+    DrawnPlot drawn;
+    double loadLine = 0;
+    int labelHeight = 0;
+};
+ScaledReading ReadChart(HDC dc, int width, int height) {
+    ScaledReading r;
+    r.drawn = PlotOf(dc, width, height);
+    const RECT& plot = r.drawn.plot;
+    // Between the first two grid columns, where the load lies level at 30 %.
+    const int x = plot.left + (plot.right - plot.left) / 8;
+    const COLORREF background = GetPixel(dc, x, int(YOf(plot, 40)));
+    r.loadLine = LineWidthAt(dc, x, int(std::lround(YOf(plot, 30))), 4 * r.drawn.rule,
+                             app::kChartLoadColour, background);
+    r.labelHeight = LabelHeight(dc, plot, 50);
+    return r;
+}
+
+// The layout is a pure function of the size and the DPI: at a DPI the plot
+// is the one at 96 scaled, to a pixel; lines, bars and texts grow with it.
+TEST(ChartLayout, AtEachScaleIsTheLayoutAt96Scaled) {
+    const app::ChartLayout at96 = app::ChartLayoutAt(kW, kH, 96);
+    for (int dpi : {96, 120, 144, 168, 192, 288}) {
+        SCOPED_TRACE(dpi);
+        const app::ChartLayout l =
+            app::ChartLayoutAt(win::Scale(kW, dpi), win::Scale(kH, dpi), dpi);
+        const RECT want = win::Scale(at96.plot, dpi);
+        EXPECT_NEAR(l.plot.left, want.left, 1);
+        EXPECT_NEAR(l.plot.top, want.top, 1);
+        EXPECT_NEAR(l.plot.right, want.right, 1);
+        EXPECT_NEAR(l.plot.bottom, want.bottom, 1);
+        const double k = dpi / 96.0;
+        EXPECT_EQ(l.rule, win::Scale(at96.rule, dpi));
+        EXPECT_EQ(l.markerWidth, win::Scale(at96.markerWidth, dpi));
+        EXPECT_EQ(l.markerLeast, win::Scale(at96.markerLeast, dpi));
+        EXPECT_EQ(l.markerSlack, win::Scale(at96.markerSlack, dpi));
+        EXPECT_FLOAT_EQ(l.loadLine, float(at96.loadLine * k));
+        EXPECT_FLOAT_EQ(l.commitLine, float(at96.commitLine * k));
+        EXPECT_FLOAT_EQ(l.fontSize, float(at96.fontSize * k));
+        EXPECT_GE(l.reach, int(std::ceil(l.loadLine / 2 + 1))) << "past the widest line's edge";
+        if (dpi == 96) {
+            EXPECT_TRUE(EqualRect(&l.plot, &at96.plot));
+        }
+    }
+    const RECT drawn = AxesOf(kW, kH);
+    EXPECT_TRUE(EqualRect(&at96.plot, &drawn)) << "the layout is what is drawn";
+}
+
+// Drawn at 144 and 192 DPI, then at 96 again: the plot where the layout puts
+// it, the axes, the load line and the bars as wide as the scale makes them,
+// the labels as tall; back at 96 the very picture drawn before, and no GDI
+// object kept from the other scales.
+TEST_F(Chart, AtEachScaleThePictureIsTheOneAt96Enlarged) {
+    const app::SampleRing ring = ThirtyThenEighty();
+    const std::deque<HistoryEntry> releases = {Release(kNow - 600, 300)};
+    chart.Draw(kW, kH, ring, releases, kNow);
+    const std::vector<uint32_t> first = PixelsOf(chart.Buffer(), kW, kH);
+    const ScaledReading at96 = ReadChart(chart.Buffer(), kW, kH);
+    ASSERT_EQ(at96.drawn.rule, 1);
+    ASSERT_GT(at96.labelHeight, 4);
+    long live = 0;
+    for (int round = 0; round < 3; ++round)
+        for (int dpi : {144, 192, 96}) {
+            SCOPED_TRACE(testing::Message() << dpi << " DPI, round " << round);
+            if (round == 1 && dpi == 144) live = win::gdi_count::Live();
+            const int w = win::Scale(kW, dpi), h = win::Scale(kH, dpi);
+            chart.SetDpi(dpi);
+            chart.Draw(w, h, ring, releases, kNow);
+            ASSERT_EQ(chart.Width(), w);
+            const HDC dc = chart.Buffer();
+            const ScaledReading r = ReadChart(dc, w, h);
+            const app::ChartLayout layout = app::ChartLayoutAt(w, h, dpi);
+            EXPECT_TRUE(EqualRect(&r.drawn.plot, &layout.plot))
+                << r.drawn.plot.left << "," << r.drawn.plot.top << "," << r.drawn.plot.right << ","
+                << r.drawn.plot.bottom;
+            const double k = dpi / 96.0;
+            EXPECT_EQ(r.drawn.rule, win::Scale(1, dpi)) << "the axes' thickness";
+            EXPECT_NEAR(r.loadLine, at96.loadLine * k, 0.35);
+            EXPECT_NEAR(r.labelHeight, at96.labelHeight * k, 2.0);
+            // The bar: as wide as the scale makes it, found by the mouse
+            // within the slack around it and not past it.
+            const RECT bar = chart.MarkerRect(0);
+            int wide = 0;
+            for (int x = bar.left - 4; x < bar.right + 4; ++x)
+                wide += !RowsOf(dc, x, app::kChartMarkerColour, r.drawn.plot.bottom - 2,
+                                r.drawn.plot.bottom)
+                             .empty();
+            EXPECT_EQ(wide, win::Scale(5, dpi));
+            const int slack = win::Scale(2, dpi);
+            EXPECT_EQ(chart.MarkerAt({bar.right - 1 + slack, bar.bottom - 1}), 0);
+            EXPECT_EQ(chart.MarkerAt({bar.right + slack, bar.bottom - 1}), -1);
+            if (dpi == 96) {
+                EXPECT_TRUE(PixelsOf(dc, kW, kH) == first) << "as it was at 96";
+            }
+        }
+    EXPECT_EQ(win::gdi_count::Live(), live) << "nothing kept from another scale";
 }
 
 // A history on a disk in memory.
@@ -515,6 +675,91 @@ TEST_F(Window, TheChartFollowsTheSecondsWhileOpenAndCostsNothingClosed) {
     const size_t kept = log.samples().Count();
     log.Sample({kNow + 31, 10, 55});  // no window to draw into
     EXPECT_EQ(log.samples().Count(), kept + 1);
+}
+
+// Where a child window stands in its parent's client area.
+RECT PlaceOf(HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+std::vector<int> ColumnWidths(HWND list) {
+    std::vector<int> widths;
+    const HWND header = ListView_GetHeader(list);
+    for (int i = 0; i < Header_GetItemCount(header); ++i)
+        widths.push_back(ListView_GetColumnWidth(list, i));
+    return widths;
+}
+
+int FontHeightOf(HWND window) {
+    LOGFONTW font{};
+    const HFONT f = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+    return f && GetObjectW(f, sizeof font, &font) ? font.lfHeight : 0;
+}
+
+// Moved to a monitor at 150 % and 200 %, then back to 100 %: the window takes
+// the rectangle it is given, the chart and the list their places at the
+// scale, the list its font and column widths; the chart is drawn anew at the
+// new size and scale, its plot where the layout puts it; back at 96 the
+// chart is the very picture it was. Rounds keep no GDI object.
+TEST_F(Window, AtANewDpiTheChartAndTheListAreLaidOutAndDrawnAtTheScale) {
+    log.Record(Release(kNow - 900, 250));
+    log.OpenWindow();
+    app::HistoryWindow* w = log.Window();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->Dpi(), 96) << "the prefix's scale, which these rounds start from";
+    RECT window96{};
+    GetWindowRect(w->Hwnd(), &window96);
+    const RECT chart96 = PlaceOf(w->Chart()), list96 = PlaceOf(w->List());
+    const std::vector<int> columns96 = ColumnWidths(w->List());
+    const int font96 = FontHeightOf(w->List());
+    const int width96 = w->ChartPicture().Width(), height96 = w->ChartPicture().Height();
+    const std::vector<uint32_t> picture96 = PixelsOf(w->ChartPicture().Buffer(), width96, height96);
+    ASSERT_EQ(columns96.size(), 6u);
+
+    long live = 0;
+    for (int round = 0; round < 3; ++round)
+        for (int dpi : {144, 192, 96}) {
+            SCOPED_TRACE(testing::Message() << dpi << " DPI, round " << round);
+            if (round == 1 && dpi == 144) live = win::gdi_count::Live();
+            RECT suggested{window96.left, window96.top,
+                           window96.left + win::Scale(window96.right - window96.left, dpi),
+                           window96.top + win::Scale(window96.bottom - window96.top, dpi)};
+            SendMessageW(w->Hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                         reinterpret_cast<LPARAM>(&suggested));
+            ASSERT_EQ(w->Dpi(), dpi);
+            RECT now{};
+            GetWindowRect(w->Hwnd(), &now);
+            EXPECT_TRUE(EqualRect(&now, &suggested)) << "the window takes the rectangle";
+            const RECT chart = PlaceOf(w->Chart()), list = PlaceOf(w->List());
+            const RECT chartWant = win::Scale(chart96, dpi), listWant = win::Scale(list96, dpi);
+            EXPECT_TRUE(EqualRect(&chart, &chartWant));
+            EXPECT_TRUE(EqualRect(&list, &listWant));
+            const std::vector<int> columns = ColumnWidths(w->List());
+            ASSERT_EQ(columns.size(), columns96.size());
+            for (size_t i = 0; i < columns.size(); ++i)
+                EXPECT_EQ(columns[i], win::Scale(columns96[i], dpi)) << "column " << i;
+            EXPECT_EQ(FontHeightOf(w->List()), -win::Scale(-font96, dpi));
+
+            const app::LoadChart& picture = w->ChartPicture();
+            ASSERT_EQ(picture.Width(), chart.right - chart.left) << "drawn at the new size";
+            ASSERT_EQ(picture.Height(), chart.bottom - chart.top);
+            EXPECT_EQ(picture.Dpi(), dpi);
+            const DrawnPlot drawn = PlotOf(picture.Buffer(), picture.Width(), picture.Height());
+            const RECT layout = app::ChartLayoutAt(picture.Width(), picture.Height(), dpi).plot;
+            EXPECT_TRUE(EqualRect(&drawn.plot, &layout)) << "the plot where the layout puts it";
+            EXPECT_EQ(drawn.rule, win::Scale(1, dpi));
+            // The bar's tip is found at the bar's place at this scale.
+            const int x = XOf(drawn.plot, kNow - 900);
+            EXPECT_EQ(picture.MarkerAt({x, drawn.plot.bottom - 2}), 0);
+            if (dpi == 96) {
+                EXPECT_TRUE(PixelsOf(picture.Buffer(), width96, height96) == picture96)
+                    << "back at 96, as it was";
+            }
+        }
+    EXPECT_EQ(win::gdi_count::Live(), live) << "each scale's fonts and pictures freed";
 }
 
 // The start does not wait for the file: it is read once, when a release or

@@ -755,7 +755,7 @@ Ink DrawGlow(const std::string& text, gp::StringAlignment align, gp::StringAlign
         gfx::GfxGraphics g;
         g.CreateFromImage(canvas);
         skin::GlowText(g, text, gp::RectF(0, 0, float(w), float(h)), 0x000000, 0xFFFFFF, 4, family,
-                       {}, size, align, line);
+                       {}, size, align, line, win::kDefaultDpi);
     }
     const Ink ink = InkOf(canvas, w, h);
     if (keep) *keep = std::move(canvas);
@@ -826,7 +826,7 @@ TEST(GlowText, NothingForAnEmptyTextOrRectangleAndNoDivisionByZero) {
             gfx::GfxGraphics g;
             g.CreateFromImage(canvas);
             skin::GlowText(g, c.text, gp::RectF(0, 0, c.w, c.h), 0, 0xFFFFFF, c.factor, {}, {}, {},
-                           gp::StringAlignmentNear, gp::StringAlignmentNear);
+                           gp::StringAlignmentNear, gp::StringAlignmentNear, win::kDefaultDpi);
         }
         int painted = 0;
         for (int y = 0; y < 30; ++y)
@@ -834,6 +834,42 @@ TEST(GlowText, NothingForAnEmptyTextOrRectangleAndNoDivisionByZero) {
         const bool drawable = *c.text && c.w > 0 && c.h > 0;
         EXPECT_EQ(painted > 0, drawable) << c.text << " " << c.w << "x" << c.h << " /" << c.factor;
     }
+}
+
+// The halo around the letters is stroked at the window's scale: across an
+// upright stroke of the text it reaches twice as far at 200 % as at 100 %.
+// No blur (factor 1), so the halo's strokes alone make it.
+TEST(GlowText, TheHaloReachesTwiceAsFarAt200Percent) {
+    // The light around the ink, in pixels' worth, per row through the
+    // middle of the letter's stem.
+    auto haloPerRow = [](int dpi) {
+        const int w = win::Scale(40, dpi), h = win::Scale(40, dpi);
+        gfx::GfxBitmap canvas;
+        if (!canvas.Create(w, h, PixelFormat32bppARGB)) return -1.0;
+        {
+            gfx::GfxGraphics g;
+            g.CreateFromImage(canvas);
+            skin::GlowText(g, "l", gp::RectF(0, 0, float(w), float(h)), 0x000000, 0xFFFFFF, 1, {},
+                           {}, float(win::Scale(24, dpi)), gp::StringAlignmentCenter,
+                           gp::StringAlignmentCenter, dpi);
+        }
+        const Ink ink = InkOf(canvas, w, h);
+        if (ink.bottom < ink.top) return -1.0;
+        const int third = (ink.bottom - ink.top) / 3;
+        double light = 0;
+        int rows = 0;
+        for (int y = ink.top + third; y <= ink.bottom - third; ++y, ++rows)
+            for (int x = 0; x < w; ++x) {
+                const gp::ARGB c = canvas.GetPixel(x, y);
+                light += double(c >> 24) / 255.0 * Luminance(Rgb(c)) / 765.0;
+            }
+        return rows ? light / rows : -1.0;
+    };
+    const double at96 = haloPerRow(96), at192 = haloPerRow(192);
+    ASSERT_GT(at96, 1.0) << "a halo on both sides of the stem";
+    EXPECT_NEAR(at192 / at96, 2.0, 0.3) << at96 << " at 96 DPI, " << at192 << " at 192";
+    const double at144 = haloPerRow(144);
+    EXPECT_NEAR(at144 / at96, 1.5, 0.3) << at144 << " at 144 DPI";
 }
 
 // A message box's text as a program writes it: "\r\n" ends a line, and an

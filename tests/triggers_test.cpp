@@ -398,6 +398,55 @@ TEST_F(ThresholdWindow, TheTrayIconShowsTheLoadAndIsRedrawnOnlyWhenItChanges) {
     EXPECT_EQ(system.lastIcon, picture) << "the picture is not redrawn with the load";
 }
 
+// A change of scale while the program runs: the tray icon, drawn or the
+// program's picture, is made again at the side the notification area now
+// draws, on each message that may tell of it, and the old one is freed.
+TEST_F(ThresholdWindow, AtANewScaleTheTrayIconIsMadeAgainAtTheNewSide) {
+    struct Told {
+        const char* what;
+        UINT msg;
+    };
+    const Told messages[] = {{"WM_SETTINGCHANGE", WM_SETTINGCHANGE},
+                             {"WM_DISPLAYCHANGE", WM_DISPLAYCHANGE},
+                             {"WM_DPICHANGED", WM_DPICHANGED}};
+    auto tell = [&](UINT msg) {
+        RECT r{};
+        GetWindowRect(main.Hwnd(), &r);  // the window stays where it is
+        const WPARAM wp = msg == WM_DPICHANGED ? MAKEWPARAM(main.Dpi(), main.Dpi()) : 0;
+        SendMessageW(main.Hwnd(), msg, wp, msg == WM_DPICHANGED ? reinterpret_cast<LPARAM>(&r) : 0);
+    };
+    Figures(42, 50, 0);
+    main.RefreshMemoryDisplay();
+    for (const bool drawn : {true, false}) {
+        app::TriggerSettings s;
+        s.trayLoad = drawn;
+        main.SetTriggerSettings(s);
+        system.traySide = 16;
+        ShowWindow(main.Hwnd(), SW_MINIMIZE);
+        ASSERT_EQ(system.icons.size(), 1u);
+        ASSERT_EQ(ReadIcon(system.lastIcon).size, 16);
+        const long live = win::gdi_count::Live();
+        for (const Told& m : messages)
+            for (const int side : {24, 32, 16}) {
+                SCOPED_TRACE(testing::Message()
+                             << (drawn ? "drawn, " : "picture, ") << m.what << " to " << side);
+                system.traySide = side;
+                const HICON before = system.lastIcon;
+                tell(m.msg);
+                EXPECT_NE(system.lastIcon, before) << "made again";
+                EXPECT_EQ(ReadIcon(system.lastIcon).size, side);
+                if (drawn) {
+                    EXPECT_EQ(Read(ReadIcon(system.lastIcon)).digits, 2);
+                }
+                const size_t calls = system.iconCalls.size();
+                tell(m.msg);
+                EXPECT_EQ(system.iconCalls.size(), calls) << "the same side: nothing made";
+            }
+        EXPECT_EQ(win::gdi_count::Live(), live) << "each old icon freed";
+        EXPECT_EQ(system.icons.size(), 1u) << "replaced, never added again";
+    }
+}
+
 // --- Config.ini ---
 
 class TriggerConfig : public ::testing::Test {

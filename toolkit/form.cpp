@@ -380,6 +380,10 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             return Chain(msg, wp, lp);
         case WM_DPICHANGED:
             return OnDpiChangedMessage(wp, lp);
+        case WM_SETTINGCHANGE:
+        case WM_DISPLAYCHANGE:
+            Guarded([&] { OnDisplayChanged(); });
+            return Chain(msg, wp, lp);
         case WM_CLOSE:
             return OnClose();
         case WM_DESTROY:

@@ -162,6 +162,10 @@ class Form {
     virtual void PaintBackground(HDC dc, const RECT& client);
     // The window was laid out at a new DPI (Dpi() tells it).
     virtual void OnDpiChanged() {}
+    // The system's settings or displays changed (WM_SETTINGCHANGE,
+    // WM_DISPLAYCHANGE): the scale, and with it the tray icon's side, may
+    // have too.
+    virtual void OnDisplayChanged() {}
 
     const FormSpec& Definition() const { return spec_; }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "win/com.h"
+#include "win/dpi.h"
 #include "win/handles.h"
 #include "win/registry.h"
 #include "win/text.h"
@@ -553,6 +554,8 @@ bool Services::OpenWebAddress(const std::string& url) {
 bool Services::NotifyIcon(DWORD message, NOTIFYICONDATAW& data) {
     return Shell_NotifyIconW(message, &data) != FALSE;
 }
+
+int Services::TrayIconSide() { return win::SystemMetric(SM_CXSMICON, win::SystemDpi()); }
 
 bool Services::IsElevated() {
     HANDLE raw = nullptr;

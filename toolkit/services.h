@@ -69,6 +69,9 @@ class Services {
 
     // Shell_NotifyIcon, so that tests can count the notification-area icons.
     virtual bool NotifyIcon(DWORD message, NOTIFYICONDATAW& data);
+    // The side of the notification area's icons now: a test plays a change
+    // of scale, which a running process cannot make of the system's.
+    virtual int TrayIconSide();
 
     // Whether this process holds administrator rights (an elevated token).
     virtual bool IsElevated();

@@ -34,7 +34,7 @@ bool TrayActionOf(LPARAM mouseMessage, TrayAction& action) {
     return false;
 }
 
-int TrayIconSide() { return win::SystemMetric(SM_CXSMICON, win::SystemDpi()); }
+int TrayIconSide() { return System().TrayIconSide(); }
 
 void TrayIcon::Set(std::span<const unsigned char> icoBytes, const std::string& tip) {
     if (!owner_) return;

@@ -19,7 +19,7 @@ enum class TrayAction { Click, DoubleClick, Menu };
 bool TrayActionOf(LPARAM mouseMessage, TrayAction& action);
 
 // The side of the notification area's icons: the small-icon size at the
-// system's DPI, which the taskbar is drawn at.
+// system's DPI, which the taskbar is drawn at (System().TrayIconSide()).
 int TrayIconSide();
 
 class TrayIcon {

@@ -42,6 +42,10 @@ class FakeSystem : public tk::Services {
         opened.push_back(url);
         return true;
     }
+    // The tray icons' side; 0: the system's.
+    int traySide = 0;
+    int TrayIconSide() override { return traySide ? traySide : tk::Services::TrayIconSide(); }
+
     bool NotifyIcon(DWORD message, NOTIFYICONDATAW& data) override {
         iconCalls.push_back(message);
         const auto key = std::make_pair(data.hWnd, data.uID);
