@@ -60,27 +60,38 @@ double Middle(const std::vector<int>& rows) {
     return rows.empty() ? -1 : sum / double(rows.size());
 }
 
-// The plot as the chart draws it, read from its own pixels: the left axis is
-// the first column whose colour runs down most of the height but not all of
-// it, from the plot's top to its bottom. The plot's fill, right of the axis,
-// ends at its right edge. An empty chart of the size, so no line crosses them.
-RECT AxesOf(int width, int height) {
-    app::LoadChart empty;
-    empty.Draw(width, height, {}, {}, kNow);
-    const HDC dc = empty.Buffer();
+// The plot as drawn, read from the picture's pixels: the left axis is the
+// first column whose colour runs down most of the height but not all of it,
+// `rule` columns wide; the bottom axis is as thick, below the plot; the
+// plot's fill ends at its right edge.
+struct DrawnPlot {
+    RECT plot{};
+    int rule = 0;
+};
+DrawnPlot PlotOf(HDC dc, int width, int height) {
     for (int x = 0; x < width / 2; ++x) {
         const COLORREF c = GetPixel(dc, x, height / 2);
         int top = height / 2, bottom = height / 2;
         while (top > 0 && GetPixel(dc, x, top - 1) == c) --top;
         while (bottom + 1 < height && GetPixel(dc, x, bottom + 1) == c) ++bottom;
         if (bottom - top < height / 2 || top == 0 || bottom == height - 1) continue;
-        const int row = top + 2;
-        const COLORREF fill = GetPixel(dc, x + 1, row);
+        int rule = 1;
+        while (GetPixel(dc, x + rule, height / 2) == c) ++rule;
+        const int row = top + 2 * rule;
+        const COLORREF fill = GetPixel(dc, x + rule, row);
         int right = width - 1;
         while (right > x && GetPixel(dc, right, row) != fill) --right;
-        return {x, top, right + 1, bottom};
+        return {{x, top, right + 1, bottom - rule + 1}, rule};
     }
     return {};
+}
+
+// The plot of an empty chart of the size at 96 DPI, so that no line crosses
+// the axes.
+RECT AxesOf(int width, int height) {
+    app::LoadChart empty;
+    empty.Draw(width, height, {}, {}, kNow);
+    return PlotOf(empty.Buffer(), width, height).plot;
 }
 
 // Where the chart must put `when`: an hour across the axis, now at its right
@@ -337,32 +348,6 @@ TEST_F(Chart, KeptUpToDateByColumnsItShowsWhatAFreshDrawingShows) {
 }
 
 // --- The chart at display scales above 100 %. ---
-
-// The plot as drawn, read from the picture's pixels: the left axis is the
-// first column whose colour runs down most of the height but not all of it,
-// `rule` columns wide; the bottom axis is as thick, below the plot; the
-// plot's fill ends at its right edge.
-struct DrawnPlot {
-    RECT plot{};
-    int rule = 0;
-};
-DrawnPlot PlotOf(HDC dc, int width, int height) {
-    for (int x = 0; x < width / 2; ++x) {
-        const COLORREF c = GetPixel(dc, x, height / 2);
-        int top = height / 2, bottom = height / 2;
-        while (top > 0 && GetPixel(dc, x, top - 1) == c) --top;
-        while (bottom + 1 < height && GetPixel(dc, x, bottom + 1) == c) ++bottom;
-        if (bottom - top < height / 2 || top == 0 || bottom == height - 1) continue;
-        int rule = 1;
-        while (GetPixel(dc, x + rule, height / 2) == c) ++rule;
-        const int row = top + 2 * rule;
-        const COLORREF fill = GetPixel(dc, x + rule, row);
-        int right = width - 1;
-        while (right > x && GetPixel(dc, right, row) != fill) --right;
-        return {{x, top, right + 1, bottom - rule + 1}, rule};
-    }
-    return {};
-}
 
 // How wide a level line of `colour` is across column x, near row y: each
 // row's share of the colour over the background, added up.
