@@ -86,9 +86,17 @@ void AddTriggerControls(tk::FormSpec& f) {
     hotkey.background = 0xFFFFFF;
     hotkey.align = tk::Align::Centre;
     f.controls.push_back(hotkey);
-    f.controls.push_back(LabelSpec(kHotkeyHint, box + 16, 164, 284, Say(kHotkeyHintText)));
-    f.controls.push_back(
-        {kTrayLoad, tk::Kind::CheckBox, box, 196, 180 + 3 * wide, 20, Say(kTrayLoadText)});
+    tk::ControlSpec hint = LabelSpec(kHotkeyHint, box + 16, 164, 284, Say(kHotkeyHintText));
+    tk::ControlSpec trayLoad{kTrayLoad, tk::Kind::CheckBox, box, 196, 180 + 3 * wide,
+                             20,        Say(kTrayLoadText)};
+    if (wide) {
+        // The English texts just fit at 96 DPI; larger, their glyphs run wider
+        // than the scale. The hint, at the window's edge, grows leftwards.
+        hint.roomAbove96 = {8, 0, 0, 0};
+        trayLoad.roomAbove96 = {0, 0, 10, 0};
+    }
+    f.controls.push_back(hint);
+    f.controls.push_back(trayLoad);
 }
 
 void AdvancedWindow::LoadTriggers() {

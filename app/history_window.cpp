@@ -28,14 +28,17 @@ constexpr RECT kListArea{16, 310, 644, 524};
 struct Column {
     Text title;
     int width, englishWidth;
+    // English, above 100 %: titles that just fit at 96 DPI run wider than
+    // the scale; the last column gives what the others take.
+    int englishAbove96;
 };
 constexpr Column kColumns[] = {
-    {{L"时间", L"Time"}, 136, 126},
-    {{L"触发", L"Started by"}, 76, 72},
-    {{L"释放 MB", L"Freed MB"}, 72, 62},
-    {{L"60 秒内回收", L"Taken back in 60 s"}, 84, 122},
-    {{L"负载 前 → 后", L"Load before → after"}, 96, 132},
-    {{L"区域", L"Areas"}, 160, 110},
+    {{L"时间", L"Time"}, 136, 126, 0},
+    {{L"触发", L"Started by"}, 76, 72, 4},
+    {{L"释放 MB", L"Freed MB"}, 72, 62, 0},
+    {{L"60 秒内回收", L"Taken back in 60 s"}, 84, 122, 4},
+    {{L"负载 前 → 后", L"Load before → after"}, 96, 132, 4},
+    {{L"区域", L"Areas"}, 160, 110, -12},
 };
 constexpr Text kInMemoryText{
     L"释放记录无法写入程序所在的文件夹, 只保存在内存中, 退出程序后不再保留.",
@@ -73,7 +76,8 @@ HWND MakeChild(HWND parent, const wchar_t* cls, DWORD style, DWORD exStyle, cons
 
 int ColumnWidth(size_t column, int dpi) {
     const Column& c = kColumns[column];
-    return win::Scale(UiLanguage() == Language::English ? c.englishWidth : c.width, dpi);
+    if (UiLanguage() != Language::English) return win::Scale(c.width, dpi);
+    return win::Scale(c.englishWidth + (dpi > win::kDefaultDpi ? c.englishAbove96 : 0), dpi);
 }
 
 void Place(HWND child, const RECT& at96, int dpi) {

@@ -93,13 +93,17 @@ tk::FormSpec MainWindowForm() {
     // English captions are wider: the bar and the figures make room.
     const bool english = UiLanguage() == Language::English;
     const int barLeft = english ? 132 : 120, availLeft = english ? 116 : 112;
+    tk::ControlSpec availCaption = Label(kAvailCaption, 40, 112, availLeft - 48, 32,
+                                         Say(kAvailCaptionText), kBlack, Align::Left);
+    // The English caption just fits at 96 DPI: larger, it takes the gap
+    // before the figure.
+    if (english) availCaption.roomAbove96 = {0, 0, 8, 0};
     f.controls = {
         Label(kStatus, 51, 32, 392, 32, Say(kReading), kWhite, Align::Centre),
         Label(kLoadCaption, 40, 72, barLeft - 32, 24, Say(kLoadCaptionText), kBlack, Align::Left),
         tk::ControlSpec{kBar, tk::Kind::Progress, barLeft, 72, 456 - barLeft, 24, ""},
         Label(kPercent, (barLeft + 456) / 2 - 45, 72, 56, 24, "0 %", kBlack, Align::Centre, 16),
-        Label(kAvailCaption, 40, 112, availLeft - 48, 32, Say(kAvailCaptionText), kBlack,
-              Align::Left),
+        availCaption,
         Label(kAvail, availLeft, 112, 136, 32, "", kBlack, Align::Left),
         Label(kTotalCaption, 264, 112, 56, 32, Say(kTotalCaptionText), kBlack, Align::Left),
         Label(kTotal, 320, 112, 160, 32, "", kBlack, Align::Left),

@@ -109,6 +109,10 @@ void SkinnedFrame::OnDpiChanged(int dpi, const RECT& r) {
     SetWindowPos(Window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     if (Forgotten()) return;
+    // Drawn afresh at the new size even where the size was the first the
+    // frame saw, which renders nothing otherwise.
+    Dirty = true;
+    Globals().FirstSizePending = false;
     LayoutCaptionButtons();
     if (StatusBarHeight > 0) LayoutStatusBar();
     InvalidateRect(Window, nullptr, FALSE);

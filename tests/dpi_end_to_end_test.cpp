@@ -17,9 +17,20 @@ namespace {
 using namespace std::chrono_literals;
 using namespace testing_support;
 
-constexpr char kSettingsCaption[] = "释放设置";
-constexpr SIZE kMain96{495, 235}, kSettings96{395, 220};
-constexpr RECT kGear96{328, 198, 344, 214};  // in the main window's client area
+constexpr SIZE kMain96{495, 235};
+
+// A picture button of the main window (its place in the client area at 96
+// DPI), the window it opens and that window's size at 96 DPI.
+struct Opener {
+    const char* caption;  // the button's name and the window's caption
+    RECT button;
+    SIZE window;
+    const char* shot;  // the screenshot's name
+};
+const Opener kOpeners[] = {
+    {"释放设置", {328, 198, 344, 214}, {395, 220}, "settings"},
+    {"释放记录", {350, 198, 366, 214}, {660, 540}, "history"},
+};
 
 // The user's LogPixels for programs started while it lives, put back after.
 class SystemScale {
@@ -71,11 +82,34 @@ bool OnScreen(HWND h) {
            r.bottom <= screen.bottom;
 }
 
+// Its size at 96 DPI times the scale, on the screen; one larger than the
+// screen with its top-left corner (and so its caption) on it.
 void ExpectScaled(HWND h, SIZE at96, int dpi, const char* what) {
     const SIZE size = SizeOf(h);
-    EXPECT_NEAR(size.cx, win::Scale(int(at96.cx), dpi), 1) << what << " at " << dpi;
-    EXPECT_NEAR(size.cy, win::Scale(int(at96.cy), dpi), 1) << what << " at " << dpi;
-    EXPECT_TRUE(OnScreen(h)) << what << " at " << dpi;
+    EXPECT_NEAR(size.cx, win::Scale(int(at96.cx), dpi), 1) << what;
+    EXPECT_NEAR(size.cy, win::Scale(int(at96.cy), dpi), 1) << what;
+    if (size.cx <= GetSystemMetrics(SM_CXSCREEN) && size.cy <= GetSystemMetrics(SM_CYSCREEN)) {
+        EXPECT_TRUE(OnScreen(h)) << what;
+    } else {
+        RECT r{};
+        GetWindowRect(h, &r);
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0) << what << " at " << r.left << ", " << r.top;
+    }
+}
+
+// Clicks the main window where the button is drawn at `dpi`: the control
+// there must be the button, and the window it opens comes.
+HWND OpenAtScaledPlace(const ProgramDriver& p, const Opener& o, int dpi) {
+    const RECT button = win::Scale(o.button, dpi);
+    const POINT centre{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    HWND under = ChildWindowFromPointEx(p.Main(), centre, CWP_SKIPINVISIBLE);
+    EXPECT_NE(under, p.Main()) << o.caption;
+    EXPECT_EQ(RemoteText(under), o.caption);
+    POINT local = centre;
+    MapWindowPoints(p.Main(), under, &local, 1);
+    PostMessageA(under, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(local.x, local.y));
+    PostMessageA(under, WM_LBUTTONUP, 0, MAKELPARAM(local.x, local.y));
+    return p.WaitWindow(o.caption);
 }
 
 class DpiEndToEnd : public InstalledProgram {
@@ -92,7 +126,7 @@ class DpiEndToEnd : public InstalledProgram {
     }
 };
 
-TEST_F(DpiEndToEnd, EachWindowComesAtItsSizeTimesTheScaleAndTheGearActsAtItsScaledPlace) {
+TEST_F(DpiEndToEnd, EachWindowComesAtItsSizeTimesTheScaleAndItsButtonsActAtTheirScaledPlaces) {
     for (const int dpi : {96, 120, 144, 192}) {
         SCOPED_TRACE(dpi);
         const SystemScale scale{DWORD(dpi)};
@@ -102,24 +136,16 @@ TEST_F(DpiEndToEnd, EachWindowComesAtItsSizeTimesTheScaleAndTheGearActsAtItsScal
         ExpectScaled(p.Main(), kMain96, dpi, "main window");
         const std::string percent = std::to_string(win::Scale(100, dpi));
         if (dpi != 96) SaveScreenshot(p.Main(), "e2e_main_" + percent + ".png");
-
-        // The control under the gear's scaled centre is the gear, and a click
-        // there opens the settings window.
-        const RECT gear = win::Scale(kGear96, dpi);
-        const POINT centre{(gear.left + gear.right) / 2, (gear.top + gear.bottom) / 2};
-        HWND under = ChildWindowFromPointEx(p.Main(), centre, CWP_SKIPINVISIBLE);
-        ASSERT_NE(under, p.Main());
-        EXPECT_EQ(RemoteText(under), kSettingsCaption);
-        POINT local = centre;
-        MapWindowPoints(p.Main(), under, &local, 1);
-        PostMessageA(under, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(local.x, local.y));
-        PostMessageA(under, WM_LBUTTONUP, 0, MAKELPARAM(local.x, local.y));
-        HWND settings = p.WaitWindow(kSettingsCaption);
-        ASSERT_NE(settings, nullptr);
-        ExpectScaled(settings, kSettings96, dpi, "settings window");
-        if (dpi != 96) SaveScreenshot(settings, "e2e_settings_" + percent + ".png");
-        PostMessageA(settings, WM_CLOSE, 0, 0);
-        EXPECT_TRUE(p.WaitGone(settings));
+        for (const Opener& o : kOpeners) {
+            HWND opened = OpenAtScaledPlace(p, o, dpi);
+            ASSERT_NE(opened, nullptr) << o.caption;
+            ExpectScaled(opened, o.window, dpi, o.caption);
+            if (dpi != 96)
+                SaveScreenshot(opened,
+                               "e2e_" + std::to_string(&o - kOpeners) + "_" + percent + ".png");
+            PostMessageA(opened, WM_CLOSE, 0, 0);
+            EXPECT_TRUE(p.WaitGone(opened)) << o.caption;
+        }
         EXPECT_TRUE(p.CloseAndWait());
     }
 }

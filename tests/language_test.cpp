@@ -7,7 +7,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/advanced_settings.h"
@@ -21,6 +23,8 @@
 #include "tests/support/settings_fixtures.h"
 #include "tests/support/test_support.h"
 #include "toolkit/services.h"
+#include "win/dpi.h"
+#include "win/handles.h"
 #include "win/text.h"
 
 namespace {
@@ -91,6 +95,7 @@ SIZE Extent(HDC dc, const std::wstring& text) {
 }
 
 struct Fit {
+    int dpi = USER_DEFAULT_SCREEN_DPI;  // the lengths below are at 96
     std::vector<Piece> pieces;
     std::vector<std::string> faults;
 };
@@ -130,10 +135,10 @@ void MeasureHeader(HWND header, Fit& fit) {
         RECT r{};
         SendMessageW(header, HDM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r));
         const SIZE size = Extent(dc, text);
-        if (size.cx > r.right - r.left - kHeaderMargin)
+        const int room = r.right - r.left - win::Scale(kHeaderMargin, fit.dpi);
+        if (size.cx > room)
             fit.faults.push_back("column \"" + win::Narrow(text) + "\" needs " +
-                                 std::to_string(size.cx) + ", has " +
-                                 std::to_string(r.right - r.left - kHeaderMargin));
+                                 std::to_string(size.cx) + ", has " + std::to_string(room));
     }
     SelectObject(dc, old);
     ReleaseDC(header, dc);
@@ -167,7 +172,8 @@ void Measure(HWND control, Fit& fit) {
     const bool isBox = cls == L"Button" &&
                        ((style & 0xF) == BS_AUTOCHECKBOX || (style & 0xF) == BS_AUTORADIOBUTTON);
     const bool isButton = cls == L"Button" && !isBox;
-    const int room = isBox ? w - kBoxRoom : isButton ? w - kButtonMargin : w;
+    const int boxRoom = win::Scale(kBoxRoom, fit.dpi);
+    const int room = isBox ? w - boxRoom : isButton ? w - win::Scale(kButtonMargin, fit.dpi) : w;
     if (all.cx > room || all.cy > h)
         fit.faults.push_back(Name(control, text) + " needs " + std::to_string(all.cx) + "x" +
                              std::to_string(all.cy) + ", has " + std::to_string(room) + "x" +
@@ -176,7 +182,7 @@ void Measure(HWND control, Fit& fit) {
         fit.pieces.push_back({control, r, text});
     } else {
         // Measured from the left: a centred text lies within these bounds.
-        const int x = r.left + (isBox ? kBoxRoom : 0);
+        const int x = r.left + (isBox ? boxRoom : 0);
         const int top = r.top + (h - all.cy) / 2;
         size_t start = 0;
         while (start < text.size()) {
@@ -202,9 +208,10 @@ BOOL CALLBACK MeasureChild(HWND child, LPARAM fit) {
 }
 
 // Every text of `window` inside its control, and no two texts (or a text and
-// a box) on each other.
-std::vector<std::string> FitFaults(HWND window) {
+// a box) on each other, the window drawn at `dpi`.
+std::vector<std::string> FitFaults(HWND window, int dpi) {
     Fit fit;
+    fit.dpi = dpi;
     EnumChildWindows(window, MeasureChild, reinterpret_cast<LPARAM>(&fit));
     RECT client{};
     GetClientRect(window, &client);
@@ -230,16 +237,40 @@ std::string Joined(const std::vector<std::string>& faults) {
     return out;
 }
 
-class WindowsInBothLanguages : public ::testing::TestWithParam<Language> {
+// What the system sends a window moved to a monitor of `dpi`: the DPI and
+// its rectangle scaled about its top-left corner. Nothing at 96.
+void MoveToScale(HWND window, int dpi) {
+    if (dpi == USER_DEFAULT_SCREEN_DPI) return;
+    RECT r{};
+    GetWindowRect(window, &r);
+    RECT suggested{r.left, r.top, r.left + win::Scale(r.right - r.left, dpi),
+                   r.top + win::Scale(r.bottom - r.top, dpi)};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    // Painted at the new size before a screenshot reads the screen.
+    testing_support::Pump(std::chrono::milliseconds(100));
+    // The skin's shape follows: nothing is cut at the old size.
+    RECT now{}, box{};
+    GetWindowRect(window, &now);
+    const win::Region shape(CreateRectRgn(0, 0, 0, 0));
+    if (GetWindowRgn(window, shape.get()) != ERROR) GetRgnBox(shape.get(), &box);
+    EXPECT_EQ(now.right - now.left, suggested.right - suggested.left);
+    EXPECT_EQ(box.right - box.left, now.right - now.left) << "the window's region";
+    EXPECT_EQ(box.bottom - box.top, now.bottom - now.top) << "the window's region";
+}
+
+class WindowsInBothLanguages : public ::testing::TestWithParam<std::tuple<Language, int>> {
   protected:
     void SetUp() override { ASSERT_TRUE(folders.Made()); }
+    Language language() const { return std::get<0>(GetParam()); }
+    int dpi() const { return std::get<1>(GetParam()); }
+    std::vector<std::string> Faults(HWND window) const { return FitFaults(window, dpi()); }
     testing_support::ConfigFolders folders{"vantorel_language_"};
     testing_support::RecordedBoxes boxes;
     testing_support::FakeProcesses processes;
 };
 
-TEST_P(WindowsInBothLanguages, EveryTextFitsItsControlAndNoneOverlaps) {
-    const InLanguage language(GetParam());
+TEST_P(WindowsInBothLanguages, EveryTextFitsItsControlAndNoneOverlapsAtEveryScale) {
+    const InLanguage inLanguage(language());
     // Skinned as the program shows them.
     app::SkinSession skin;
     for (bool elevated : {false, true}) {
@@ -248,44 +279,52 @@ TEST_P(WindowsInBothLanguages, EveryTextFitsItsControlAndNoneOverlaps) {
         system.elevated = elevated;
         app::MainWindow main;
         ASSERT_TRUE(main.Create());
+        MoveToScale(main.Hwnd(), dpi());
         // Every status line the load can bring, and the busy button.
         for (int load : {10, 30, 50, 70, 90, 99}) {
             main.Bind<tk::ProgressBar>(app::main_names::kBar).SetPosition(load);
             main.ShowStatusAdvice();
-            EXPECT_EQ(Joined(FitFaults(main.Hwnd())), "") << "main window at " << load << " %";
+            EXPECT_EQ(Joined(Faults(main.Hwnd())), "") << "main window at " << load << " %";
         }
-        const std::string prefix =
-            std::string(GetParam() == Language::English ? "english" : "chinese") +
-            (elevated ? "_elevated_" : "_");
+        std::string prefix = language() == Language::English ? "english" : "chinese";
+        if (dpi() != USER_DEFAULT_SCREEN_DPI) prefix.append("_").append(std::to_string(dpi()));
+        prefix.append(elevated ? "_elevated_" : "_");
         testing_support::SaveScreenshot(main.Hwnd(), prefix + "main.png");
         const std::string config = folders.NewConfig();
         {
             app::SettingsWindow settings(main, config);
             ASSERT_TRUE(settings.Create(main.Hwnd()));
-            EXPECT_EQ(Joined(FitFaults(settings.Hwnd())), "") << "settings";
+            MoveToScale(settings.Hwnd(), dpi());
+            EXPECT_EQ(Joined(Faults(settings.Hwnd())), "") << "settings";
             testing_support::SaveScreenshot(settings.Hwnd(), prefix + "settings.png");
             settings.Destroy();
         }
         {
             app::AdvancedWindow advanced(main, config);
             ASSERT_TRUE(advanced.Create(main.Hwnd()));
-            EXPECT_EQ(Joined(FitFaults(advanced.Hwnd())), "") << "advanced";
+            MoveToScale(advanced.Hwnd(), dpi());
+            EXPECT_EQ(Joined(Faults(advanced.Hwnd())), "") << "advanced";
             testing_support::SaveScreenshot(advanced.Hwnd(), prefix + "advanced.png");
             advanced.Destroy();
         }
         main.Log().OpenWindow();
         ASSERT_TRUE(main.Log().Window());
-        EXPECT_EQ(Joined(FitFaults(main.Log().Window()->Hwnd())), "") << "history";
+        MoveToScale(main.Log().Window()->Hwnd(), dpi());
+        EXPECT_EQ(Joined(Faults(main.Log().Window()->Hwnd())), "") << "history";
         testing_support::SaveScreenshot(main.Log().Window()->Hwnd(), prefix + "history.png");
         main.Log().Window()->Destroy();
         main.Destroy();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, WindowsInBothLanguages,
-                         ::testing::Values(Language::Chinese, Language::English),
+INSTANTIATE_TEST_SUITE_P(LanguagesAndScales, WindowsInBothLanguages,
+                         ::testing::Combine(::testing::Values(Language::Chinese, Language::English),
+                                            ::testing::Values(96, 120, 144, 192)),
                          [](const auto& info) {
-                             return info.param == Language::English ? "English" : "Chinese";
+                             return std::string(std::get<0>(info.param) == Language::English
+                                                    ? "English"
+                                                    : "Chinese") +
+                                    "At" + std::to_string(std::get<1>(info.param));
                          });
 
 class LanguageSwitch : public ::testing::Test {
@@ -322,7 +361,7 @@ TEST_F(LanguageSwitch, ASavedChoiceIsKeptAndTheMainWindowSpeaksItAtOnce) {
     EXPECT_EQ(main.Bind<tk::Control>(kAvailCaption).TextUtf16(), L"Available:");
     EXPECT_EQ(main.MenuItemText(app::kMenuExit), L"E&xit");
     EXPECT_EQ(main.MenuItemText(app::kMenuHistory), L"Release &history");
-    EXPECT_EQ(Joined(FitFaults(main.Hwnd())), "");
+    EXPECT_EQ(Joined(FitFaults(main.Hwnd(), USER_DEFAULT_SCREEN_DPI)), "");
     {
         // A window opened now speaks it too, and shows the choice stored.
         app::AdvancedWindow advanced(main, config);

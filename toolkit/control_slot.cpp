@@ -87,7 +87,13 @@ const std::string& TextFace() { return SharedFace(); }
 namespace detail {
 
 RECT ControlSlot::PlaceAt(int dpi) const {
-    return win::Scale(RECT{def.x, def.y, def.x + def.w, def.y + def.h}, dpi);
+    RECT at{def.x, def.y, def.x + def.w, def.y + def.h};
+    if (dpi > win::kDefaultDpi) {
+        const RECT& room = def.roomAbove96;
+        at = {at.left - room.left, at.top - room.top, at.right + room.right,
+              at.bottom + room.bottom};
+    }
+    return win::Scale(at, dpi);
 }
 
 bool ControlSlot::Create(HWND parent, int dpi) {

@@ -89,8 +89,10 @@ bool Form::Create(HWND owner, bool show) {
     int x = spec_.x, y = spec_.y;
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (spec_.centred) {
-        x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
-        y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+        // A window larger than the screen at a high scale keeps its caption
+        // on it, where the user can take it.
+        x = std::max((GetSystemMetrics(SM_CXSCREEN) - w) / 2, 0);
+        y = std::max((GetSystemMetrics(SM_CYSCREEN) - h) / 2, 0);
     }
     HWND hwnd = CreateWindowExW(ex, kFormClass, win::WideText(spec_.caption), style, x, y, w, h,
                                 owner, nullptr, GetModuleHandleW(nullptr), this);

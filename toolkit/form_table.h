@@ -43,6 +43,10 @@ struct ControlSpec {
     int rangeMax = 100;                           // progress bar: 0..rangeMax
     std::span<const unsigned char> picture{};     // picture button: PNG bytes
     std::vector<ScaledPicture> largerPictures{};  // picture button: the same, larger
+    // Above 100 %, each edge moved out by this much (96-DPI pixels): glyphs
+    // hinted at larger sizes run wider than the scale, and a text that just
+    // fits at 96 DPI would be cut there. Nothing moves at 96.
+    RECT roomAbove96{};
 };
 
 struct MenuItemSpec {
