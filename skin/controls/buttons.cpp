@@ -239,7 +239,7 @@ void DrawRadioDot(gfx::GfxGraphics& g, const RECT& rect) {
 // The focus on a box: a line in the focus glow's colour around its text,
 // inside the box's rectangle (a box without text: around the whole box).
 void DrawBoxFocus(gfx::GfxGraphics& g, const ButtonRecord& r, const TextStyle& text,
-                  const Gdiplus::RectF& layout, const Box& b) {
+                  const gp::RectF& layout, const Box& b) {
     const float left = b.L, top = b.T, right = b.L + b.W - 1, bottom = b.T + b.H - 1;
     gp::RectF around{left, top, right - left, bottom - top};
     if (const std::optional<gp::RectF> drawn = MeasureLabel(g, r.text, text, layout)) {
