@@ -243,10 +243,13 @@ void DrawBoxFocus(gfx::GfxGraphics& g, const ButtonRecord& r, const TextStyle& t
     const float left = b.L, top = b.T, right = b.L + b.W - 1, bottom = b.T + b.H - 1;
     gp::RectF around{left, top, right - left, bottom - top};
     if (const std::optional<gp::RectF> drawn = MeasureLabel(g, r.text, text, layout)) {
+        // The text is centred in the layout's height; not every GDI+ places
+        // the measured rectangle so.
+        const float textTop = layout.Y + (layout.Height - drawn->Height) / 2;
         const float x0 = std::max(left, std::floor(drawn->X) - 1);
-        const float y0 = std::max(top, std::floor(drawn->Y) - 1);
+        const float y0 = std::max(top, std::floor(textTop) - 1);
         const float x1 = std::min(right, std::ceil(drawn->X + drawn->Width));
-        const float y1 = std::min(bottom, std::ceil(drawn->Y + drawn->Height));
+        const float y1 = std::min(bottom, std::ceil(textTop + drawn->Height));
         around = {x0, y0, x1 - x0, y1 - y0};
     }
     const gp::SmoothingMode smoothing = g.GetSmoothingMode();
