@@ -305,7 +305,14 @@ void HistoryWindow::Refill() {
     SendMessageW(list_, LVM_DELETEALLITEMS, 0, 0);
     const size_t rows = log_.history().Entries().size();
     SendMessageW(list_, LVM_SETITEMCOUNT, rows, 0);
-    if (rows) SendMessageW(list_, LVM_ENSUREVISIBLE, 0, FALSE);
+    if (rows) {
+        SendMessageW(list_, LVM_ENSUREVISIBLE, 0, FALSE);
+        // A row to stand on when the list is reached by Tab: it shows the focus.
+        LVITEMW focused{};
+        focused.stateMask = LVIS_FOCUSED;
+        focused.state = LVIS_FOCUSED;
+        SendMessageW(list_, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&focused));
+    }
     SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list_, nullptr, TRUE);
 }

@@ -114,7 +114,11 @@ TEST_F(Layers, CheckAndRadioBoxesLookTheSameFromTheirLayers) {
     const struct {
         const char* what;
         UINT state;
-    } looks[] = {{"normal", 0}, {"lit", skin::kStateHot}, {"disabled", skin::kStateDisabled}};
+    } looks[] = {{"normal", 0},
+                 {"lit", skin::kStateHot},
+                 {"disabled", skin::kStateDisabled},
+                 {"focused", skin::kStateFocus},
+                 {"lit and focused", skin::kStateHot | skin::kStateFocus}};
     for (HWND box : {w.check, w.radio})
         for (WPARAM check : {BST_UNCHECKED, BST_CHECKED})
             for (const auto& look : looks) {

@@ -17,6 +17,7 @@
 #include "tests/support/fake_system.h"
 #include "tests/support/test_support.h"
 #include "toolkit/form.h"
+#include "toolkit/keyboard.h"
 #include "toolkit/services.h"
 #include "toolkit/text_cut.h"
 #include "win/dpi.h"
@@ -603,6 +604,84 @@ TEST_F(FormFixture, EachClickReachesTheCallbackBoundToItsControl) {
     PumpUntil([&] { return !form.focus.empty(); }, 5s);
     EXPECT_EQ(form.focus, std::vector<std::string>{"edit"});
     EXPECT_TRUE(form.clicks.empty());
+}
+
+// Tab goes by where the controls lie, top to bottom and then left to right,
+// whatever order the table made them in; hidden and disabled ones are
+// passed over, and it comes round both ways.
+TEST_F(FormFixture, TabStopsFollowThePlacesAndComeRound) {
+    const auto stops = [&](std::initializer_list<const char*> names) {
+        std::vector<HWND> order;
+        for (const char* n : names) order.push_back(form.Control(n));
+        return order;
+    };
+    const std::vector<HWND> all = stops({"picture", "button", "check", "radio", "edit"});
+    EXPECT_EQ(tk::TabStops(form.Hwnd()), all);
+    SetFocus(form.Hwnd());
+    for (size_t i = 0; i <= all.size(); ++i) {
+        ASSERT_TRUE(tk::MoveFocusByTab(form.Hwnd(), false));
+        EXPECT_EQ(GetFocus(), all[i % all.size()]) << "Tab number " << i + 1;
+    }
+    for (size_t i = all.size(); i-- > 0;) {
+        ASSERT_TRUE(tk::MoveFocusByTab(form.Hwnd(), true));
+        EXPECT_EQ(GetFocus(), all[i]) << "Shift+Tab back to " << i;
+    }
+    EnableWindow(form.Control("check"), FALSE);
+    ShowWindow(form.Control("button"), SW_HIDE);
+    EXPECT_EQ(tk::TabStops(form.Hwnd()), stops({"picture", "radio", "edit"}));
+    EnableWindow(form.Control("check"), TRUE);
+    ShowWindow(form.Control("button"), SW_SHOW);
+}
+
+// Space and Enter press a picture button as a click does; a box and a
+// button take Enter too.
+TEST_F(FormFixture, EnterAndSpacePressTheFocusedPictureButtonBoxOrButton) {
+    HWND picture = form.Control("picture");
+    const struct {
+        const char* name;
+        bool space;
+    } cases[] = {{"picture", true}, {"picture", false}, {"button", false}, {"check", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.space ? ", Space" : ", Enter"));
+        form.clicks.clear();
+        SetFocus(form.Control(c.name));
+        if (c.space) {
+            SendMessageA(picture, WM_KEYDOWN, VK_SPACE, 0);
+            EXPECT_TRUE(form.clicks.empty()) << "pressed, not yet let go";
+            SendMessageA(picture, WM_KEYUP, VK_SPACE, 0);
+        } else {
+            EXPECT_TRUE(tk::PressFocusedButton(form.Hwnd()));
+        }
+        EXPECT_EQ(form.clicks, std::vector<std::string>{c.name});
+    }
+    SetFocus(form.Control("edit"));
+    EXPECT_FALSE(tk::PressFocusedButton(form.Hwnd())) << "Enter in an edit is the edit's";
+}
+
+// The focused picture button shows a mark along its edges, as wide as a
+// pixel at its scale; without the focus it shows its picture alone.
+TEST_F(FormFixture, AFocusedPictureButtonShowsAFrame) {
+    HWND picture = form.Control("picture");
+    RECT r{};
+    GetClientRect(picture, &r);
+    const auto shown = [&] {
+        RedrawWindow(form.Hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        const win::WindowDc dc(picture);
+        std::vector<COLORREF> edge;
+        for (int x = 0; x < r.right; ++x) edge.push_back(GetPixel(dc.get(), x, 0));
+        for (int y = 0; y < r.bottom; ++y) edge.push_back(GetPixel(dc.get(), 0, y));
+        return edge;
+    };
+    SetFocus(form.Hwnd());
+    const std::vector<COLORREF> before = shown();
+    SetFocus(picture);
+    const std::vector<COLORREF> focused = shown();
+    const std::vector<COLORREF> mark(focused.size(), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(focused, mark) << "the top and left edges in the focus colour";
+    EXPECT_NE(before, mark);
+    SetFocus(form.Control("button"));
+    EXPECT_EQ(shown(), before) << "the mark goes with the focus";
+    testing_support::SaveScreenshot(form.Hwnd(), "toolkit_picture_focus.png");
 }
 
 // The callbacks belong to the form object: its next window has them too.

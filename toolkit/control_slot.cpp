@@ -43,8 +43,9 @@ ControlWindow ControlWindowOf(const ControlSpec& def) {
     constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
     switch (def.kind) {
         case Kind::Label:
-        case Kind::PictureButton:
             return {DrawnControl::ClassName(def.kind), kChild, WS_EX_TRANSPARENT};
+        case Kind::PictureButton:
+            return {DrawnControl::ClassName(def.kind), kChild | WS_TABSTOP, WS_EX_TRANSPARENT};
         case Kind::PushButton:
             return {L"BUTTON", kChild | BS_PUSHBUTTON | WS_TABSTOP, 0};
         case Kind::CheckBox:

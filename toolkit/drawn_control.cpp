@@ -75,6 +75,7 @@ void DrawnControl::SetDpi(int dpi) {
     Picture chosen = DecodePicture(best);
     if (!chosen.bitmap) return;
     picture_ = std::move(chosen);
+    dpi_ = dpi;
     drawnSize_ = {win::Scale(at96.width, dpi), win::Scale(at96.height, dpi)};
     if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
@@ -99,6 +100,7 @@ void DrawnControl::Paint(const win::PaintDc& paint, bool whole) {
         PaintText(paint.get());
     } else if (picture_.bitmap) {
         PaintPicture(paint.get());
+        if (GetFocus() == hwnd_) PaintFocusMark(paint.get());
     }
 }
 
@@ -161,6 +163,51 @@ void DrawnControl::PaintPicture(HDC dc) const {
                picture_.width, picture_.height, bf);
 }
 
+// A frame along the button's edges in the system's colour for what is
+// chosen, as wide as a pixel is at the button's DPI.
+void DrawnControl::PaintFocusMark(HDC dc) const {
+    RECT r;
+    GetClientRect(hwnd_, &r);
+    const int t = win::Scale(1, dpi_);
+    const win::Brush mark(CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT)));
+    const RECT edges[] = {{0, 0, r.right, t},
+                          {0, r.bottom - t, r.right, r.bottom},
+                          {0, t, t, r.bottom - t},
+                          {r.right - t, t, r.right, r.bottom - t}};
+    for (const RECT& e : edges) FillRect(dc, &e, mark.get());
+}
+
+void DrawnControl::Clicked() const {
+    // The handler may end the form and this control with it.
+    if (const std::function<void()> clicked = clicked_) clicked();
+}
+
+bool DrawnControl::OnKey(UINT msg, WPARAM wp, LPARAM lp) {
+    constexpr LPARAM kRepeat = LPARAM(1) << 30;
+    switch (msg) {
+        case WM_KEYDOWN:
+            if (wp != VK_SPACE || (lp & kRepeat)) return false;
+            pressed_ = true;
+            RepaintBeneath(hwnd_);
+            return true;
+        case WM_KEYUP:
+            if (wp != VK_SPACE || !pressed_) return false;
+            pressed_ = false;
+            RepaintBeneath(hwnd_);
+            detail::Guarded([&] { Clicked(); });
+            return true;
+        case BM_CLICK:
+            detail::Guarded([&] { Clicked(); });
+            return true;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            if (msg == WM_KILLFOCUS && GetCapture() != hwnd_) pressed_ = false;
+            RepaintBeneath(hwnd_);
+            return false;
+    }
+    return false;
+}
+
 LRESULT DrawnControl::Press() {
     pressed_ = true;
     SetCapture(hwnd_);
@@ -175,11 +222,7 @@ LRESULT DrawnControl::Release(LPARAM lp) {
     RECT r;
     GetClientRect(hwnd_, &r);
     const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-    if (PtInRect(&r, pt) && clicked_) {
-        // The handler may end the form and this control with it.
-        const std::function<void()> clicked = clicked_;
-        clicked();
-    }
+    if (PtInRect(&r, pt)) Clicked();
     return 0;
 }
 
@@ -244,6 +287,17 @@ LRESULT CALLBACK DrawnControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             break;
         case WM_SETTEXT:
             if (c) return c->SetText(wp, lp);
+            break;
+        case WM_GETDLGCODE:
+            // A button to the dialog manager: Tab stops at it, Enter presses it.
+            if (c && c->IsPictureButton()) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+            break;
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case BM_CLICK:
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            if (c && c->IsPictureButton() && c->OnKey(msg, wp, lp)) return 0;
             break;
         case WM_GETFONT:
             // What the label draws with, for whoever measures its text.

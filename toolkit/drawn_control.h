@@ -48,8 +48,12 @@ class DrawnControl {
     void KeepBeneath(const win::PaintDc& paint, bool whole);
     bool DrawOverKept();
     void PaintPicture(HDC dc) const;
+    void PaintFocusMark(HDC dc) const;
     LRESULT Press();
     LRESULT Release(LPARAM lp);
+    // Space, Enter (through BM_CLICK) and the focus on a picture button.
+    bool OnKey(UINT msg, WPARAM wp, LPARAM lp);
+    void Clicked() const;
     LRESULT SetText(WPARAM wp, LPARAM lp);
 
     Kind kind_;
@@ -58,6 +62,7 @@ class DrawnControl {
     std::span<const unsigned char> picture96_;
     std::vector<ScaledPicture> largerPictures_;
     SIZE drawnSize_{};  // the picture's size on the screen
+    int dpi_ = USER_DEFAULT_SCREEN_DPI;
     std::function<void()> clicked_;
     HWND hwnd_ = nullptr;
     HFONT font_ = nullptr;

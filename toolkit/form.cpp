@@ -9,6 +9,7 @@
 #include "toolkit/control_slot.h"
 #include "toolkit/drawn_control.h"
 #include "toolkit/guarded.h"
+#include "toolkit/keyboard.h"
 #include "win/dpi.h"
 #include "win/text.h"
 
@@ -568,7 +569,21 @@ bool Form::PreTranslate(MSG& msg) {
         PostMessageW(f->hwnd_, WM_CLOSE, 0, 0);
         return true;
     }
-    return IsDialogMessageW(f->hwnd_, &msg) != FALSE;  // Tab moves between controls
+    if (msg.message == WM_KEYDOWN && f->OnNavigationKey(msg)) return true;
+    return IsDialogMessageW(f->hwnd_, &msg) !=
+           FALSE;  // arrows in a group of radio buttons, and the rest
+}
+
+// Tab in reading order rather than the order the windows were made in, and
+// Enter on any button: the dialog manager would take Enter for a default
+// button the forms do not have.
+bool Form::OnNavigationKey(const MSG& msg) {
+    const auto down = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
+    constexpr LPARAM kRepeat = LPARAM(1) << 30;
+    if (msg.wParam == VK_TAB && !down(VK_CONTROL) && !down(VK_MENU))
+        return MoveFocusByTab(hwnd_, down(VK_SHIFT));
+    if (msg.wParam == VK_RETURN && !(msg.lParam & kRepeat)) return PressFocusedButton(hwnd_);
+    return false;
 }
 
 POINT MousePosition() {

@@ -201,6 +201,7 @@ class Form {
     LRESULT OnClose();
     LRESULT OnDestroy(WPARAM wp, LPARAM lp);
     LRESULT OnNcDestroy(WPARAM wp, LPARAM lp);
+    bool OnNavigationKey(const MSG& msg);
     void CreateControls();
     void CreateControl(detail::ControlSlot& c);
     void BuildMenu();

@@ -1,5 +1,7 @@
 #include "skin/controls/buttons.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -234,6 +236,28 @@ void DrawRadioDot(gfx::GfxGraphics& g, const RECT& rect) {
     }
 }
 
+// The focus on a box: a line in the focus glow's colour around its text,
+// inside the box's rectangle (a box without text: around the whole box).
+void DrawBoxFocus(gfx::GfxGraphics& g, const ButtonRecord& r, const TextStyle& text,
+                  const gp::RectF& layout, const Box& b) {
+    const float left = b.L, top = b.T, right = b.L + b.W - 1, bottom = b.T + b.H - 1;
+    gp::RectF around{left, top, right - left, bottom - top};
+    if (const std::optional<gp::RectF> drawn = MeasureLabel(g, r.text, text, layout)) {
+        // The text is centred in the layout's height; not every GDI+ places
+        // the measured rectangle so.
+        const float textTop = layout.Y + (layout.Height - drawn->Height) / 2;
+        const float x0 = std::max(left, std::floor(drawn->X) - 1);
+        const float y0 = std::max(top, std::floor(textTop) - 1);
+        const float x1 = std::min(right, std::ceil(drawn->X + drawn->Width));
+        const float y1 = std::min(bottom, std::ceil(textTop + drawn->Height));
+        around = {x0, y0, x1 - x0, y1 - y0};
+    }
+    const gp::SmoothingMode smoothing = g.GetSmoothingMode();
+    g.SetSmoothingMode(gp::SmoothingModeNone);
+    Stroke(g, RectPath(around.X, around.Y, around.Width, around.Height), C(kGlow, 255));
+    g.SetSmoothingMode(smoothing);
+}
+
 void DrawBoxFace(gfx::GfxGraphics& g, const ButtonRecord& r, UINT state, const RECT& rect,
                  bool checked) {
     const Box b(rect);
@@ -247,10 +271,11 @@ void DrawBoxFace(gfx::GfxGraphics& g, const ButtonRecord& r, UINT state, const R
         DrawCheckGlyph(g, rect, state, checked, ControlScale::Of(r.window).dpi());
     if (radio && checked) DrawRadioDot(g, rect);
     const TextStyle text = TextOf(r, gp::StringAlignmentNear);
-    if (radio)
-        DrawLabel(g, r.text, text, {b.L + kRadioLabelX, kLabelTop, b.W, b.H});
-    else
-        DrawLabel(g, r.text, text, {b.L + kCheckLabelX, kLabelTop, b.W - kCheckLabelX - 2, b.H});
+    const gp::RectF layout =
+        radio ? gp::RectF{b.L + kRadioLabelX, kLabelTop, b.W, b.H}
+              : gp::RectF{b.L + kCheckLabelX, kLabelTop, b.W - kCheckLabelX - 2, b.H};
+    DrawLabel(g, r.text, text, layout);
+    if (Has(state, kStateFocus) && !Has(state, kStateDisabled)) DrawBoxFocus(g, r, text, layout, b);
 }
 
 // A check or radio box: painted from its own procedure, where no state tells
@@ -259,6 +284,7 @@ void DrawBoxFace(gfx::GfxGraphics& g, const ButtonRecord& r, UINT state, const R
 void PaintBox(const ButtonRecord& r, UINT state, HDC target = nullptr,
               PaintFrom from = PaintFrom::KeptLayers) {
     if (!IsWindowEnabled(r.window)) state |= kStateDisabled;
+    if (r.focused) state |= kStateFocus;
     RECT rect{};
     GetClientRect(r.window, &rect);
     const bool checked = SendMessageW(r.window, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -269,9 +295,13 @@ void PaintBox(const ButtonRecord& r, UINT state, HDC target = nullptr,
     }
     if (!target) return;
     if (from == PaintFrom::KeptLayers) {
-        // Focus and pressed bits draw nothing on a box.
-        const UINT look = LookOf(state) & (kStateDisabled | kStateHot);
-        const int face = (Has(look, kStateDisabled) ? 4 : Has(look, kStateHot) ? 2 : 0) + checked;
+        // The pressed bit draws nothing on a box.
+        const UINT look = LookOf(state) & (kStateDisabled | kStateHot | kStateFocus);
+        const int face = (Has(look, kStateDisabled) ? 4
+                          : Has(look, kStateHot)    ? 2
+                          : Has(look, kStateFocus)  ? 6
+                                                    : 0) +
+                         checked;
         LayerKey key = FaceKey(r, look, rect);
         key.Add(std::uint64_t(checked) << 8 | std::uint64_t(r.kind));
         CopyKeptFace(r, face, rect, key, target, [&](gfx::GfxGraphics& g, const RECT& at) {

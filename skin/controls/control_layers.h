@@ -78,7 +78,7 @@ std::optional<std::uint64_t> CopyBackgroundBehind(HWND control, const RECT& rect
 // Faces of a push button per state, or of a check or radio box per state and
 // check; which face goes in which slot is the painter's choice.
 struct ButtonLayers {
-    std::array<KeptLayer, 6> faces;
+    std::array<KeptLayer, 8> faces;
     LayerSurface behind;
     Surroundings around;
     void Reset() noexcept;

@@ -114,27 +114,46 @@ std::string& TextFace() {
 void SetTextFace(std::string face) { TextFace() = std::move(face); }
 std::string FaceOr(const std::string& usual) { return TextFace().empty() ? usual : TextFace(); }
 
+namespace {
+
+// The font and format a label is drawn with; false when no face would do.
+bool LabelFontAndFormat(const TextStyle& style, gfx::GfxFont& font, gfx::GfxStringFormat& format) {
+    // A family this system lacks falls back to the skin's own face.
+    if (!font.CreateByName(FaceOr(style.family).c_str(), style.size, style.style, gp::UnitPixel) &&
+        !font.CreateByName(FaceOr(kDefaultFontFamily).c_str(), style.size, style.style,
+                           gp::UnitPixel))
+        return false;
+    if (style.defaultFormat) return true;
+    if (!format.Create()) return false;
+    format.SetAlign(style.align);
+    format.SetLineAlign(style.lineAlign);
+    if (style.ellipsis) format.SetTrimming(gp::StringTrimmingEllipsisCharacter);
+    return true;
+}
+
+}  // namespace
+
 void DrawLabel(gfx::GfxGraphics& g, const std::string& text, const TextStyle& style,
                const gp::RectF& layout) {
     if (text.empty()) return;
     gfx::GfxSolidBrush brush;
     gfx::GfxFont font;
-    if (!brush.CreateSolidFill(ToArgb(style.colour, 255))) return;
-    // A family this system lacks falls back to the skin's own face.
-    if (!font.CreateByName(FaceOr(style.family).c_str(), style.size, style.style, gp::UnitPixel) &&
-        !font.CreateByName(FaceOr(kDefaultFontFamily).c_str(), style.size, style.style,
-                           gp::UnitPixel))
-        return;
-    if (style.defaultFormat) {
-        g.DrawString(text.c_str(), font, brush, layout);
-        return;
-    }
     gfx::GfxStringFormat format;
-    if (!format.Create()) return;
-    format.SetAlign(style.align);
-    format.SetLineAlign(style.lineAlign);
-    if (style.ellipsis) format.SetTrimming(gp::StringTrimmingEllipsisCharacter);
-    g.DrawString(text.c_str(), font, brush, layout, &format);
+    if (!brush.CreateSolidFill(ToArgb(style.colour, 255))) return;
+    if (!LabelFontAndFormat(style, font, format)) return;
+    g.DrawString(text.c_str(), font, brush, layout, style.defaultFormat ? nullptr : &format);
+}
+
+std::optional<gp::RectF> MeasureLabel(gfx::GfxGraphics& g, const std::string& text,
+                                      const TextStyle& style, const gp::RectF& layout) {
+    gfx::GfxFont font;
+    gfx::GfxStringFormat format;
+    gp::RectF bounds{};
+    if (text.empty() || !LabelFontAndFormat(style, font, format) ||
+        !g.MeasureString(text.c_str(), font, layout, style.defaultFormat ? nullptr : &format,
+                         bounds))
+        return std::nullopt;
+    return bounds;
 }
 
 }  // namespace skin

@@ -3,6 +3,7 @@
 // draws with.
 #include <windows.h>
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -63,5 +64,8 @@ struct TextStyle {
 };
 void DrawLabel(gfx::GfxGraphics& g, const std::string& text, const TextStyle& style,
                const Gdiplus::RectF& layout);
+// Where DrawLabel would draw the text; empty for no text or no face.
+std::optional<Gdiplus::RectF> MeasureLabel(gfx::GfxGraphics& g, const std::string& text,
+                                           const TextStyle& style, const Gdiplus::RectF& layout);
 
 }  // namespace skin
