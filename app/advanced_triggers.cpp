@@ -61,6 +61,8 @@ constexpr Text kHotkeyUnknownText{
 
 void AddTriggerControls(tk::FormSpec& f) {
     f.w = kWidth;
+    // The areas on the left, the triggers in the column beside them.
+    f.readingColumns = {kColumn};
     for (tk::ControlSpec& c : f.controls)
         if (c.name == kSave) c.x = (kWidth - c.w) / 2;
     const int x = kColumn, box = kColumn + 16;

@@ -28,6 +28,7 @@
 #include "tests/support/fake_system.h"
 #include "tests/support/settings_fixtures.h"
 #include "tests/support/test_support.h"
+#include "toolkit/keyboard.h"
 #include "win/handles.h"
 
 namespace {
@@ -308,9 +309,15 @@ TEST_P(Keyboard, TabVisitsEveryControlOnceInReadingOrderAndComesRound) {
         std::sort(once.begin(), once.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(once, expected) << "each control once";
+        // Down each of the form's reading columns before the next.
+        const std::vector<int> columns = form->ReadingColumns();
         for (size_t i = 1; i + 1 < round.visited.size(); ++i) {
             const POINT a = TopLeft(round.visited[i - 1]), b = TopLeft(round.visited[i]);
-            EXPECT_TRUE(a.y < b.y || (a.y == b.y && a.x < b.x))
+            POINT ia = a, ib = b;
+            ScreenToClient(form->Hwnd(), &ia);
+            ScreenToClient(form->Hwnd(), &ib);
+            const int ca = tk::ColumnAt(ia.x, columns), cb = tk::ColumnAt(ib.x, columns);
+            EXPECT_TRUE(ca < cb || (ca == cb && (a.y < b.y || (a.y == b.y && a.x < b.x))))
                 << Named(round.visited[i]) << " at (" << b.x << ", " << b.y << ") after "
                 << Named(round.visited[i - 1]) << " at (" << a.x << ", " << a.y << ")";
         }

@@ -633,6 +633,28 @@ TEST_F(FormFixture, TabStopsFollowThePlacesAndComeRound) {
     ShowWindow(form.Control("button"), SW_SHOW);
 }
 
+// A form in columns reads each column down before the next; a column
+// begins at its start and takes everything up to the next one.
+TEST_F(FormFixture, TabStopsReadEachColumnDownBeforeTheNext) {
+    const struct {
+        std::vector<int> starts;
+        std::vector<const char*> order;
+    } cases[] = {
+        {{}, {"picture", "button", "check", "radio", "edit"}},
+        {{150}, {"button", "picture", "check", "radio", "edit"}},
+        {{230, 150}, {"button", "check", "edit", "picture", "radio"}},
+        {{21}, {"button", "picture", "check", "radio", "edit"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<HWND> expected;
+        for (const char* n : c.order) expected.push_back(form.Control(n));
+        EXPECT_EQ(tk::TabStops(form.Hwnd(), c.starts), expected) << c.starts.size() << " columns";
+        SetFocus(form.Control(c.order.back()));
+        ASSERT_TRUE(tk::MoveFocusByTab(form.Hwnd(), false, c.starts));
+        EXPECT_EQ(GetFocus(), expected.front()) << "round from the last column to the first";
+    }
+}
+
 // Space and Enter press a picture button as a click does; a box and a
 // button take Enter too.
 TEST_F(FormFixture, EnterAndSpacePressTheFocusedPictureButtonBoxOrButton) {

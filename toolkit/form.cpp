@@ -574,6 +574,12 @@ bool Form::PreTranslate(MSG& msg) {
            FALSE;  // arrows in a group of radio buttons, and the rest
 }
 
+std::vector<int> Form::ReadingColumns() const {
+    std::vector<int> starts;
+    for (int x : spec_.readingColumns) starts.push_back(win::Scale(x, dpi_));
+    return starts;
+}
+
 // Tab in reading order rather than the order the windows were made in, and
 // Enter on any button: the dialog manager would take Enter for a default
 // button the forms do not have.
@@ -581,7 +587,7 @@ bool Form::OnNavigationKey(const MSG& msg) {
     const auto down = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
     constexpr LPARAM kRepeat = LPARAM(1) << 30;
     if (msg.wParam == VK_TAB && !down(VK_CONTROL) && !down(VK_MENU))
-        return MoveFocusByTab(hwnd_, down(VK_SHIFT));
+        return MoveFocusByTab(hwnd_, down(VK_SHIFT), ReadingColumns());
     if (msg.wParam == VK_RETURN && !(msg.lParam & kRepeat)) return PressFocusedButton(hwnd_);
     return false;
 }

@@ -67,6 +67,8 @@ class Form {
     // The DPI the form's window and controls are laid out at; the table's
     // lengths are at 96.
     int Dpi() const { return dpi_; }
+    // Where the table's reading columns begin, in client pixels at Dpi().
+    std::vector<int> ReadingColumns() const;
     bool Create(HWND owner = nullptr, bool show = true);
     // Loads the form modally, owned by `owner`, in the one message loop;
     // returns once it is destroyed.

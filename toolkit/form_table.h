@@ -66,6 +66,9 @@ struct FormSpec {
     std::vector<ControlSpec> controls;
     std::vector<std::string> timers;
     std::vector<MenuItemSpec> menu;
+    // Where a column of controls begins (x, 96 DPI), for a form laid out in
+    // columns: Tab reads each column down before the next.
+    std::vector<int> readingColumns;
 };
 
 }  // namespace tk

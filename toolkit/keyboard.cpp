@@ -54,10 +54,17 @@ auto Holding(std::vector<HWND>& stops, HWND focus) {
 
 }  // namespace
 
-std::vector<HWND> TabStops(HWND form) {
+int ColumnAt(int x, const std::vector<int>& columnStarts) {
+    return int(std::count_if(columnStarts.begin(), columnStarts.end(),
+                             [x](int start) { return start <= x; }));
+}
+
+std::vector<HWND> TabStops(HWND form, const std::vector<int>& columnStarts) {
     std::vector<Stop> stops;
     if (form) Collect(form, form, stops);
-    std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) {
+    std::stable_sort(stops.begin(), stops.end(), [&](const Stop& a, const Stop& b) {
+        const int ca = ColumnAt(a.at.x, columnStarts), cb = ColumnAt(b.at.x, columnStarts);
+        if (ca != cb) return ca < cb;
         return a.at.y != b.at.y ? a.at.y < b.at.y : a.at.x < b.at.x;
     });
     std::vector<HWND> order;
@@ -66,8 +73,8 @@ std::vector<HWND> TabStops(HWND form) {
     return order;
 }
 
-bool MoveFocusByTab(HWND form, bool back) {
-    std::vector<HWND> stops = TabStops(form);
+bool MoveFocusByTab(HWND form, bool back, const std::vector<int>& columnStarts) {
+    std::vector<HWND> stops = TabStops(form, columnStarts);
     if (stops.empty()) return false;
     const auto held = Holding(stops, GetFocus());
     const auto n = std::ptrdiff_t(stops.size());
