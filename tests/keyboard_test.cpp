@@ -133,9 +133,9 @@ class NoFiles : public app::HistoryFiles {
 
 // The controls a window's table says Tab must reach: buttons, boxes, edits,
 // picture buttons and the checked radio button of each group.
-std::vector<HWND> TableStops(const tk::Form& form, const tk::FormSpec& spec) {
+std::vector<HWND> TableStops(const tk::Form& form, const tk::FormSpec& table) {
     std::vector<HWND> stops;
-    for (const tk::ControlSpec& c : spec.controls) {
+    for (const tk::ControlSpec& c : table.controls) {
         HWND control = form.Control(c.name);
         if (!IsWindowEnabled(control) || !IsWindowVisible(control)) continue;
         switch (c.kind) {
@@ -185,20 +185,20 @@ class Keyboard : public testing::TestWithParam<Variant> {
     // window's list besides).
     tk::Form* Open(Which which, std::vector<HWND>* stops = nullptr) {
         tk::Form* form = nullptr;
-        tk::FormSpec spec;
+        tk::FormSpec table;
         opened_.reset();
         switch (which) {
             case Which::Main:
                 form = &Main();
-                spec = app::MainWindowForm();
+                table = app::MainWindowForm();
                 break;
             case Which::Settings:
                 opened_ = std::make_unique<app::SettingsWindow>(Main(), folders_.NewConfig());
-                spec = app::SettingsWindowForm();
+                table = app::SettingsWindowForm();
                 break;
             case Which::Advanced:
                 opened_ = std::make_unique<app::AdvancedWindow>(Main(), folders_.NewConfig());
-                spec = app::AdvancedWindowForm();
+                table = app::AdvancedWindowForm();
                 break;
             case Which::History: {
                 app::HistoryEntry release;
@@ -207,7 +207,7 @@ class Keyboard : public testing::TestWithParam<Variant> {
                 Main().Log().Record(release);
                 Main().Log().OpenWindow();
                 form = HistoryWindow();
-                spec = app::HistoryWindowForm();
+                table = app::HistoryWindowForm();
                 break;
             }
         }
@@ -227,7 +227,7 @@ class Keyboard : public testing::TestWithParam<Variant> {
             SetFocus(form->Hwnd());
         }
         if (stops) {
-            *stops = TableStops(*form, spec);
+            *stops = TableStops(*form, table);
             if (which == Which::History) stops->push_back(HistoryWindow()->List());
         }
         return form;
@@ -365,13 +365,13 @@ TEST_P(Keyboard, TheSettingsWindowsTabOrderIsItsRowsTopDown) {
 
 TEST_P(Keyboard, ThePictureButtonsAreTabStopsNamedAsTheTableNamesThem) {
     using namespace app::main_names;
-    const tk::FormSpec spec = app::MainWindowForm();
+    const tk::FormSpec table = app::MainWindowForm();
     std::vector<std::string> names;
     for (const std::string& name : {kSettings, kHistory}) {
         SCOPED_TRACE(name);
-        const auto c = std::find_if(spec.controls.begin(), spec.controls.end(),
+        const auto c = std::find_if(table.controls.begin(), table.controls.end(),
                                     [&](const tk::ControlSpec& d) { return d.name == name; });
-        ASSERT_NE(c, spec.controls.end());
+        ASSERT_NE(c, table.controls.end());
         HWND button = Main().Control(name);
         EXPECT_TRUE(GetWindowLongPtrW(button, GWL_STYLE) & WS_TABSTOP);
         EXPECT_EQ(testing_support::TextOf(button), c->text) << "for screen readers";
