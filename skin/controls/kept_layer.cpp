@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "skin/look.h"
 #include "win/dib.h"
 
 namespace skin {
@@ -11,6 +12,8 @@ namespace {
 std::atomic<long> g_redraws{0};
 std::atomic<long> g_held{0};
 }  // namespace
+
+LayerKey::LayerKey() noexcept { Add(std::uint64_t(LookGeneration())); }
 
 LayerKey& LayerKey::Add(const void* data, std::size_t bytes) noexcept {
     const auto* p = static_cast<const unsigned char*>(data);

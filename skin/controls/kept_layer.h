@@ -24,6 +24,8 @@ class LayerKey {
     }
     LayerKey& Add(std::string_view text) noexcept { return Add(text.data(), text.size()); }
     std::uint64_t value() const noexcept { return hash_; }
+    // Starts from the look's generation: a new look is an input of every layer.
+    LayerKey() noexcept;
 
   private:
     std::uint64_t hash_ = 14695981039346656037ull;
