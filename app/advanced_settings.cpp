@@ -42,6 +42,9 @@ constexpr Text kLanguageText{L"界面语言:", L"Language:"};
 constexpr Text kSystemText{L"跟随系统", L"System"};
 constexpr Text kChineseText{L"中文", L"Chinese"};
 constexpr Text kEnglishText{L"English", L"English"};
+constexpr Text kAppearanceText{L"外观:", L"Appearance:"};
+constexpr Text kLightText{L"浅色", L"Light"};
+constexpr Text kDarkText{L"深色", L"Dark"};
 
 std::string JoinNames(const std::vector<std::string>& names, const std::string& separator) {
     std::string out;
@@ -119,6 +122,23 @@ bool SaveReleaseChoices(const std::string& configPath, const ReleaseChoices& cho
     return tk::System().IniWriteSection(configPath, kAdvancedSection, values);
 }
 
+// Below the language: the look, with the same three-way choice.
+void AddAppearanceControls(tk::FormSpec& f, int top) {
+    constexpr int kLeft = 380;
+    f.controls.push_back(
+        {kAppearanceLabel, tk::Kind::Label, kLeft, top, 300, kLabelHeight, Say(kAppearanceText)});
+    const int radioTop = top + kAreaPitch, box = kLeft + 16;
+    tk::ControlSpec system{kAppearanceSystemRadio, tk::Kind::Radio, box, radioTop, 96, kAreaHeight,
+                           Say(kSystemText)};
+    system.groupStart = true;
+    f.controls.push_back(system);
+    f.controls.push_back({kAppearanceLightRadio, tk::Kind::Radio, box + 100, radioTop, 80,
+                          kAreaHeight, Say(kLightText)});
+    f.controls.push_back({kAppearanceDarkRadio, tk::Kind::Radio, box + 184, radioTop, 80,
+                          kAreaHeight, Say(kDarkText)});
+    f.h = std::max(f.h, radioTop + kAreaHeight + kGap);
+}
+
 tk::FormSpec AdvancedWindowForm() {
     tk::FormSpec f;
     f.x = 50;
@@ -176,6 +196,7 @@ tk::FormSpec AdvancedWindowForm() {
                           kAreaHeight, Say(kChineseText)});
     f.controls.push_back({kLanguageEnglishRadio, tk::Kind::Radio, box + 184, radioTop, 80,
                           kAreaHeight, Say(kEnglishText)});
+    AddAppearanceControls(f, radioTop + kAreaPitch + kGap / 2);
     return f;
 }
 
@@ -188,6 +209,9 @@ AdvancedWindow::AdvancedWindow(MainWindow& main, std::string configPath)
       systemLanguage_(Bind<tk::CheckBox>(kLanguageSystemRadio)),
       chinese_(Bind<tk::CheckBox>(kLanguageChineseRadio)),
       english_(Bind<tk::CheckBox>(kLanguageEnglishRadio)),
+      systemLook_(Bind<tk::CheckBox>(kAppearanceSystemRadio)),
+      light_(Bind<tk::CheckBox>(kAppearanceLightRadio)),
+      dark_(Bind<tk::CheckBox>(kAppearanceDarkRadio)),
       loadOn_(Bind<tk::CheckBox>(kLoadOn)),
       commitOn_(Bind<tk::CheckBox>(kCommitOn)),
       trayLoad_(Bind<tk::CheckBox>(kTrayLoad)),
@@ -217,6 +241,16 @@ void AdvancedWindow::LoadChoices() {
     systemLanguage_.SetChecked(language == LanguageChoice::System);
     chinese_.SetChecked(language == LanguageChoice::Chinese);
     english_.SetChecked(language == LanguageChoice::English);
+    const AppearanceChoice look = LoadAppearanceChoice(configPath_);
+    systemLook_.SetChecked(look == AppearanceChoice::System);
+    light_.SetChecked(look == AppearanceChoice::Light);
+    dark_.SetChecked(look == AppearanceChoice::Dark);
+}
+
+AppearanceChoice AdvancedWindow::ShownAppearance() const {
+    if (light_.Checked()) return AppearanceChoice::Light;
+    if (dark_.Checked()) return AppearanceChoice::Dark;
+    return AppearanceChoice::System;
 }
 
 LanguageChoice AdvancedWindow::ShownLanguage() const {
@@ -245,14 +279,16 @@ bool AdvancedWindow::SaveChoices() {
     const bool triggersSaved = SaveTriggerSettings(configPath_, triggers);
     const bool choicesSaved = SaveReleaseChoices(configPath_, choices);
     const LanguageChoice language = ShownLanguage();
-    const bool languageSaved = tk::System().IniWriteSection(configPath_, kAdvancedSection,
-                                                            {{kKeyLanguage, StoredName(language)}});
+    const bool languageSaved = tk::System().IniWriteSection(
+        configPath_, kAdvancedSection,
+        {{kKeyLanguage, StoredName(language)}, {kKeyAppearance, StoredName(ShownAppearance())}});
     if (!choicesSaved || !triggersSaved || !languageSaved) {
         std::vector<std::string> keys;
         for (MemoryArea area : kMemoryAreas) keys.push_back(AreaName(area));
         keys.push_back(kKeyExcluded);
         for (const char* key : kTriggerKeys) keys.push_back(key);
         keys.push_back(kKeyLanguage);
+        keys.push_back(kKeyAppearance);
         ShowMessageBox(Hwnd(), SaveFailureText(configPath_, keys, {}), MB_OK | MB_ICONWARNING,
                        Say(kSavedCaption));
         return false;
@@ -261,6 +297,7 @@ bool AdvancedWindow::SaveChoices() {
     // The main window and its tray menu speak the new language at once;
     // this window, like every other, the next time it opens.
     if (Resolve(language) != UiLanguage()) main_.SpeakLanguage(Resolve(language));
+    main_.FollowAppearance();
     if (!HandOverTriggers(triggers)) return false;
     ShowMessageBox(Hwnd(), Say(kSavedText), MB_OK | MB_ICONINFORMATION, Say(kSavedCaption));
     Destroy();

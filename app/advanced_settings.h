@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/appearance.h"
 #include "app/language.h"
 #include "app/release.h"
 #include "app/triggers.h"
@@ -45,6 +46,10 @@ inline const std::string kLanguageLabel = "标签_界面语言";
 inline const std::string kLanguageSystemRadio = "单选框_跟随系统";
 inline const std::string kLanguageChineseRadio = "单选框_中文";
 inline const std::string kLanguageEnglishRadio = "单选框_English";
+inline const std::string kAppearanceLabel = "标签_外观";
+inline const std::string kAppearanceSystemRadio = "单选框_外观跟随系统";
+inline const std::string kAppearanceLightRadio = "单选框_浅色";
+inline const std::string kAppearanceDarkRadio = "单选框_深色";
 inline const std::string kHotkeyOn = "选择框_快捷键";
 inline const std::string kHotkey = "编辑框_快捷键";
 inline const std::string kHotkeyHint = "标签_快捷键";
@@ -90,6 +95,7 @@ class AdvancedWindow : public tk::Form {
   private:
     void LoadTriggers();
     LanguageChoice ShownLanguage() const;
+    AppearanceChoice ShownAppearance() const;
     // False, with the user told why, when the hotkey asked for is no
     // combination.
     bool HotkeyUsable();
@@ -102,6 +108,7 @@ class AdvancedWindow : public tk::Form {
     tk::Edit excluded_;
     tk::PushButton save_;
     tk::CheckBox systemLanguage_, chinese_, english_;
+    tk::CheckBox systemLook_, light_, dark_;
     // The right-hand column.
     tk::CheckBox loadOn_, commitOn_, trayLoad_, hotkeyOn_;
     tk::Edit loadPercent_, commitPercent_, coolDown_, hotkey_;

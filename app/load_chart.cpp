@@ -45,11 +45,13 @@ gp::ARGB Argb(COLORREF colour, BYTE alpha = 255) {
            gp::ARGB(GetGValue(colour)) << 8 | GetBValue(colour);
 }
 
-constexpr COLORREF kPanel = RGB(0xFF, 0xFF, 0xFF);
-constexpr COLORREF kPlot = RGB(0xF5, 0xF8, 0xFC);
-constexpr COLORREF kGrid = RGB(0xDD, 0xE3, 0xEA);
-constexpr COLORREF kAxis = RGB(0x70, 0x78, 0x84);
-constexpr COLORREF kLabel = RGB(0x40, 0x46, 0x50);
+// The colours of the look in use.
+ChartColours Colours() { return ChartColoursOf(CurrentAppearance()); }
+
+// What the kept pictures depend on besides their size: the scale and the look.
+uint64_t KeptKey(uint64_t value, int dpi) {
+    return value ^ (uint64_t(dpi) << 40) ^ (uint64_t(CurrentAppearance()) << 56);
+}
 
 float XOf(const RECT& plot, int64_t when, int64_t now) {
     const float width = float(plot.right - plot.left);
@@ -330,6 +332,31 @@ RECT ChartPlotArea(int width, int height, int dpi) {
     return ChartLayoutAt(width, height, dpi).plot;
 }
 
+ChartColours ChartColoursOf(Appearance appearance) {
+    switch (appearance) {
+        case Appearance::Dark:
+            return {RGB(0x1E, 0x22, 0x2A), RGB(0x26, 0x2B, 0x35), RGB(0x3A, 0x41, 0x4D),
+                    RGB(0x8A, 0x93, 0xA0), RGB(0xD8, 0xDD, 0xE5), RGB(0x5A, 0xA0, 0xF0),
+                    RGB(0xC8, 0x96, 0xE6), kChartMarkerColour};
+        case Appearance::HighContrast: {
+            const COLORREF window = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT);
+            return {window,
+                    window,
+                    GetSysColor(COLOR_GRAYTEXT),
+                    text,
+                    text,
+                    GetSysColor(COLOR_HIGHLIGHT),
+                    text,
+                    GetSysColor(COLOR_GRAYTEXT)};
+        }
+        case Appearance::Light:
+            break;
+    }
+    return {RGB(0xFF, 0xFF, 0xFF), RGB(0xF5, 0xF8, 0xFC), RGB(0xDD, 0xE3, 0xEA),
+            RGB(0x70, 0x78, 0x84), RGB(0x40, 0x46, 0x50), kChartLoadColour,
+            kChartCommitColour,    kChartMarkerColour};
+}
+
 LoadChart::LoadChart() : kept_(std::make_unique<Kept>()) {}
 
 LoadChart::~LoadChart() = default;
@@ -354,9 +381,10 @@ void DrawLegend(gfx::GfxGraphics& g, const ChartLayout& layout, const gfx::GfxFo
         COLORREF colour;
         std::string text;
     };
-    const Key keys[] = {{kChartLoadColour, app::Say(kLoadKey)},
-                        {kChartCommitColour, app::Say(kCommitKey)},
-                        {kChartMarkerColour, app::Say(kMarkerKey)}};
+    const ChartColours c = Colours();
+    const Key keys[] = {{c.load, app::Say(kLoadKey)},
+                        {c.commit, app::Say(kCommitKey)},
+                        {c.marker, app::Say(kMarkerKey)}};
     auto px = [&layout](int length) { return float(layout.Px(length)); };
     float x = float(layout.plot.left);
     for (const Key& k : keys) {
@@ -378,15 +406,16 @@ void LoadChart::DrawAxes(HDC dc, const ChartLayout& layout) {
     gfx::GfxGraphics g;
     if (!g.CreateFromHDC(dc)) return;
     g.SetTextRenderingHint(gp::TextRenderingHintAntiAliasGridFit);
-    g.Clear(Argb(kPanel));
+    const ChartColours c = Colours();
+    g.Clear(Argb(c.panel));
     gfx::GfxSolidBrush plotBrush, label;
-    plotBrush.CreateSolidFill(Argb(kPlot));
-    label.CreateSolidFill(Argb(kLabel));
+    plotBrush.CreateSolidFill(Argb(c.plot));
+    label.CreateSolidFill(Argb(c.label));
     g.FillRectangleI(plotBrush, plot.left, plot.top, plot.right - plot.left,
                      plot.bottom - plot.top);
     gfx::GfxPen grid, axis;
-    grid.Create(Argb(kGrid), 1);
-    axis.Create(Argb(kAxis), 1);
+    grid.Create(Argb(c.grid), 1);
+    axis.Create(Argb(c.axis), 1);
     gfx::GfxFont font;
     font.CreateByName(FontFace().c_str(), layout.fontSize, gp::FontStyleRegular, gp::UnitPixel);
     auto px = [&layout](int length) { return float(layout.Px(length)); };
@@ -442,6 +471,9 @@ void LoadChart::Draw(int width, int height, const SampleRing& samples,
     // the hour.
     Shown next;
     next.samples = &samples;
+    // A new look draws everything afresh, as new releases do.
+    const int look = int(CurrentAppearance());
+    next.releasesKey = Mix(next.releasesKey, &look, sizeof look);
     if (const LoadSample* newest = samples.Newest()) next.newest = *newest;
     for (const HistoryEntry& e : releases) {
         const int64_t when = e.when;
@@ -533,28 +565,29 @@ void LoadChart::DrawArea(const RECT& area, const SampleRing& samples, int64_t no
     const RECT& plot = layout.plot;
     const Pixels whole{bits_, width_, {0, 0, width_, height_}};
     // The axes and grid depend on the size and the scale alone.
-    HDC axes = kept_->axes.Get(width_, height_, uint64_t(dpi_),
+    const ChartColours colours = Colours();
+    HDC axes = kept_->axes.Get(width_, height_, KeptKey(0, dpi_),
                                [this, &layout](HDC dc, int, int) { DrawAxes(dc, layout); });
     GdiFlush();  // what GDI+ drew lands before the pixels are read
     CopyIn(whole, buffer_.get(), axes, area, area.left, area.top);
     // The bars' scale, redrawn only when it changes.
     if (!markers_.empty()) {
         const double scale = markerScale_;
-        const uint64_t labelKey = uint64_t(scale);
+        const uint64_t labelKey = KeptKey(uint64_t(scale), dpi_);
         const RECT where = LabelRect(layout);
         const float fontSize = layout.fontSize;
         HDC label = kept_->scaleLabel.Get(
             where.right - where.left, where.bottom - where.top, labelKey,
-            [scale, fontSize](HDC dc, int w, int h) {
+            [scale, fontSize, colours](HDC dc, int w, int h) {
                 gfx::GfxGraphics lg;
                 if (!lg.CreateFromHDC(dc)) return;
                 lg.SetTextRenderingHint(gp::TextRenderingHintAntiAliasGridFit);
-                lg.Clear(Argb(kPlot));
+                lg.Clear(Argb(colours.plot));
                 gfx::GfxFont font;
                 font.CreateByName(FontFace().c_str(), fontSize, gp::FontStyleRegular,
                                   gp::UnitPixel);
                 gfx::GfxSolidBrush brush;
-                brush.CreateSolidFill(Argb(kChartMarkerColour));
+                brush.CreateSolidFill(Argb(colours.marker));
                 char number[32];
                 snprintf(number, sizeof number, "%.0f", scale);
                 const std::string text = app::Format(kFullBar, {win::Wide(number)});
@@ -572,11 +605,11 @@ void LoadChart::DrawArea(const RECT& area, const SampleRing& samples, int64_t no
     if (!IntersectRect(&clip, &inside, &area)) return;
     const Pixels px{bits_, width_, clip};
     // Releases behind the lines.
-    for (const Marker& m : markers_) FillBlended(px, m.rect, kChartMarkerColour, 220.0f / 255.0f);
+    for (const Marker& m : markers_) FillBlended(px, m.rect, colours.marker, 220.0f / 255.0f);
     const int fromX = clip.left - layout.reach, toX = clip.right + layout.reach;
-    Stroke(px, Lines(samples, plot, now, true, fromX, toX), layout.commitLine, kChartCommitColour,
+    Stroke(px, Lines(samples, plot, now, true, fromX, toX), layout.commitLine, colours.commit,
            layout.reach);
-    Stroke(px, Lines(samples, plot, now, false, fromX, toX), layout.loadLine, kChartLoadColour,
+    Stroke(px, Lines(samples, plot, now, false, fromX, toX), layout.loadLine, colours.load,
            layout.reach);
 }
 

@@ -12,6 +12,7 @@
 #include "app/history.h"
 #include "app/load_samples.h"
 #include "app/skin_setup.h"
+#include "app/appearance.h"
 #include "win/dpi.h"
 #include "win/handles.h"
 
@@ -21,6 +22,12 @@ inline constexpr int64_t kChartSeconds = 3600;
 inline constexpr COLORREF kChartLoadColour = RGB(0x1E, 0x6E, 0xD2);
 inline constexpr COLORREF kChartCommitColour = RGB(0x8E, 0x44, 0xAD);
 inline constexpr COLORREF kChartMarkerColour = RGB(0xF0, 0x8C, 0x1E);
+
+// The chart's colours in a look: the light ones are the constants above.
+struct ChartColours {
+    COLORREF panel, plot, grid, axis, label, load, commit, marker;
+};
+ChartColours ChartColoursOf(Appearance appearance);
 
 // The chart's lengths at a DPI: the design's at 96, each scaled, so that a
 // chart at 200 % is the one at 100 % twice as large.

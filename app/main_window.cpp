@@ -174,6 +174,7 @@ void MainWindow::OnCreated() {
     SetCaption(kMainCaption);
     SetMainWindowHelp(Hwnd(), [this] { ShowReleaseHelp(); });
     configPath_ = tk::RunDirectory() + "\\Config.ini";
+    FollowAppearance();
     choices_ = LoadReleaseChoices(configPath_);
     LoadTriggers();
     AcceptCommands();
@@ -182,6 +183,13 @@ void MainWindow::OnCreated() {
     // A program that starts with the system must not wait for its settings
     // window to be opened before acting on them.
     ApplyStoredAutoRelease(*this, configPath_);
+}
+
+void MainWindow::FollowAppearance() {
+    const Appearance look = ResolveAppearance(LoadAppearanceChoice(configPath_), SystemAppsDark(),
+                                              SkinHighContrastOn());
+    // The tray's load icon follows at the next second, by its band's colour.
+    UseAppearance(look);
 }
 
 MainWindow::Sampled MainWindow::SampleAndLog() {

@@ -92,6 +92,9 @@ class MainWindow : public tk::Form {
     void SetReleaseChoices(const ReleaseChoices& choices) { choices_ = choices; }
     // Every window from now on in `language`; this one and its tray menu at once.
     void SpeakLanguage(Language language);
+    // Every open window in the look that Config.ini's choice, the app theme
+    // and high contrast make; at start, on the system's word and after a save.
+    void FollowAppearance();
     // From the request until its figures are in.
     bool ReleaseRunning() const { return releaseRunning_; }
     // The latest release's figures, once they are in.
@@ -122,6 +125,7 @@ class MainWindow : public tk::Form {
     void OnBroughtForward() override;
     void OnHotkey(int id) override;
     void OnDisplayChanged() override;
+    void OnLookMayChange() override { FollowAppearance(); }
     void OnDpiChanged() override;
     // A release handed over by a start of the program from the command line.
     bool OnRegisteredMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;

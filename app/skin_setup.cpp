@@ -9,6 +9,7 @@
 #include "skin/controls/kept_layer.h"
 #include "skin/controls/primitives.h"
 #include "skin/dialog.h"
+#include "skin/look.h"
 #include "skin/skin_engine.h"
 #include "skin/tooltip.h"
 
@@ -31,10 +32,25 @@ HICON LoadAppIcon() {
 skin::Bytes Copy(std::span<const unsigned char> bytes) { return {bytes.begin(), bytes.end()}; }
 
 // The background as drawn for 150 % and 200 %.
-std::vector<skin::LargerPicture> LargerBackgrounds() {
-    using assets::Picture;
-    return {{144, assets::PictureFor(Picture::Background, 144)},
-            {192, assets::PictureFor(Picture::Background, 192)}};
+std::vector<skin::LargerPicture> LargerBackgrounds(assets::Picture picture) {
+    return {{144, assets::PictureFor(picture, 144)}, {192, assets::PictureFor(picture, 192)}};
+}
+
+// The night sky of the dark look, with the accent it keeps.
+skin::DarkPicture DarkBackground() {
+    return {assets::ImgBackgroundDark, LargerBackgrounds(assets::Picture::BackgroundDark), kAccent};
+}
+
+skin::Look LookOf(Appearance appearance) {
+    switch (appearance) {
+        case Appearance::Dark:
+            return skin::Look::Dark;
+        case Appearance::HighContrast:
+            return skin::Look::HighContrast;
+        case Appearance::Light:
+            break;
+    }
+    return skin::Look::Light;
 }
 
 }  // namespace
@@ -73,7 +89,8 @@ void SkinMainWindow(HWND main) {
     background.bytes = assets::ImgBackground;
     background.accent = kAccent;
     background.layout = skin::BackgroundLayout::Stretched;
-    background.larger = LargerBackgrounds();
+    background.larger = LargerBackgrounds(assets::Picture::Background);
+    background.dark = DarkBackground();
     engine->SetBackground(background);
     // See-through edits, not washed at all.
     skin::ControlOptions controls;
@@ -108,7 +125,8 @@ void SkinSettingsWindow(HWND settings) {
     o.captionGloss = 0;
     o.ownBackground = Copy(assets::ImgBackground);
     o.ownBackgroundMode = skin::BackgroundLayout::TopRightFaded;
-    o.ownBackgroundLarger = LargerBackgrounds();
+    o.ownBackgroundLarger = LargerBackgrounds(assets::Picture::Background);
+    o.ownBackgroundDark = DarkBackground();
     engine->SkinWindow(settings, o);
 }
 
@@ -140,6 +158,13 @@ COLORREF SkinAccentColour() {
 }
 
 void SkinHistoryWindow(HWND history) { SkinSettingsWindow(history); }
+
+void SkinAppearance(Appearance appearance) {
+    if (skin::SkinEngine* engine = skin::SkinEngine::Instance())
+        engine->SetLook(LookOf(appearance));
+}
+
+bool SkinHighContrastOn() { return skin::HighContrastOn(); }
 
 struct KeptPicture::Layer {
     skin::KeptLayer kept;

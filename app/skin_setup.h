@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "app/appearance.h"
+
 namespace app {
 
 // From program start to its end: the skin engine, the GDI+ session and the
@@ -45,6 +47,11 @@ void SkinLanguage(const std::string& face);
 
 // The accent the skin paints with (its start value without a session).
 COLORREF SkinAccentColour();
+
+// Every skinned window drawn in `appearance` from now on (nothing without a
+// session); whether the system's high contrast is on, as the skin sees it.
+void SkinAppearance(Appearance appearance);
+bool SkinHighContrastOn();
 
 // Takes a message box's dialog over unless it is skinned already;
 // `activated` runs once, when the dialog is first activated. False when

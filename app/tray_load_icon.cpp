@@ -23,13 +23,9 @@ constexpr uint8_t kGlyphs[10][5] = {
 };
 constexpr int kGlyphW = 3, kGlyphH = 5;
 
-double Luminance(COLORREF c) {
-    auto channel = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) +
-           0.0722 * channel(GetBValue(c));
+// The dark look's bands: the same hues, deep enough for white digits.
+COLORREF Deeper(COLORREF c) {
+    return RGB(GetRValue(c) * 3 / 5, GetGValue(c) * 3 / 5, GetBValue(c) * 3 / 5);
 }
 
 uint32_t Pixel(COLORREF c) {
@@ -45,28 +41,32 @@ LoadBand BandOf(int load) {
     return LoadBand::High;
 }
 
-COLORREF BandColour(LoadBand band, COLORREF accent) {
+COLORREF BandColour(LoadBand band, COLORREF accent, Appearance look) {
+    // High contrast: the system's own pair for what stands out.
+    if (look == Appearance::HighContrast)
+        return GetSysColor(band == LoadBand::Low ? COLOR_WINDOW : COLOR_HIGHLIGHT);
+    COLORREF colour = kRed;
     switch (band) {
         case LoadBand::Low:
-            return accent;
+            colour = accent;
+            break;
         case LoadBand::Raised:
-            return kOrange;
+            colour = kOrange;
+            break;
         case LoadBand::High:
             break;
     }
-    return kRed;
+    return look == Appearance::Dark ? Deeper(colour) : colour;
 }
 
 COLORREF DigitColour(COLORREF background) {
-    const double l = Luminance(background);
-    // Contrast ratios as the accessibility guidelines define them.
-    return (1.05 / (l + 0.05)) >= ((l + 0.05) / (Luminance(kInk) + 0.05)) ? kWhite : kInk;
+    return ContrastRatio(background, kWhite) >= ContrastRatio(background, kInk) ? kWhite : kInk;
 }
 
 win::Icon DrawLoadIcon(int load, COLORREF accent, int size) {
     load = std::clamp(load, 0, 100);
     size = std::max(size, 8);
-    const COLORREF back = BandColour(BandOf(load), accent);
+    const COLORREF back = BandColour(BandOf(load), accent, CurrentAppearance());
     const uint32_t backPixel = Pixel(back), inkPixel = Pixel(DigitColour(back));
 
     uint32_t* px = nullptr;

@@ -7,6 +7,7 @@ namespace assets {
 
 // Only PictureFor hands these out, so that no caller picks a scale by name.
 extern const std::span<const unsigned char> ImgBackground150, ImgBackground200;
+extern const std::span<const unsigned char> ImgBackgroundDark150, ImgBackgroundDark200;
 extern const std::span<const unsigned char> ImgCaptionBubble150, ImgCaptionBubble200;
 extern const std::span<const unsigned char> ImgCaptionMenu150, ImgCaptionMenu200;
 extern const std::span<const unsigned char> ImgCaptionMinimize150, ImgCaptionMinimize200;
@@ -36,6 +37,8 @@ Scales ScalesOf(Picture picture) {
     switch (picture) {
         case Picture::Background:
             return {&ImgBackground, &ImgBackground150, &ImgBackground200};
+        case Picture::BackgroundDark:
+            return {&ImgBackgroundDark, &ImgBackgroundDark150, &ImgBackgroundDark200};
         case Picture::CaptionBubble:
             return {&ImgCaptionBubble, &ImgCaptionBubble150, &ImgCaptionBubble200};
         case Picture::CaptionMenu:

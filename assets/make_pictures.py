@@ -92,14 +92,22 @@ def lerp3(c1, c2, t):
     return tuple(int(round(lerp(x, y, t))) for x, y in zip(c1, c2))
 
 
-def background(k):
+# The sky's colours by day (the light look) and by night (the dark look): gradient top,
+# middle and low; the clouds' lit tops, their shaded bases, the wisps and the horizon.
+DAY = dict(sky=((22, 104, 214), (92, 164, 238), (178, 218, 248)), cloud=(255, 255, 255),
+           base=(196, 214, 232), wisp=(255, 255, 255), horizon=(120, 172, 226))
+NIGHT = dict(sky=((10, 16, 32), (18, 30, 56), (30, 44, 72)), cloud=(58, 70, 94),
+             base=(34, 42, 60), wisp=(52, 64, 92), horizon=(22, 34, 60))
+
+
+def background(k, sky=DAY, name="background.jpg"):
     # The clouds are placed in 100 % coordinates, so every scale makes the same random
     # draws in the same order; only the drawing multiplies by k.
     w0, h0 = 539, 262
     w, h = scaled((w0, h0), k)
     img = Image.new("RGB", (w, h))
     d = ImageDraw.Draw(img)
-    top, mid, low = (22, 104, 214), (92, 164, 238), (178, 218, 248)
+    top, mid, low = sky["sky"]
     for y in range(h):
         t = y / (h - 1)
         if t < 0.55:
@@ -136,8 +144,8 @@ def background(k):
         pd.ellipse(box(ex - rx, ey - rx * 0.3, ex + rx, ey + rx * 0.3), fill=rnd.randint(110, 190))
     puffs = puffs.filter(ImageFilter.GaussianBlur(6 * k))
     shade = shade.filter(ImageFilter.GaussianBlur(9 * k))
-    img = Image.composite(Image.new("RGB", (w, h), (255, 255, 255)), img, puffs)
-    img = Image.composite(Image.new("RGB", (w, h), (196, 214, 232)), img, scale_mask(shade, 0.55))
+    img = Image.composite(Image.new("RGB", (w, h), sky["cloud"]), img, puffs)
+    img = Image.composite(Image.new("RGB", (w, h), sky["base"]), img, scale_mask(shade, 0.55))
 
     # A few thin wisps higher up keep the upper sky from looking empty.
     wisp = Image.new("L", (w, h), 0)
@@ -148,7 +156,7 @@ def background(k):
         rx = rnd.uniform(40, 90)
         wd.ellipse(box(ex - rx, ey - 4, ex + rx, ey + 4), fill=rnd.randint(40, 80))
     wisp = wisp.filter(ImageFilter.GaussianBlur(5 * k))
-    img = Image.composite(Image.new("RGB", (w, h), (255, 255, 255)), img, wisp)
+    img = Image.composite(Image.new("RGB", (w, h), sky["wisp"]), img, wisp)
 
     # Faint blue horizon along the bottom edge.
     band = px(14, k)
@@ -156,11 +164,11 @@ def background(k):
     hd = ImageDraw.Draw(hz)
     for y in range(h - band, h):
         hd.line([(0, y), (w, y)], fill=int(150 * ((y - (h - band)) / (band - 1)) ** 1.6))
-    img = Image.composite(Image.new("RGB", (w, h), (120, 172, 226)), img, hz)
+    img = Image.composite(Image.new("RGB", (w, h), sky["horizon"]), img, hz)
 
     dpi = round(96 * k)
     img.save(
-        os.path.join(OUT, file_name("background.jpg", k)),
+        os.path.join(OUT, file_name(name, k)),
         "JPEG",
         quality=80,
         optimize=True,
@@ -500,6 +508,7 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     for k, _ in SCALES:
         background(k)
+        background(k, NIGHT, "background_dark.jpg")
         captions(k)
         dialog_close(k)
         check_boxes(k)

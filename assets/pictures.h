@@ -5,6 +5,7 @@
 namespace assets {
 // The 100 % pictures; sizes are in assets/make_pictures.py.
 extern const std::span<const unsigned char> ImgBackground;       // JPEG 539 x 262
+extern const std::span<const unsigned char> ImgBackgroundDark;   // JPEG 539 x 262, the night sky
 extern const std::span<const unsigned char> ImgCaptionBubble;    // PNG
 extern const std::span<const unsigned char> ImgCaptionMenu;      // PNG
 extern const std::span<const unsigned char> ImgCaptionMinimize;  // PNG
@@ -25,6 +26,7 @@ extern const std::span<const unsigned char> ImgHistoryChart;     // PNG 16 x 16
 // Each picture is drawn at 100 %, 150 % and 200 % (96, 144 and 192 DPI).
 enum class Picture {
     Background,
+    BackgroundDark,
     CaptionBubble,
     CaptionMenu,
     CaptionMinimize,

@@ -30,6 +30,7 @@ struct PictureRow {
 
 const PictureRow kPictures[] = {
     {Picture::Background, "Background", &assets::ImgBackground, 539, 262, false},
+    {Picture::BackgroundDark, "BackgroundDark", &assets::ImgBackgroundDark, 539, 262, false},
     {Picture::CaptionBubble, "CaptionBubble", &assets::ImgCaptionBubble, 26, 18, true},
     {Picture::CaptionMenu, "CaptionMenu", &assets::ImgCaptionMenu, 26, 18, true},
     {Picture::CaptionMinimize, "CaptionMinimize", &assets::ImgCaptionMinimize, 26, 18, false},

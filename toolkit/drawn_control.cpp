@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "toolkit/controls.h"
+#include "toolkit/form.h"
 #include "toolkit/guarded.h"
 #include "win/dpi.h"
 #include "win/handles.h"
@@ -94,6 +95,11 @@ void DrawnControl::SetColour(COLORREF colour) {
     RepaintBeneath(hwnd_);
 }
 
+void DrawnControl::Recolour() {
+    beneath_.Reset();
+    if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
 void DrawnControl::Paint(const win::PaintDc& paint, bool whole) {
     if (IsLabel()) {
         KeepBeneath(paint, whole);
@@ -143,7 +149,7 @@ void DrawnControl::PaintText(HDC dc) const {
     RECT r;
     GetClientRect(hwnd_, &r);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, colour_);
+    SetTextColor(dc, ShownColour(colour_, ColourRole::Text));
     const win::SelectedObject keep(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
     UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
     fmt |= align_ == Align::Centre ? DT_CENTER : align_ == Align::Right ? DT_RIGHT : DT_LEFT;

@@ -33,6 +33,8 @@ class DrawnControl {
     // that scale or more, drawn at its 96-DPI size scaled.
     void SetDpi(int dpi);
     void SetColour(COLORREF colour);
+    // The look changed: what lies beneath is painted afresh.
+    void Recolour();
     COLORREF Colour() const { return colour_; }
 
   private:

@@ -160,8 +160,38 @@ void Form::CreateControls() {
 
 void Form::CreateControl(detail::ControlSlot& c) {
     if (c.Create(hwnd_, dpi_) && c.def.kind == Kind::Edit && c.def.background != CLR_NONE)
-        editBrush_ = win::Brush(CreateSolidBrush(c.def.background));
+        editBrush_ = win::Brush(CreateSolidBrush(ShownColour(c.def.background, ColourRole::Field)));
 }
+
+void Form::Recolour() {
+    if (!hwnd_) return;
+    backgroundBrush_.reset();
+    for (const auto& c : controls_) {
+        if (!c->hwnd) continue;
+        if (c->drawn) c->drawn->Recolour();
+        if (c->def.kind == Kind::Edit && c->def.background != CLR_NONE)
+            editBrush_ =
+                win::Brush(CreateSolidBrush(ShownColour(c->def.background, ColourRole::Field)));
+    }
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+BOOL CALLBACK Form::RecolourOne(HWND hwnd, LPARAM) {
+    if (Form* form = FromWindow(hwnd)) form->Recolour();
+    return TRUE;
+}
+
+namespace {
+ColourMap g_colourMap = nullptr;
+}  // namespace
+
+void SetColourMap(ColourMap map) { g_colourMap = map; }
+
+COLORREF ShownColour(COLORREF colour, ColourRole role) {
+    return g_colourMap ? g_colourMap(colour, role) : colour;
+}
+
+void RecolourForms() { EnumThreadWindows(GetCurrentThreadId(), Form::RecolourOne, 0); }
 
 // Which labels lie over which progress bars.
 void Form::LinkLabelsToTheControlsBelow() {
@@ -384,6 +414,14 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_DPICHANGED:
             return OnDpiChangedMessage(wp, lp);
         case WM_SETTINGCHANGE:
+            if (wp == SPI_SETHIGHCONTRAST ||
+                (lp && lstrcmpW(reinterpret_cast<const wchar_t*>(lp), L"ImmersiveColorSet") == 0))
+                Guarded([&] { OnLookMayChange(); });
+            Guarded([&] { OnDisplayChanged(); });
+            return Chain(msg, wp, lp);
+        case WM_SYSCOLORCHANGE:
+            Guarded([&] { OnLookMayChange(); });
+            return Chain(msg, wp, lp);
         case WM_DISPLAYCHANGE:
             Guarded([&] { OnDisplayChanged(); });
             return Chain(msg, wp, lp);
@@ -509,8 +547,8 @@ LRESULT Form::OnControlColour(UINT msg, WPARAM wp, LPARAM lp) {
         return reinterpret_cast<LRESULT>(backgroundBrush_.get());
     }
     if (c && c->def.kind == Kind::Edit && editBrush_) {
-        SetTextColor(dc, c->colour);
-        SetBkColor(dc, c->def.background);
+        SetTextColor(dc, ShownColour(c->colour, ColourRole::Text));
+        SetBkColor(dc, ShownColour(c->def.background, ColourRole::Field));
         return reinterpret_cast<LRESULT>(editBrush_.get());
     }
     return Chain(msg, wp, lp);

@@ -56,6 +56,15 @@ const std::string& TextFace();
 // Where a form's window stands.
 enum class WindowState { Normal, Minimized, Maximized };
 
+// How the colours a form's table names are shown in the program's look: the
+// program maps them; until it does, they are shown as given.
+enum class ColourRole { Text, Field };
+using ColourMap = COLORREF (*)(COLORREF colour, ColourRole role);
+void SetColourMap(ColourMap map);
+COLORREF ShownColour(COLORREF colour, ColourRole role);
+// Every form of the calling thread recoloured (Form::Recolour).
+void RecolourForms();
+
 class Form {
   public:
     explicit Form(FormSpec def);
@@ -168,8 +177,15 @@ class Form {
     // WM_DISPLAYCHANGE): the scale, and with it the tray icon's side, may
     // have too.
     virtual void OnDisplayChanged() {}
+    // The app theme ("ImmersiveColorSet"), high contrast or the system's
+    // colours changed: the look the program shows may have to follow.
+    virtual void OnLookMayChange() {}
 
     const FormSpec& Definition() const { return spec_; }
+
+  public:
+    // Takes the colours in use again (ShownColour) and repaints every control.
+    void Recolour();
 
   private:
     // WM_DPICHANGED: the suggested rectangle, every control at the new DPI.
@@ -179,7 +195,9 @@ class Form {
   private:
     friend class Timer;
     friend int Run(Form& startup);
+    friend void RecolourForms();
     static Form* FromWindow(HWND hwnd);
+    static BOOL CALLBACK RecolourOne(HWND hwnd, LPARAM);
     static Form* startupForm;
 
     detail::ControlSlot& SlotFor(const std::string& name, bool (*takes)(Kind));

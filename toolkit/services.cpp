@@ -437,6 +437,20 @@ bool Services::RegistryValueExists(RegistryRoot root, const std::string& path) {
                                  nullptr) == ERROR_SUCCESS;
 }
 
+std::optional<DWORD> Services::RegistryReadNumber(RegistryRoot root, const std::string& path) {
+    std::string key, value;
+    HKEY base = RootKey(root);
+    if (!base || !SplitValuePath(path, key, value)) return std::nullopt;
+    const win::RegKey k = win::OpenRegKey(base, win::WideText(key), KEY_QUERY_VALUE);
+    DWORD type = 0, number = 0, size = sizeof number;
+    if (!k ||
+        RegQueryValueExW(k.get(), win::WideText(value), nullptr, &type,
+                         reinterpret_cast<BYTE*>(&number), &size) != ERROR_SUCCESS ||
+        type != REG_DWORD || size != sizeof number)
+        return std::nullopt;
+    return number;
+}
+
 bool Services::RegistryWrite(RegistryRoot root, const std::string& path, const std::string& value) {
     std::string key, name;
     HKEY base = RootKey(root);

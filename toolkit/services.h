@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,8 @@ class Services {
     virtual bool RegistryWrite(RegistryRoot root, const std::string& path,
                                const std::string& value);
     virtual bool RegistryDelete(RegistryRoot root, const std::string& path);
+    // A REG_DWORD value; nullopt when missing or of another type.
+    virtual std::optional<DWORD> RegistryReadNumber(RegistryRoot root, const std::string& path);
 
     // Shortcuts: a name without a dot gets ".lnk"; a bare name (no folder)
     // lives on the user's desktop. Target is empty text when none is found.
