@@ -18,6 +18,7 @@
 #include "gfx/session.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/test_support.h"
+#include "win/dib.h"
 #include "win/dpi.h"
 #include "win/gdi_count.h"
 
@@ -257,13 +258,7 @@ TEST_F(Chart, ASecondThatChangesNoPixelDrawsNothing) {
 
 // The whole picture, row by row, top first.
 std::vector<uint32_t> PixelsOf(HDC dc, int w, int h) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = win::TopDownInfo32(w, h);
     std::vector<uint32_t> pixels(size_t(w) * size_t(h));
     GetDIBits(dc, static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP)), 0, UINT(h), pixels.data(),
               &info, DIB_RGB_COLORS);

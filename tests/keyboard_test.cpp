@@ -58,35 +58,6 @@ void Type(std::initializer_list<WORD> chord) {
 
 // --- What the screen shows. ---
 
-// The pixels of `control`'s rectangle as its window shows them, once every
-// paint waiting has been done.
-std::vector<std::uint32_t> Shown(HWND control) {
-    HWND root = GetAncestor(control, GA_ROOT);
-    RedrawWindow(root, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    RECT r{};
-    GetWindowRect(control, &r);
-    POINT at{r.left, r.top};
-    ScreenToClient(root, &at);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    std::vector<std::uint32_t> pixels(size_t(w) * size_t(h));
-    const win::WindowDc screen(root);
-    const win::Dc mem(CreateCompatibleDC(screen.get()));
-    const win::Bitmap copy(CreateCompatibleBitmap(screen.get(), w, h));
-    {
-        const win::SelectedObject keep(mem.get(), copy.get());
-        BitBlt(mem.get(), 0, 0, w, h, screen.get(), at.x, at.y, SRCCOPY);
-    }
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    GetDIBits(mem.get(), copy.get(), 0, UINT(h), pixels.data(), &bi, DIB_RGB_COLORS);
-    return pixels;
-}
-
 bool IsEdit(HWND control) {
     char cls[32] = {};
     GetClassNameA(control, cls, sizeof cls);
@@ -275,7 +246,7 @@ struct Round {
 // stops and once more.
 Round TabRound(HWND form, const std::vector<HWND>& stops) {
     Round round;
-    for (HWND s : stops) round.unfocused.push_back(Shown(s));
+    for (HWND s : stops) round.unfocused.push_back(testing_support::ShownPixels(s));
     round.focused.resize(stops.size());
     round.caret.resize(stops.size());
     for (size_t step = 0; step <= stops.size(); ++step) {
@@ -284,13 +255,13 @@ Round TabRound(HWND form, const std::vector<HWND>& stops) {
         round.visited.push_back(now);
         for (size_t i = 0; i < stops.size(); ++i) {
             if (stops[i] == now && step < stops.size()) {
-                round.focused[i] = Shown(stops[i]);
+                round.focused[i] = testing_support::ShownPixels(stops[i]);
                 round.caret[i] = CaretWindow() == now;
             }
         }
     }
     SetFocus(form);
-    for (HWND s : stops) round.left.push_back(Shown(s));
+    for (HWND s : stops) round.left.push_back(testing_support::ShownPixels(s));
     return round;
 }
 

@@ -13,5 +13,7 @@ namespace win {
 // `bits`; empty (and `bits` null) when a side is not positive or the system
 // refuses.
 Bitmap MakeDib32(int width, int height, std::uint32_t*& bits) noexcept;
+// The header of such a bitmap, for making or reading one.
+BITMAPINFO TopDownInfo32(int width, int height) noexcept;
 
 }  // namespace win

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <functional>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -32,6 +34,9 @@ bool PumpPast(std::chrono::milliseconds delay);
 
 // Saves what the screen shows of `hwnd` (the whole screen for nullptr) as PNG.
 bool SaveScreenshot(HWND hwnd, const std::string& fileName);
+// The pixels (0x00RRGGBB, top row first) of `control`'s rectangle as its
+// window shows them, once every paint waiting has been done.
+std::vector<std::uint32_t> ShownPixels(HWND control);
 
 // Starts the program at `exe` (a Windows path) and waits for its main window
 // to be shown; null when it did not start or show in time. `process` gets the
