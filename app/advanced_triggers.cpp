@@ -29,6 +29,9 @@ tk::ControlSpec Number(const std::string& name, int x, int y, int w) {
 tk::ControlSpec LabelSpec(const std::string& name, int x, int y, int w, const std::string& text) {
     tk::ControlSpec c{name, tk::Kind::Label, x, y, w, 20, text};
     c.colour = 0x000000;
+    // The column stands on the deepest blue of the picture.
+    c.plate = kLabelPlate;
+    c.plateAlpha = kLabelPlateAlpha;
     return c;
 }
 

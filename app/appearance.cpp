@@ -94,10 +94,14 @@ bool UseAppearance(Appearance appearance) {
 
 COLORREF ShownInAppearance(COLORREF colour, tk::ColourRole role) {
     const bool field = role == tk::ColourRole::Field;
+    const bool plate = role == tk::ColourRole::Plate;
     switch (g_current) {
         case Appearance::Dark:
+            if (plate) return RelativeLuminance(colour) > 0.5 ? kDarkField : colour;
             return field ? kDarkField : DarkInk(colour);
         case Appearance::HighContrast:
+            // The skin steps aside: the system's flat colours need no wash.
+            if (plate) return CLR_NONE;
             return GetSysColor(field ? COLOR_WINDOW : COLOR_WINDOWTEXT);
         case Appearance::Light:
             break;

@@ -35,6 +35,13 @@ Appearance ResolveAppearance(AppearanceChoice choice, bool systemDark, bool high
 Appearance CurrentAppearance();
 bool UseAppearance(Appearance appearance);
 
+// Washes under labels that stand on a busy part of a picture: a light one
+// under dark ink, and a dark one under the main window's status line.
+inline constexpr COLORREF kLabelPlate = 0xFFFFFF;
+inline constexpr BYTE kLabelPlateAlpha = 110;
+inline constexpr COLORREF kStatusPlate = RGB(0x0E, 0x2A, 0x4A);
+inline constexpr BYTE kStatusPlateAlpha = 210;
+
 // A colour of a form's table as shown in the look in use: light as given;
 // dark with light ink and dark fields, coloured ink lightened until it reads
 // on the dark; high contrast in the system's window text and window colours.

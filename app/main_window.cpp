@@ -4,6 +4,7 @@
 
 #include "app/advanced_settings.h"
 #include "app/history_window.h"
+#include "app/appearance.h"
 #include "app/language.h"
 #include "app/memory.h"
 #include "app/release_engine.h"
@@ -21,8 +22,9 @@ using namespace main_names;
 constexpr char kMainFace[] = "微软雅黑";
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kBlack = 0x000000;
-constexpr COLORREF kViolet = 0xFF0090;
-constexpr COLORREF kRed = 0x0000FF;
+// Light enough to read on the status line's dark wash.
+constexpr COLORREF kViolet = RGB(0xC8, 0xA0, 0xFF);
+constexpr COLORREF kRed = RGB(0xFF, 0x90, 0x90);
 
 // The window's texts, and its tray menu's.
 constexpr Text kReleasing{L"正在释放内存...", L"Releasing memory..."};
@@ -98,11 +100,18 @@ tk::FormSpec MainWindowForm() {
     // The English caption just fits at 96 DPI: larger, it takes the gap
     // before the figure.
     if (english) availCaption.roomAbove96 = {0, 0, 8, 0};
+    tk::ControlSpec status = Label(kStatus, 51, 32, 392, 32, Say(kReading), kWhite, Align::Centre);
+    status.plate = kStatusPlate;
+    status.plateAlpha = kStatusPlateAlpha;
+    // Bold: the thin strokes of a light face over the bar blur into it.
+    tk::ControlSpec percent =
+        Label(kPercent, (barLeft + 456) / 2 - 45, 72, 56, 24, "0 %", kBlack, Align::Centre, 16);
+    percent.font.weight = FW_BOLD;
     f.controls = {
-        Label(kStatus, 51, 32, 392, 32, Say(kReading), kWhite, Align::Centre),
+        status,
         Label(kLoadCaption, 40, 72, barLeft - 32, 24, Say(kLoadCaptionText), kBlack, Align::Left),
         tk::ControlSpec{kBar, tk::Kind::Progress, barLeft, 72, 456 - barLeft, 24, ""},
-        Label(kPercent, (barLeft + 456) / 2 - 45, 72, 56, 24, "0 %", kBlack, Align::Centre, 16),
+        percent,
         availCaption,
         Label(kAvail, availLeft, 112, 136, 32, "", kBlack, Align::Left),
         Label(kTotalCaption, 264, 112, 56, 32, Say(kTotalCaptionText), kBlack, Align::Left),

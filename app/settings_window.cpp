@@ -65,6 +65,8 @@ tk::FormSpec SettingsWindowForm() {
     tk::ControlSpec label{kIntervalLabel,    tk::Kind::Label, 96, 64, english ? 200 : 168, 32,
                           Say(kIntervalText)};
     label.colour = 0x000000;
+    label.plate = kLabelPlate;
+    label.plateAlpha = kLabelPlateAlpha;
     tk::ControlSpec interval{kInterval, tk::Kind::Edit, english ? 136 : 128, 64, 48, 24, "60"};
     interval.font = {"微软雅黑", 16};
     interval.colour = 0x000000;

@@ -47,8 +47,8 @@ struct Reading {
 };
 
 // Behind the text is the colour most of its rectangle shows (the median by
-// luminance); the ink is what stands out most from it, the third pixel in
-// that order so that one stray pixel does not decide.
+// luminance); the ink is the pixel that stands out most from it (small
+// glyphs' stems are smoothed, so a lesser pixel would be a blend).
 Reading Read(const std::vector<std::uint32_t>& pixels, int width, const RECT& area) {
     std::vector<COLORREF> colours;
     for (int y = area.top; y < area.bottom; ++y)
@@ -63,7 +63,7 @@ Reading Read(const std::vector<std::uint32_t>& pixels, int width, const RECT& ar
     std::sort(colours.begin(), colours.end(), [&r](COLORREF a, COLORREF b) {
         return app::ContrastRatio(a, r.back) > app::ContrastRatio(b, r.back);
     });
-    r.ink = colours[2];
+    r.ink = colours.front();
     r.ratio = app::ContrastRatio(r.ink, r.back);
     return r;
 }
@@ -92,7 +92,9 @@ std::optional<RECT> TextArea(HWND control, int dpi) {
                       : cls == WC_HEADERW ? Header_GetItemCount(control) > 0
                                           : false;
     if (!rows && GetWindowTextLengthW(control) == 0) return std::nullopt;
-    if (cls == PROGRESS_CLASSW || cls == TRACKBAR_CLASSW) return std::nullopt;
+    // A picture button's text is its name for screen readers, not shown.
+    if (cls == PROGRESS_CLASSW || cls == TRACKBAR_CLASSW || cls == L"VantorelPictureButton")
+        return std::nullopt;
     RECT r{};
     GetWindowRect(control, &r);
     RECT area{0, 0, r.right - r.left, r.bottom - r.top};
@@ -149,6 +151,10 @@ std::string Hex(COLORREF c) {
 void ExpectReadable(HWND window, const std::string& what) {
     const WindowReadings readings = ReadWindow(window);
     ASSERT_FALSE(readings.texts.empty()) << what;
+    std::string shot = "contrast " + what + ".png";
+    std::replace_if(
+        shot.begin(), shot.end(), [](char c) { return c == ' ' || c == ','; }, '_');
+    testing_support::SaveScreenshot(window, shot);
     const Reading* low = readings.Lowest();
     std::printf("[ contrast ] %-28s lowest %5.2f : 1  %s (ink %s on %s)\n", what.c_str(),
                 low->ratio, low->name.c_str(), Hex(low->ink).c_str(), Hex(low->back).c_str());

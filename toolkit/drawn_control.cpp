@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/form.h"
 #include "toolkit/guarded.h"
+#include "win/dib.h"
 #include "win/dpi.h"
 #include "win/handles.h"
 #include "win/see_through.h"
@@ -59,7 +61,9 @@ DrawnControl::DrawnControl(const ControlSpec& def, std::function<void()> clicked
       largerPictures_(def.largerPictures),
       drawnSize_{picture_.width, picture_.height},
       clicked_(std::move(clicked)),
-      colour_(def.colour) {}
+      colour_(def.colour),
+      plate_(def.plate),
+      plateAlpha_(def.plateAlpha) {}
 
 void DrawnControl::SetDpi(int dpi) {
     if (!IsPictureButton()) return;
@@ -143,11 +147,24 @@ bool DrawnControl::DrawOverKept() {
     return true;
 }
 
+void DrawnControl::PaintPlate(HDC dc, const RECT& r) const {
+    const COLORREF plate = ShownColour(plate_, ColourRole::Plate);
+    if (plate == CLR_NONE || plateAlpha_ == 0) return;
+    std::uint32_t* bits = nullptr;
+    const win::MemoryBitmapDc one(dc, win::MakeDib32(1, 1, bits));
+    if (!one || !bits) return;
+    *bits = (std::uint32_t(GetRValue(plate)) << 16) | (std::uint32_t(GetGValue(plate)) << 8) |
+            GetBValue(plate);
+    const BLENDFUNCTION bf{AC_SRC_OVER, 0, plateAlpha_, 0};
+    AlphaBlend(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, one.get(), 0, 0, 1, 1, bf);
+}
+
 void DrawnControl::PaintText(HDC dc) const {
     wchar_t text[1024] = {};
     GetWindowTextW(hwnd_, text, int(std::size(text)));
     RECT r;
     GetClientRect(hwnd_, &r);
+    PaintPlate(dc, r);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ShownColour(colour_, ColourRole::Text));
     const win::SelectedObject keep(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));

@@ -44,6 +44,7 @@ class DrawnControl {
     // `whole`: the label's whole client area was to be painted.
     void Paint(const win::PaintDc& paint, bool whole);
     void PaintText(HDC dc) const;
+    void PaintPlate(HDC dc, const RECT& r) const;
     // A label keeps what lies beneath it from its last paint over a fresh
     // background, and draws a new text over that copy by itself: the
     // form's skin beneath is not painted again each second.
@@ -69,6 +70,8 @@ class DrawnControl {
     HWND hwnd_ = nullptr;
     HFONT font_ = nullptr;
     COLORREF colour_;
+    COLORREF plate_;
+    BYTE plateAlpha_;
     bool pressed_ = false;
     // A layer of the window's, gone with it and whenever it may be stale.
     win::MemoryBitmapDc beneath_;

@@ -58,7 +58,7 @@ enum class WindowState { Normal, Minimized, Maximized };
 
 // How the colours a form's table names are shown in the program's look: the
 // program maps them; until it does, they are shown as given.
-enum class ColourRole { Text, Field };
+enum class ColourRole { Text, Field, Plate };
 using ColourMap = COLORREF (*)(COLORREF colour, ColourRole role);
 void SetColourMap(ColourMap map);
 COLORREF ShownColour(COLORREF colour, ColourRole role);

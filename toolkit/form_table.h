@@ -47,6 +47,10 @@ struct ControlSpec {
     // hinted at larger sizes run wider than the scale, and a text that just
     // fits at 96 DPI would be cut there. Nothing moves at 96.
     RECT roomAbove96{};
+    // label: a wash of this colour under the text, where the picture behind
+    // it is too busy to read on (CLR_NONE: none); 0..255.
+    COLORREF plate = CLR_NONE;
+    BYTE plateAlpha = 0;
 };
 
 struct MenuItemSpec {
