@@ -166,12 +166,14 @@ SettingsWindow::SettingsWindow(MainWindow& main, std::string configPath)
     auto_.OnClick([this] { interval_.SetDisabled(!auto_.Checked()); });
     startup_.OnClick([this] {
         if (startup_.Checked())
-            main_.ShowBalloon(tk::MousePosition(), Say(kStartupTip), tk::BalloonHide::Automatic);
+            main_.ShowBalloon(tk::BalloonPointFor(startup_.Window()), Say(kStartupTip),
+                              tk::BalloonHide::Automatic);
     });
     save_.OnClick([this] { SaveSettings(); });
     advanced_.OnClick([this] { OpenAdvanced(); });
     interval_.OnFocus([this] {
-        main_.ShowBalloon(tk::MousePosition(), Say(kIntervalTip), tk::BalloonHide::Automatic);
+        main_.ShowBalloon(tk::BalloonPointFor(interval_.Window()), Say(kIntervalTip),
+                          tk::BalloonHide::Automatic);
     });
 }
 

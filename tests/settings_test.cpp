@@ -929,7 +929,7 @@ TEST_F(SettingsTest, TheAutoBoxEnablesTheInterval) {
     EXPECT_EQ(AutoPeriod(), 0) << "clicking applies nothing";
 }
 
-TEST_F(SettingsTest, BalloonsAtTheMouseOnTheMainWindow) {
+TEST_F(SettingsTest, BalloonsAtTheMouseOrTheBoxOnTheMainWindow) {
     const char kStartupTip[] = "开启开机启动会对系统的开机时间造成微小的增加,请酌情开启!";
     const char kIntervalTip[] = "推荐10秒以上,过高的释放频率会加重系统负担!";
     app::SettingsWindow w(main, NewConfig());
@@ -954,13 +954,24 @@ TEST_F(SettingsTest, BalloonsAtTheMouseOnTheMainWindow) {
         EXPECT_TRUE(main.BalloonVisible());
         EXPECT_EQ(BalloonText(main.Hwnd()), s.text);
     }
-    // The stem points at the mouse.
-    const POINT mouse = tk::MousePosition();
-    RECT r;
-    GetWindowRect(BalloonOf(main.Hwnd()), &r);
-    InflateRect(&r, 40, 40);
-    EXPECT_TRUE(PtInRect(&r, mouse))
-        << r.left << "," << r.top << " for " << mouse.x << "," << mouse.y;
+    // The stem points at the mouse when the mouse is on the box (a click),
+    // at the box when the focus came another way (the keyboard).
+    RECT box{};
+    GetWindowRect(w.Control(kInterval), &box);
+    const POINT onBox{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    const POINT away{box.right + 200, box.bottom + 150};
+    for (const auto& [where, points] :
+         {std::pair{onBox, onBox}, std::pair{away, POINT{onBox.x, box.bottom}}}) {
+        SetCursorPos(where.x, where.y);
+        SetFocus(w.Control(kStartup));
+        SetFocus(w.Control(kInterval));
+        ASSERT_TRUE(main.BalloonVisible());
+        RECT r;
+        GetWindowRect(BalloonOf(main.Hwnd()), &r);
+        InflateRect(&r, 40, 40);
+        EXPECT_TRUE(PtInRect(&r, points))
+            << r.left << "," << r.top << " for " << points.x << "," << points.y;
+    }
     testing_support::SaveScreenshot(nullptr, "settings_window_balloon.png");
     EXPECT_TRUE(PumpUntil([&] { return !main.BalloonVisible(); }, 8s)) << "it hides by itself";
 }

@@ -636,4 +636,11 @@ POINT MousePosition() {
     return pt;
 }
 
+POINT BalloonPointFor(HWND control) {
+    const POINT mouse = MousePosition();
+    RECT r{};
+    if (!control || !GetWindowRect(control, &r) || PtInRect(&r, mouse)) return mouse;
+    return {(r.left + r.right) / 2, r.bottom};
+}
+
 }  // namespace tk

@@ -246,5 +246,9 @@ class Form {
 };
 
 POINT MousePosition();
+// Where a balloon about `control` points: the mouse when it is over the
+// control (a click), else the middle of the control's lower edge (reached
+// from the keyboard).
+POINT BalloonPointFor(HWND control);
 
 }  // namespace tk

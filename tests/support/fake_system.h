@@ -2,6 +2,8 @@
 // A tk::Services double that records the shell-facing calls instead of making
 // them: shortcuts, web pages and notification-area icons. Installed for the
 // lifetime of the object.
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -75,6 +77,25 @@ class FakeSystem : public tk::Services {
     bool RunElevated(const std::string& file, const std::string& parameters) override {
         elevatedStarts.emplace_back(file, parameters);
         return !refuseElevation;
+    }
+
+    // Registry numbers by value path, served instead of the registry's once
+    // `fakeNumbers` is on (a path not in the map is missing).
+    bool fakeNumbers = false;
+    std::map<std::string, DWORD> numbers;
+    std::optional<DWORD> RegistryReadNumber(tk::RegistryRoot root,
+                                            const std::string& path) override {
+        if (!fakeNumbers) return tk::Services::RegistryReadNumber(root, path);
+        const auto found = numbers.find(path);
+        return found == numbers.end() ? std::nullopt : std::optional<DWORD>(found->second);
+    }
+    // Config.ini values by (section, key), served instead of the file's
+    // when present.
+    std::map<std::pair<std::string, std::string>, std::string> iniValues;
+    std::string IniRead(const std::string& file, const std::string& section,
+                        const std::string& key) override {
+        const auto found = iniValues.find({section, key});
+        return found == iniValues.end() ? tk::Services::IniRead(file, section, key) : found->second;
     }
 
   private:
