@@ -286,6 +286,49 @@ TEST_F(Looks, TheCaptionTitleAndButtonsFollowTheLook) {
     }
 }
 
+TEST_F(Looks, TheMessageBoxTitleAndCloseButtonFollowTheLook) {
+    const RECT title{25, 2, 80, 26};
+    const int closeLeft = kDialogWidth - 36;
+    for (Look look : {Look::Dark, Look::HighContrast}) {
+        SCOPED_TRACE(int(look));
+        Switch(look);
+        const skin::LookColours& colours = skin::CurrentLook();
+        HDC buffer = Dialog().BackgroundDC.get();
+        const std::uint32_t band = Pixels(buffer, RECT{200, 13, 201, 14})[0];
+        EXPECT_GE(Contrast(InkOf(Pixels(buffer, title), band), band), 4.5) << "the title";
+        RECT box{};
+        GetWindowRect(dialog, &box);
+        SendMessageA(dialog, WM_NCMOUSEMOVE, HTCLOSE, MAKELPARAM(box.right - 20, box.top + 10));
+        const std::vector<std::uint32_t> lit =
+            Pixels(buffer, RECT{closeLeft, 0, kDialogWidth - 4, 22});
+        if (look == Look::HighContrast) {
+            EXPECT_GT(CountOf(lit, {PixelOf(colours.highlight)}), 100) << "lit in the highlight";
+            EXPECT_GT(CountOf(lit, {PixelOf(colours.highlightInk)}), 5) << "its glyph";
+        } else {
+            EXPECT_GT(
+                std::count_if(lit.begin(), lit.end(),
+                              [](std::uint32_t p) { return (p >> 16 & 0xFF) > (p & 0xFF) + 60; }),
+                20)
+                << "the accent's red kept";
+        }
+        SendMessageA(dialog, WM_NCMOUSELEAVE, 0, 0);
+    }
+}
+
+TEST_F(Looks, ABackgroundSetInTheDarkLookShowsItsTwinAndItsLightPictureBackInTheLightOne) {
+    Switch(Look::Dark);
+    const skin::Bytes light = Striped(0xFFC0A060, 0xFFB09050);
+    const skin::Bytes dark = Striped(0xFF302010, 0xFF382818);
+    Engine().SetBackground({.bytes = light, .dark = skin::DarkPicture{.bytes = dark}});
+    PaintNow(frame);
+    const RECT client = skin_testing::ClientRect(frame);
+    EXPECT_GT(CountOf(Pixels(Frame().BackgroundDC.get(), client), {0x302010}), 1000);
+    Switch(Look::Light);
+    const auto shown = Pixels(Frame().BackgroundDC.get(), client);
+    EXPECT_GT(CountOf(shown, {0xC0A060}), 1000) << "the new light picture";
+    EXPECT_EQ(CountOf(shown, {0x302010, Rgb(kLightPicture)}), 0) << "neither the twin nor the old";
+}
+
 TEST_F(Looks, AWindowSkinnedAfterAChangeComesUpInTheNewLook) {
     // The settings window's kind: a picture of its own, with a dark twin.
     skin::SkinWindowOptions own = Options();
