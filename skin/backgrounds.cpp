@@ -153,10 +153,10 @@ std::shared_ptr<const PreparedPicture> PreparedLarger(const LargerPicture& p, Ba
     });
 }
 
-bool SkinnedFrame::SetOwnBackground(std::span<const unsigned char> bytes, BackgroundLayout mode,
-                                    const std::vector<LargerPicture>& larger) {
+std::shared_ptr<const PreparedPicture> PreparedBackground(std::span<const unsigned char> bytes,
+                                                          BackgroundLayout mode) {
     // Kept: windows skinned again with the same picture share it.
-    const auto prepared = PreparedFor(bytes, int(mode), [&] {
+    return PreparedFor(bytes, int(mode), [&] {
         PreparedPicture p;
         gfx::GfxImage decoded;
         if (bytes.empty() || !decoded.LoadFromBytes(bytes)) return p;
@@ -164,6 +164,11 @@ bool SkinnedFrame::SetOwnBackground(std::span<const unsigned char> bytes, Backgr
         if (p.colour) p.bytes = PrepareBackground(bytes, &decoded, mode, *p.colour, false);
         return p;
     });
+}
+
+bool SkinnedFrame::SetOwnBackground(std::span<const unsigned char> bytes, BackgroundLayout mode,
+                                    const std::vector<LargerPicture>& larger) {
+    const auto prepared = PreparedBackground(bytes, mode);
     if (!prepared->colour || !prepared->bytes) return false;
     OwnBackgroundMode = mode;
     OwnBaseColour = *prepared->colour;
@@ -173,16 +178,14 @@ bool SkinnedFrame::SetOwnBackground(std::span<const unsigned char> bytes, Backgr
     return true;
 }
 
-void SkinEngine::SetBackground(const BackgroundOptions& o) {
-    SkinGlobals& g = Globals();
-    ControlSkinSettings& s = ControlSettings();
+bool SkinEngine::UpdateBackground(const BackgroundOptions& o, BackgroundState& st) {
     const bool accentFromBase = o.accentFromBase;
-    if (!accentFromBase) s.AccentColour = o.accent.value_or(kDefaultAccent);
+    if (!accentFromBase) st.accent = o.accent.value_or(kDefaultAccent);
     const std::span<const unsigned char> bytes = o.bytes;
     const std::optional<COLORREF> baseColour = o.baseColour;
 
     const bool hasFile = !o.fileName.empty();
-    if (bytes.empty() && !baseColour && !hasFile) return;
+    if (bytes.empty() && !baseColour && !hasFile) return false;
 
     if (hasFile || !bytes.empty()) {
         Bytes fromFile;
@@ -206,19 +209,91 @@ void SkinEngine::SetBackground(const BackgroundOptions& o) {
         std::optional<Bytes> prepared;
         if (colour) prepared = PrepareBackground(picture, decoded, newMode, *colour, hasFile);
         // A picture that cannot be used changes nothing but the accent.
-        if (!prepared) return;
-        g.BaseColour = *colour;
-        if (accentFromBase) s.AccentColour = g.BaseColour;
-        g.BackgroundMode = newMode;
-        g.BackgroundImage = std::move(*prepared);
-        g.LargerBackgrounds = hasFile ? std::vector<LargerPicture>{} : o.larger;
+        if (!prepared) return false;
+        st.base = *colour;
+        if (accentFromBase) st.accent = st.base;
+        st.mode = newMode;
+        st.image = std::move(*prepared);
+        st.larger = hasFile ? std::vector<LargerPicture>{} : o.larger;
     } else {
-        g.BackgroundImage.clear();
-        g.LargerBackgrounds.clear();
-        g.BaseColour = *baseColour;
-        if (accentFromBase) s.AccentColour = g.BaseColour;
+        st.image.clear();
+        st.larger.clear();
+        st.base = *baseColour;
+        if (accentFromBase) st.accent = st.base;
     }
-    RepaintVisibleWindows();
+    return true;
+}
+
+void SkinEngine::SetBackground(const BackgroundOptions& o) {
+    darkBackground_.reset();
+    if (o.dark)
+        darkBackground_ = DarkTwin{Bytes(o.dark->bytes.begin(), o.dark->bytes.end()),
+                                   o.dark->larger, o.dark->accent};
+    const bool light = CurrentLook().look == Look::Light;
+    BackgroundState state = light ? ShownBackground() : lightBackground_;
+    const bool changed = UpdateBackground(o, state);
+    if (light) {
+        ShowBackground(state);
+    } else {
+        lightBackground_ = std::move(state);
+        ShowBackground(BackgroundForLook());
+    }
+    if (changed) RepaintVisibleWindows();
+}
+
+SkinEngine::BackgroundState SkinEngine::ShownBackground() {
+    const SkinGlobals& g = Globals();
+    return {g.BackgroundImage, g.LargerBackgrounds, g.BackgroundMode, g.BaseColour,
+            ControlSettings().AccentColour};
+}
+
+void SkinEngine::ShowBackground(const BackgroundState& st) {
+    SkinGlobals& g = Globals();
+    g.BackgroundImage = st.image;
+    g.LargerBackgrounds = st.larger;
+    g.BackgroundMode = st.mode;
+    g.BaseColour = st.base;
+    ControlSettings().AccentColour = st.accent;
+}
+
+SkinEngine::BackgroundState SkinEngine::BackgroundForLook() const {
+    const LookColours& look = CurrentLook();
+    BackgroundState st = lightBackground_;
+    if (look.look == Look::Light) return st;
+    if (!look.pictures) {
+        st.image.clear();
+        st.larger.clear();
+        st.base = look.window;
+        st.accent = look.highlight;
+        return st;
+    }
+    const DarkTwin* twin = darkBackground_ ? &*darkBackground_ : nullptr;
+    if (twin && twin->accent) st.accent = *twin->accent;
+    const auto prepared =
+        twin && !twin->bytes.empty() ? PreparedBackground(twin->bytes, st.mode) : nullptr;
+    if (prepared && prepared->colour && prepared->bytes) {
+        st.image = *prepared->bytes;
+        st.base = *prepared->colour;
+        st.larger = twin->larger;
+    } else if (st.image.empty()) {
+        // A flat light colour under light ink would hide it.
+        st.base = look.window;
+    }
+    return st;
+}
+
+void SkinnedFrame::ShowOwnBackgroundForLook() {
+    const LookColours& look = CurrentLook();
+    // On the common background: that one follows the look.
+    if (OwnLightPicture.empty()) return;
+    if (!look.pictures) {
+        OwnBackgroundImage.clear();
+        OwnLargerBackgrounds.clear();
+        return;
+    }
+    const bool dark = look.look == Look::Dark && !OwnDarkPicture.empty();
+    if (dark && SetOwnBackground(OwnDarkPicture, OwnBackgroundMode, OwnDarkLarger)) return;
+    SetOwnBackground(OwnLightPicture, OwnBackgroundMode, OwnLightLarger);
 }
 
 void SkinEngine::RepaintVisibleWindows() {
@@ -248,6 +323,12 @@ int SkinEngine::SetWindowBackground(HWND hwnd, std::span<const unsigned char> by
     if (!r || bytes.empty()) return 0;
     const BackgroundLayout layout = mode.value_or(r->OwnBackgroundMode);
     if (!r->SetOwnBackground(bytes, layout)) return 0;
+    // A new picture comes without a dark twin.
+    r->OwnLightPicture.assign(bytes.begin(), bytes.end());
+    r->OwnLightLarger.clear();
+    r->OwnDarkPicture.clear();
+    r->OwnDarkLarger.clear();
+    if (CurrentLook().look != Look::Light) r->ShowOwnBackgroundForLook();
     r->Dirty = true;
     InvalidateRect(hwnd, nullptr, FALSE);
     return 1;

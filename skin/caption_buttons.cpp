@@ -11,7 +11,9 @@
 #include "skin/colours.h"
 #include "skin/controls/primitives.h"
 #include "skin/frame_pixels.h"
+#include "skin/look.h"
 #include "skin/picture_cache.h"
+#include "skin/plain_glyph.h"
 #include "skin/skin_engine.h"
 #include "skin/skinned_frame.h"
 
@@ -51,10 +53,20 @@ void FillPressed(gfx::GfxGraphics& g, bool close, int x, int y, int w, int h, fl
         AddCloseShape(path, float(x), float(y), float(w), float(h), corner);
     else
         path.AddRectangle(float(x), float(y), float(w), float(h));
+    const LookColours& look = CurrentLook();
     if (close)
-        FillVertical(g, path, float(x), float(y), float(h), ToArgb(kRed, 255), ToArgb(kWhite, 30));
+        FillVertical(g, path, float(x), float(y), float(h), ToArgb(kRed, 255),
+                     ToArgb(look.light, 30));
     else
-        FillVertical(g, path, float(x), float(y), float(h), ToArgb(kBlack, 80), ToArgb(kWhite, 5));
+        FillVertical(g, path, float(x), float(y), float(h), ToArgb(look.shade, 80),
+                     ToArgb(look.light, 5));
+}
+
+// High contrast's hot or pressed button: the system's highlight, flat.
+void FillHighlight(gfx::GfxGraphics& g, int x, int y, int w, int h) {
+    gfx::GfxSolidBrush brush;
+    if (brush.CreateSolidFill(ToArgb(CurrentLook().highlight, 255)))
+        g.FillRectangle(brush, float(x), float(y), float(w), float(h));
 }
 
 // The skin's own picture of a standard button, drawn for `dpi`.
@@ -367,11 +379,17 @@ void SkinnedFrame::PaintCaptionButton(int i, gfx::GfxGraphics& g, bool noCopy, b
     const Bytes& bytes = ShownPicture(*button);
     const std::shared_ptr<gfx::GfxImage> picture = DecodedPicture(bytes);
 
+    const LookColours& look = CurrentLook();
     if (pressed) {
         g.CreateFromHDC(BackgroundDC.get());
         RestoreCaptionArea(RECT{x, y, x + w, y + h});
-        FillPressed(g, close, x, y, w, h, float(Px(kCloseCorner)));
-        if (picture) g.DrawImageRect(*picture, float(x), float(y), float(w - one), float(h));
+        if (!look.gradients) {
+            FillHighlight(g, x, y, w, h);
+            DrawPlainGlyph(g, bytes, x, y, w - one, h, look.highlightInk);
+        } else {
+            FillPressed(g, close, x, y, w, h, float(Px(kCloseCorner)));
+            if (picture) g.DrawImageRect(*picture, float(x), float(y), float(w - one), float(h));
+        }
         g.DeleteGraphics();
         // The pressed look reaches the screen whatever noCopy says.
         CopyToScreen(RECT{x, y, x + w, y + h}, false);
@@ -383,13 +401,19 @@ void SkinnedFrame::PaintCaptionButton(int i, gfx::GfxGraphics& g, bool noCopy, b
         g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
     }
     PaintButtonHighlight(g, i, alpha.value_or(0));
-    gfx::GfxPath sheen;
-    sheen.Create();
-    sheen.AddRectangle(float(x - one), float(y), float(w + one), float(h - one));
-    FillVertical(g, sheen, float(x), float(y), float(h), ToArgb(kWhite, 50), ToArgb(kBlack, 0));
-    if (const auto sized = PictureAt(bytes, w, h))
-        g.DrawImageRect(*sized, float(x), float(y), float(w), float(h));
-    PaintButtonSeparators(i, g);
+    if (!look.gradients) {
+        // A plain glyph over the flat caption: no sheen, no separators.
+        DrawPlainGlyph(g, bytes, x, y, w, h, alpha.value_or(0) > 0 ? look.highlightInk : look.ink);
+    } else {
+        gfx::GfxPath sheen;
+        sheen.Create();
+        sheen.AddRectangle(float(x - one), float(y), float(w + one), float(h - one));
+        FillVertical(g, sheen, float(x), float(y), float(h), ToArgb(look.light, 50),
+                     ToArgb(look.shade, 0));
+        if (const auto sized = PictureAt(bytes, w, h))
+            g.DrawImageRect(*sized, float(x), float(y), float(w), float(h));
+        PaintButtonSeparators(i, g);
+    }
     if (!noCopy) {
         g.DeleteGraphics();
         CopyToScreen(RECT{x, y, x + w, y + h}, false);
@@ -412,15 +436,20 @@ void SkinnedFrame::PaintButtonHighlight(gfx::GfxGraphics& g, int i, int a) {
     AddTabOutline(tab, x, y, w, h, one);
     // Unlit, the highlight is see-through from top to bottom: nothing to draw.
     if (a <= 0) return;
-    FillVertical(g, tab, fx, fy, fh, ToArgb(kBlack, a / 5), ToArgb(kWhite, 0));
+    const LookColours& look = CurrentLook();
+    if (!look.gradients) {
+        FillHighlight(g, x, y, w, h);
+        return;
+    }
+    FillVertical(g, tab, fx, fy, fh, ToArgb(look.shade, a / 5), ToArgb(look.light, 0));
     if (close) {
         gfx::GfxPath shape;
         shape.Create();
         AddCloseShape(shape, fx, fy, fw, fh, corner);
-        FillVertical(g, shape, fx, fy, fh, ToArgb(kRed, a), ToArgb(kWhite, 0));
+        FillVertical(g, shape, fx, fy, fh, ToArgb(kRed, a), ToArgb(look.light, 0));
     } else {
         FillVertical(g, tab, fx, fy, fh, ToArgb(ControlSettings().AccentColour, a),
-                     ToArgb(kWhite, 0));
+                     ToArgb(look.light, 0));
     }
 
     const int rim = int(h * kRimShare);
@@ -431,8 +460,8 @@ void SkinnedFrame::PaintButtonHighlight(gfx::GfxGraphics& g, int i, int a) {
     else
         AddTabOutline(edge, x, y, w - one, rim, one);
     gfx::GfxLinearBrush shine;
-    if (shine.Create({fx, fy}, {fx, fy + fh}, ToArgb(kWhite, int(a * kRimShare)),
-                     ToArgb(kWhite, 0))) {
+    if (shine.Create({fx, fy}, {fx, fy + fh}, ToArgb(look.light, int(a * kRimShare)),
+                     ToArgb(look.light, 0))) {
         gfx::GfxPen pen;
         if (pen.CreateFromBrush(shine, float(one))) g.DrawPath(pen, edge);
     }
@@ -447,8 +476,9 @@ void SkinnedFrame::PaintButtonSeparators(int i, gfx::GfxGraphics& g) {
         // A line `one` wide over the columns X and on.
         const float cx = float(X) + float(one - 1) / 2;
         gfx::GfxLinearBrush brush;
-        if (!brush.Create({cx, top}, {cx, bottom - float(Px(3))}, ToArgb(kBlack, alpha),
-                          ToArgb(kBlack, 0)))
+        const COLORREF shade = CurrentLook().shade;
+        if (!brush.Create({cx, top}, {cx, bottom - float(Px(3))}, ToArgb(shade, alpha),
+                          ToArgb(shade, 0)))
             return;
         gfx::GfxPen pen;
         if (pen.CreateFromBrush(brush, float(one)))

@@ -15,7 +15,9 @@
 #include "skin/controls/installers.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
+#include "skin/look.h"
 #include "skin/picture_cache.h"
+#include "skin/plain_glyph.h"
 #include "skin/skin_engine.h"
 #include "skin/statics_panels.h"
 
@@ -78,16 +80,19 @@ void DrawSized(gfx::GfxGraphics& g, const Bytes& bytes, int x, int y, int w, int
 // its pixel size at every scale, as a frame's does.
 void PaintDialogBackground(gfx::GfxGraphics& g, int W, int H, int dpi) {
     const SkinGlobals& s = Globals();
+    const LookColours& look = CurrentLook();
     const float w = float(W), h = float(H);
     gfx::GfxSolidBrush base;
     if (base.CreateSolidFill(ToArgb(s.BaseColour, 255))) g.FillRectangle(base, 0, 0, w, h);
+    // High contrast: the flat base colour alone.
+    if (!look.pictures) return;
     DrawAtPixelSize(g, s.BackgroundImage, 0, 0);
     gfx::GfxSolidBrush tint, wash;
     if (tint.CreateSolidFill(ToArgb(s.BaseColour, 220))) g.FillRectangle(tint, 0, 0, w, h);
-    if (wash.CreateSolidFill(ToArgb(kWhite, 100))) g.FillRectangle(wash, 0, 0, w, h);
+    if (wash.CreateSolidFill(ToArgb(look.light, 100))) g.FillRectangle(wash, 0, 0, w, h);
     gfx::GfxLinearBrush band;
     const float gradient = float(win::Scale(kBandGradient, dpi));
-    if (band.Create({0, 0}, {0, gradient}, ToArgb(kWhite, 100), ToArgb(kBlack, 20)))
+    if (band.Create({0, 0}, {0, gradient}, ToArgb(look.light, 100), ToArgb(look.shade, 20)))
         g.FillRectangle(band, 0, 0, w, float(win::Scale(kBandHeight, dpi)));
 }
 
@@ -101,15 +106,27 @@ void PaintDialogBorder(gfx::GfxGraphics& g, int W, int H, int dpi) {
     AddLineRect(outer, 0, 0, W, H, win::Scale(kBorderCorner, dpi), line);
     AddLineRect(inner, line, line, W - 2 * line, H - 2 * line, win::Scale(kInnerBorderCorner, dpi),
                 line);
+    // High contrast draws its lines in the system's colours themselves.
+    const LookColours& look = CurrentLook();
+    const bool blend = look.gradients;
     gfx::GfxPen dark, light;
-    if (dark.Create(ToArgb(kBlack, 120), float(line))) g.DrawPath(dark, outer);
-    if (light.Create(ToArgb(kWhite, 180), float(line))) g.DrawPath(light, inner);
+    if (dark.Create(ToArgb(look.shade, blend ? 120 : 255), float(line))) g.DrawPath(dark, outer);
+    if (light.Create(ToArgb(look.light, blend ? 180 : 255), float(line))) g.DrawPath(light, inner);
 }
 
 // The lit close button: a red rounded tab with a dark edge and a white rim.
 void PaintCloseHighlight(gfx::GfxGraphics& g, int x, int y, int w, int h, int dpi) {
     auto px = [dpi](int length) { return win::Scale(length, dpi); };
     const int line = px(1);
+    const LookColours& look = CurrentLook();
+    if (!look.gradients) {
+        // High contrast: the system's highlight, flat and unsmoothed.
+        gfx::GfxSolidBrush highlight;
+        if (highlight.CreateSolidFill(ToArgb(look.highlight, 255)))
+            g.FillRectangle(highlight, float(x + px(6)), float(y + px(2)), float(w - px(12)),
+                            float(h - px(4)));
+        return;
+    }
     g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
     gfx::GfxPath lit, rim;
     lit.Create();
@@ -118,11 +135,11 @@ void PaintCloseHighlight(gfx::GfxGraphics& g, int x, int y, int w, int h, int dp
     AddLineRect(rim, x + px(7), y + px(3), w - px(14) + line, h - px(6) + line, px(3), line);
     gfx::GfxLinearBrush red;
     if (red.Create({float(x + px(3)), float(y + px(2))}, {float(x + px(3)), float(y + h - px(2))},
-                   ToArgb(kWhite, 10), ToArgb(kRed, 200)))
+                   ToArgb(look.light, 10), ToArgb(kRed, 200)))
         g.FillPath(red, lit);
     gfx::GfxPen dark, light;
-    if (dark.Create(ToArgb(kBlack, 100), float(line))) g.DrawPath(dark, lit);
-    if (light.Create(ToArgb(kWhite, 130), float(line))) g.DrawPath(light, rim);
+    if (dark.Create(ToArgb(look.shade, 100), float(line))) g.DrawPath(dark, lit);
+    if (light.Create(ToArgb(look.light, 130), float(line))) g.DrawPath(light, rim);
 }
 
 // The close area of a window rectangle R (screen) whose strip starts at
@@ -409,10 +426,12 @@ void SkinnedDialog::Draw(HDC dc, int W, int H, bool hot) {
     if (HICON icon = Globals().AppIcon.get())
         DrawIconEx(dc, Px(kIconOffset), Px(kIconOffset), icon, Px(kIconSize), Px(kIconSize), 0,
                    nullptr, DI_NORMAL);
+    // The light look's ink and glow are the look's own.
+    const LookColours& look = CurrentLook();
     GlowText(g, ControlText(Window),
-             gp::RectF(float(Px(kTitleLeft)), 0, float(W), float(Px(kTitleHeight))), kBlack, kWhite,
-             Px(kTitleGlow), FaceOr("黑体"), int(gp::FontStyleRegular), float(Px(kTitleFontSize)),
-             gp::StringAlignmentNear, gp::StringAlignmentCenter, Dpi);
+             gp::RectF(float(Px(kTitleLeft)), 0, float(W), float(Px(kTitleHeight))), look.ink,
+             look.glow, Px(kTitleGlow), FaceOr("黑体"), int(gp::FontStyleRegular),
+             float(Px(kTitleFontSize)), gp::StringAlignmentNear, gp::StringAlignmentCenter, Dpi);
     for (int i = 1; i <= ButtonCount(); ++i) PaintCloseButton(i, g, true, hot);
 }
 
@@ -514,7 +533,12 @@ void SkinnedDialog::PaintCloseButton(int i, gfx::GfxGraphics& g, bool noCopy, bo
     g.SetClipRectI(x, y + Px(kCloseClipInset), w - Px(kCloseClipInset), h);
     PaintDialogBackground(g, R.right, R.bottom, Dpi);
     if (hot) PaintCloseHighlight(g, x, y, w, h, Dpi);
-    DrawSized(g, button->image, x, y + Px(kClosePictureTop), button->width, button->height);
+    const LookColours& look = CurrentLook();
+    if (look.gradients)
+        DrawSized(g, button->image, x, y + Px(kClosePictureTop), button->width, button->height);
+    else
+        DrawPlainGlyph(g, button->image, x, y + Px(kClosePictureTop), button->width, button->height,
+                       hot ? look.highlightInk : look.ink);
     g.RestoreGraphics(state);
 
     if (!noCopy) {

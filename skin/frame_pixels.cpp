@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "gfx/gfx.h"
 #include "skin/colours.h"
+#include "skin/look.h"
 
 namespace skin {
 namespace {
@@ -47,11 +49,13 @@ std::optional<Model> BuildModel(int dpi) {
     return m;
 }
 
-// Drawn at first use at each DPI (GDI+ must be running); kept for the
-// process: 3.5 KB at 96 DPI, 16 KB at 192.
+// Drawn at first use at each DPI and in each look's border colours (GDI+
+// must be running); kept for the process: 3.5 KB at 96 DPI, 16 KB at 192.
 const Model* TheModel(int dpi) {
-    static std::map<int, std::optional<Model>> models;
-    auto [at, added] = models.try_emplace(dpi);
+    using Key = std::tuple<int, COLORREF, COLORREF, bool>;
+    static std::map<Key, std::optional<Model>> models;
+    const LookColours& look = CurrentLook();
+    auto [at, added] = models.try_emplace(Key{dpi, look.shade, look.light, look.gradients});
     if (added || !at->second) at->second = BuildModel(dpi);
     return at->second ? &*at->second : nullptr;
 }

@@ -44,8 +44,17 @@ void ApplyOptions(SkinnedFrame& f, const SkinWindowOptions& o) {
     f.HasMaximizeBox = (style & WS_MAXIMIZEBOX) != 0;
     f.ShowCloseButton = true;
     // An unusable picture leaves the window on the common background.
-    if (o.ownBackground && !o.ownBackground->empty())
-        f.SetOwnBackground(*o.ownBackground, f.OwnBackgroundMode, o.ownBackgroundLarger);
+    if (!o.ownBackground || o.ownBackground->empty() ||
+        !f.SetOwnBackground(*o.ownBackground, f.OwnBackgroundMode, o.ownBackgroundLarger))
+        return;
+    f.OwnLightPicture = *o.ownBackground;
+    f.OwnLightLarger = o.ownBackgroundLarger;
+    if (const auto& dark = o.ownBackgroundDark) {
+        f.OwnDarkPicture.assign(dark->bytes.begin(), dark->bytes.end());
+        f.OwnDarkLarger = dark->larger;
+    }
+    // Skinned after a change of look: in that look from the start.
+    if (CurrentLook().look != Look::Light) f.ShowOwnBackgroundForLook();
 }
 
 // The standard buttons, left to right, and the strip that holds them.

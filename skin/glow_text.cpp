@@ -9,6 +9,7 @@
 #include "skin/controls/gdiplus_helpers.h"
 #include "gfx/gfx.h"
 #include "skin/controls/primitives.h"
+#include "skin/look.h"
 #include "win/dpi.h"
 
 namespace skin {
@@ -56,17 +57,20 @@ void GlowText(gfx::GfxGraphics& graphics, const std::string& text, const gp::Rec
         g.SetInterpolationMode(gp::InterpolationModeHighQualityBicubic);
         g.SetPixelOffsetMode(gp::PixelOffsetModeNone);
 
+        // High contrast: the text alone.
+        const bool glows = CurrentLook().glows;
         // The text in the glow colour, shrunk and stretched back: a soft blur.
         gfx::GfxPath outline;
         textPath(outline);
         gfx::GfxPen glowPen;
         gfx::GfxSolidBrush glowFill;
-        if (glowPen.Create(ToArgb(glowColour, 255), kGlowOutline * scale))
+        if (glows && glowPen.Create(ToArgb(glowColour, 255), kGlowOutline * scale))
             g.DrawPath(glowPen, outline);
-        if (glowFill.CreateSolidFill(ToArgb(glowColour, 255))) g.FillPath(glowFill, outline);
+        if (glows && glowFill.CreateSolidFill(ToArgb(glowColour, 255)))
+            g.FillPath(glowFill, outline);
         const int sw = w / c, sh = h / c;
         gfx::GfxBitmap small;
-        if (sw > 0 && sh > 0 && small.Create(sw, sh, PixelFormat32bppARGB)) {
+        if (glows && sw > 0 && sh > 0 && small.Create(sw, sh, PixelFormat32bppARGB)) {
             {
                 gfx::GfxGraphics sg;
                 if (sg.CreateFromImage(small)) {
@@ -83,7 +87,8 @@ void GlowText(gfx::GfxGraphics& graphics, const std::string& text, const gp::Rec
         gfx::GfxPath body;
         textPath(body);
         gfx::GfxPen edge;
-        if (edge.Create(ToArgb(glowColour, 120), kHaloStroke * scale)) g.DrawPath(edge, body);
+        if (glows && edge.Create(ToArgb(glowColour, 120), kHaloStroke * scale))
+            g.DrawPath(edge, body);
         gfx::GfxSolidBrush ink;
         if (ink.CreateSolidFill(ToArgb(textColour, 255)))
             for (int k = 0; k < 4; ++k) g.FillPath(ink, body);

@@ -12,6 +12,7 @@
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
 #include "skin/frame_pixels.h"
+#include "skin/look.h"
 #include "skin/picture_cache.h"
 #include "skin/skin_engine.h"
 #include "skin/skinned_frame.h"
@@ -52,7 +53,9 @@ struct Picture {
 };
 
 COLORREF BaseColourOf(const SkinnedFrame& frame) {
-    return frame.OwnBackgroundImage.empty() ? Globals().BaseColour : frame.OwnBaseColour;
+    // Without pictures (high contrast) every window is flat in the common colour.
+    const bool own = !frame.OwnBackgroundImage.empty() && CurrentLook().pictures;
+    return own ? frame.OwnBaseColour : Globals().BaseColour;
 }
 
 // `at96` at the frame's DPI, or the drawing made for a larger scale.
@@ -161,10 +164,12 @@ void DrawHaloText(gfx::GfxGraphics& g, const std::string& text, const gp::RectF&
     gfx::GfxFont& font = face.font;
     gfx::GfxStringFormat& format = face.format;
     gfx::GfxSolidBrush halo, body;
-    halo.CreateSolidFill(ToArgb(rec.TitleHaloColour, kHaloAlpha));
-    body.CreateSolidFill(ToArgb(rec.TitleColour, 255));
+    const std::optional<COLORREF> haloColour = rec.ShownTitleHalo();
+    if (haloColour) halo.CreateSolidFill(ToArgb(*haloColour, kHaloAlpha));
+    body.CreateSolidFill(ToArgb(rec.ShownTitleColour(), 255));
     const float one = float(rec.Px(1));
     for (const auto& s : kHaloShifts) {
+        if (!haloColour) break;
         const gp::RectF shifted(rect.X + s[0] * one, rect.Y + s[1] * one, rect.Width, rect.Height);
         g.DrawString(text.c_str(), font, halo, shifted, &format);
     }
@@ -333,8 +338,8 @@ bool SkinnedFrame::ComposeTitle(const char* text, bool copy) {
         .Add(TitleFont)
         .Add(std::uint64_t(TitleFontSize))
         .Add(std::uint64_t(TitleBold))
-        .Add(std::uint64_t(TitleColour))
-        .Add(std::uint64_t(TitleHaloColour))
+        .Add(std::uint64_t(ShownTitleColour()))
+        .Add(std::uint64_t(ShownTitleHalo().value_or(kTransparentKey)))
         .Add(std::uint64_t(Dpi))
         .Add(std::uint64_t(reinterpret_cast<std::uintptr_t>(Globals().AppIcon.get())))
         .Add(&t, sizeof t);
@@ -496,15 +501,16 @@ void SkinnedFrame::FillBase(gfx::GfxGraphics& g, const gfx::GfxPath& outline) co
 }
 
 void SkinnedFrame::PaintPictureAndGloss(gfx::GfxGraphics& g, int W, int H) const {
-    const Picture pic = PictureOf(*this);
+    const LookColours& look = CurrentLook();
+    const Picture pic = look.pictures ? PictureOf(*this) : Picture{};
     if (pic.bytes) {
         if (const std::shared_ptr<gfx::GfxImage> decoded = DecodedPicture(*pic.bytes))
             DrawPicture(g, *decoded, pic.mode, W, H, pic.size);
     }
-    if (CaptionGloss) {
+    if (CaptionGloss && look.gradients) {
         gfx::GfxLinearBrush gloss;
         const float height = float(Px(CaptionHeight));
-        if (gloss.Create({0, 0}, {0, height}, ToArgb(kWhite, 150), ToArgb(kWhite, 0)))
+        if (gloss.Create({0, 0}, {0, height}, ToArgb(look.light, 150), ToArgb(look.light, 0)))
             g.FillRectangle(gloss, 0, 0, float(W), height);
     }
 }
@@ -571,9 +577,12 @@ void DrawFrameBorder(gfx::GfxGraphics& g, int width, int height, int dpi) {
     AddRoundRect(outer, centre, centre, W - 1 - 2 * centre, H - 1 - 2 * centre, win::Scale(7, dpi));
     AddRoundRect(inner, l + centre, l + centre, W - 1 - 2 * (l + centre), H - 1 - 2 * (l + centre),
                  win::Scale(6, dpi));
+    // High contrast draws its lines in the system's colours themselves.
+    const LookColours& look = CurrentLook();
+    const int alpha = look.gradients ? kBorderAlpha : 255;
     gfx::GfxPen dark, light;
-    dark.Create(ToArgb(kBlack, kBorderAlpha), l);
-    light.Create(ToArgb(kWhite, kBorderAlpha), l);
+    dark.Create(ToArgb(look.shade, alpha), l);
+    light.Create(ToArgb(look.light, alpha), l);
     g.DrawPath(dark, outer);
     g.DrawPath(light, inner);
 }
@@ -605,8 +614,8 @@ bool SkinnedFrame::LayTitleInk(HDC dc, const RECT& t, const std::string& title) 
         .Add(TitleFont)
         .Add(std::uint64_t(TitleFontSize))
         .Add(std::uint64_t(TitleBold))
-        .Add(std::uint64_t(TitleColour))
-        .Add(std::uint64_t(TitleHaloColour))
+        .Add(std::uint64_t(ShownTitleColour()))
+        .Add(std::uint64_t(ShownTitleHalo().value_or(kTransparentKey)))
         .Add(std::uint64_t(Dpi))
         .Add(&t.left, sizeof t.left)
         .Add(&t.top, sizeof t.top)
@@ -631,9 +640,10 @@ bool SkinnedFrame::LayTitleInk(HDC dc, const RECT& t, const std::string& title) 
                 PixelFormat32bppARGB);
         };
         ink = {};
-        ink.halo = drawn(ToArgb(TitleHaloColour, 255));
-        ink.body = drawn(ToArgb(TitleColour, 255));
-        if (ink.halo.empty() || ink.body.empty()) {
+        const std::optional<COLORREF> halo = ShownTitleHalo();
+        if (halo) ink.halo = drawn(ToArgb(*halo, 255));
+        ink.body = drawn(ToArgb(ShownTitleColour(), 255));
+        if ((halo && ink.halo.empty()) || ink.body.empty()) {
             ink = {};
             return false;
         }
@@ -642,10 +652,11 @@ bool SkinnedFrame::LayTitleInk(HDC dc, const RECT& t, const std::string& title) 
         ink.layoutWidth = T;
         ink.inkRight = t.left;
         for (int row = 0; row < h; ++row)
-            for (int col = 0; col < w; ++col)
-                if ((ink.halo[std::size_t(row) * w + col] | ink.body[std::size_t(row) * w + col]) >>
-                    24)
+            for (int col = 0; col < w; ++col) {
+                const std::size_t i = std::size_t(row) * w + col;
+                if ((ink.body[i] | (ink.halo.empty() ? 0 : ink.halo[i])) >> 24)
                     ink.inkRight = std::max<int>(ink.inkRight, t.left + col + 1);
+            }
     }
     const std::optional<PixelView> pixels = PixelsOf(dc);
     if (!pixels || pixels->width != w || pixels->height != h) return false;
@@ -655,10 +666,22 @@ bool SkinnedFrame::LayTitleInk(HDC dc, const RECT& t, const std::string& title) 
         GdiFlush();
     }
     // As DrawHaloText draws it: the halo four times, shifted, then the text.
-    for (const auto& s : kHaloShifts)
-        LayInk(*pixels, ink.halo, ink.width, int(s[0]) * Px(1), int(s[1]) * Px(1), kHaloAlpha);
+    if (!ink.halo.empty())
+        for (const auto& s : kHaloShifts)
+            LayInk(*pixels, ink.halo, ink.width, int(s[0]) * Px(1), int(s[1]) * Px(1), kHaloAlpha);
     LayInk(*pixels, ink.body, ink.width, 0, 0, 255);
     return true;
+}
+
+COLORREF SkinnedFrame::ShownTitleColour() const {
+    const LookColours& look = CurrentLook();
+    return look.look == Look::Light ? TitleColour : look.ink;
+}
+
+std::optional<COLORREF> SkinnedFrame::ShownTitleHalo() const {
+    const LookColours& look = CurrentLook();
+    if (!look.glows) return std::nullopt;
+    return look.look == Look::Light ? TitleHaloColour : look.glow;
 }
 
 void SkinnedFrame::DrawTitle(gfx::GfxGraphics& g, HDC dc, POINT shift, const std::string& title) {

@@ -24,6 +24,8 @@ LRESULT CALLBACK FrameEntry(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 SkinEngine::SkinEngine() {
     instance = this;
     Globals().BaseColour = GetSysColor(COLOR_BTNFACE);
+    // Made while another look is in use, the engine still has a light one to go back to.
+    lightBackground_ = ShownBackground();
 }
 
 SkinEngine::~SkinEngine() {

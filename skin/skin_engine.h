@@ -13,9 +13,19 @@
 #include <vector>
 
 #include "gfx/graphics.h"
+#include "skin/look.h"
 #include "skin/records.h"
 
 namespace skin {
+
+// A background's twin for the dark look: shown there instead of the light
+// picture. `larger` lasts as long as the skin, as every LargerPicture does;
+// `bytes` are copied.
+struct DarkPicture {
+    std::span<const unsigned char> bytes{};
+    std::vector<LargerPicture> larger{};
+    std::optional<COLORREF> accent{};  // the light one's when absent
+};
 
 // The option structs: every member has an initialiser, so that a caller names
 // only what it sets ({.bytes = picture, .layout = ...}) and the rest keeps
@@ -34,6 +44,7 @@ struct SkinWindowOptions {
     std::optional<BackgroundLayout> ownBackgroundMode{};
     // The own picture drawn for larger scales.
     std::vector<LargerPicture> ownBackgroundLarger{};
+    std::optional<DarkPicture> ownBackgroundDark{};
 };
 
 // The common background of every window without a picture of its own.
@@ -48,6 +59,8 @@ struct BackgroundOptions {
     BackgroundLayout layout = BackgroundLayout::Tiled;
     // `bytes` drawn for larger scales.
     std::vector<LargerPicture> larger{};
+    // Replaces any twin given before.
+    std::optional<DarkPicture> dark{};
 };
 
 // What SetTitleStyle changes; the rest stays.
@@ -162,11 +175,40 @@ class SkinEngine {
     int SetImageButton(HWND button, const ImageButton& look);
     int SetImageSetButton(HWND button, const ImageSetButton& look);
 
+    // The look of every skinned window (look.h): the windows open now are
+    // drawn again in it, and those skinned later come up in it. The look in
+    // use again changes nothing (look_switch.cpp).
+    void SetLook(Look look);
+    Look GetLook() const { return CurrentLook().look; }
+
   private:
     // Every visible skinned window rendered again and its controls repainted.
     void RepaintVisibleWindows();
 
+    // The common background as one look shows it.
+    struct BackgroundState {
+        Bytes image;
+        std::vector<LargerPicture> larger;
+        BackgroundLayout mode = BackgroundLayout::Tiled;
+        COLORREF base = 0;
+        COLORREF accent = kDefaultAccent;
+    };
+    struct DarkTwin {
+        Bytes bytes;
+        std::vector<LargerPicture> larger;
+        std::optional<COLORREF> accent;
+    };
+    static BackgroundState ShownBackground();
+    static void ShowBackground(const BackgroundState& state);
+    // What `o` makes of `state`; false when nothing but the accent changed.
+    static bool UpdateBackground(const BackgroundOptions& o, BackgroundState& state);
+    // The light background as the look in use shows it.
+    BackgroundState BackgroundForLook() const;
+
     Handler deactivationHandler_;
+    // While another look is shown, the light one's background is kept here.
+    BackgroundState lightBackground_;
+    std::optional<DarkTwin> darkBackground_;
 };
 
 // Picture processing used by the background operations (backgrounds.cpp).

@@ -110,6 +110,17 @@ class SkinnedFrame final : public WindowSkinRecord {
     std::size_t LayerBytes() const;
     void FreeLayers();
 
+    // The window's own pictures as the program gave them, from which each
+    // look's is made: the light one (none: the common background) and its
+    // dark twin.
+    Bytes OwnLightPicture;
+    std::vector<LargerPicture> OwnLightLarger;
+    Bytes OwnDarkPicture;
+    std::vector<LargerPicture> OwnDarkLarger;
+    // The own picture the look in use shows: the dark twin in the dark look
+    // where there is one, none in high contrast, else the light one.
+    void ShowOwnBackgroundForLook();
+
     // The window's own picture, faded and stored for `mode` (backgrounds.cpp);
     // the previous one stays when the new one is unusable.
     bool SetOwnBackground(std::span<const unsigned char> bytes, BackgroundLayout mode,
@@ -157,6 +168,10 @@ class SkinnedFrame final : public WindowSkinRecord {
     // Clips to the rounded outline, as the background is clipped.
     void ClipToOutline(gfx::GfxGraphics& graphics) const;
     void ClipToOutline(gfx::GfxGraphics& graphics, int width, int height) const;
+    // The title's ink and halo in the look in use: as set in the light look,
+    // the look's own in the others; no halo in high contrast.
+    COLORREF ShownTitleColour() const;
+    std::optional<COLORREF> ShownTitleHalo() const;
     // text: null for the window text.
     void PaintTitle(gfx::GfxGraphics& graphics, bool noCopy, const char* text);
     void RestoreCaptionArea(const RECT& rect);
@@ -265,6 +280,11 @@ class SkinnedFrame final : public WindowSkinRecord {
 // pictures.
 std::shared_ptr<const PreparedPicture> PreparedLarger(const LargerPicture& picture,
                                                       BackgroundLayout mode, COLORREF colour);
+
+// A background picture made ready for `mode`: faded into its mean colour
+// where the layout fades it (backgrounds.cpp); kept with the prepared pictures.
+std::shared_ptr<const PreparedPicture> PreparedBackground(std::span<const unsigned char> bytes,
+                                                          BackgroundLayout mode);
 
 // The frame of a skinned window; null when the window is not a skinned frame.
 SkinnedFrame* FrameOf(HWND hwnd);

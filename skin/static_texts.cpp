@@ -7,6 +7,7 @@
 #include "skin/controls/primitives.h"
 #include "skin/controls/see_through.h"
 #include "skin/controls/subclass.h"
+#include "skin/look.h"
 #include "win/dpi.h"
 
 namespace skin {
@@ -23,6 +24,14 @@ bool IsPictureKind(LONG_PTR style) { return (style & SS_USERITEM) == SS_USERITEM
 // SS_ICON and the kinds that share its bits.
 bool IsIconKind(LONG_PTR style) { return (style & SS_ICON) == SS_ICON; }
 
+// The program's colour, black (the default) standing for the look's ink;
+// high contrast shows the system's ink whatever the program chose.
+COLORREF InkOf(HWND control) {
+    const LookColours& look = CurrentLook();
+    const COLORREF set = TextColourOf(control);
+    return set == kBlack || look.look == Look::HighContrast ? look.ink : set;
+}
+
 void Paint(const StaticTextRecord& r) {
     HWND control = r.window;
     RECT client{};
@@ -38,8 +47,8 @@ void Paint(const StaticTextRecord& r) {
         GlowString(canvas.graphics(), ControlText(control),
                    gp::RectF(-px(2), px(2), float(client.right + r.fontSize) + px(10),
                              float(client.bottom)),
-                   kBlack, kWhite, win::Scale(kGlowFactor, dpi), r.fontFamily, r.fontStyle,
-                   r.fontSize, gp::StringAlignmentNear, gp::StringAlignmentNear, dpi);
+                   InkOf(control), CurrentLook().glow, win::Scale(kGlowFactor, dpi), r.fontFamily,
+                   r.fontStyle, r.fontSize, gp::StringAlignmentNear, gp::StringAlignmentNear, dpi);
     } else if (auto icon = reinterpret_cast<HICON>(SendMessageW(control, STM_GETICON, 0, 0))) {
         canvas.Flush();
         DrawIcon(canvas.dc(), 0, 0, icon);
@@ -206,12 +215,15 @@ void GlowString(gfx::GfxGraphics& graphics, const std::string& written, const gp
     format.SetLineAlign(lineAlign);
     gfx::GfxBitmap blurred;
     const float pixel = float(dpi) / float(USER_DEFAULT_SCREEN_DPI);
-    if (!DrawBlurredGlow(blurred, text, font, format, glow, w, h, c, pixel)) return;
+    // High contrast: the text alone.
+    const bool glows = CurrentLook().glows;
+    if (glows && !DrawBlurredGlow(blurred, text, font, format, glow, w, h, c, pixel)) return;
     gfx::GfxSolidBrush ink;
     if (!ink.CreateSolidFill(ToArgb(textColour, 255))) return;
     const float fw = float(w), fh = float(h);
     graphics.SetSmoothingMode(gp::SmoothingModeAntiAlias);
-    graphics.DrawImageRect(blurred, rect.X - float(c / 2), rect.Y - 0.6f * float(c), fw, fh);
+    if (glows)
+        graphics.DrawImageRect(blurred, rect.X - float(c / 2), rect.Y - 0.6f * float(c), fw, fh);
     graphics.DrawString(text.c_str(), font, ink, gp::RectF(rect.X, rect.Y, fw, fh), &format);
 }
 

@@ -3,7 +3,9 @@
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
 
+#include "skin/look.h"
 #include "win/text.h"
 
 namespace skin {
@@ -20,7 +22,41 @@ TOOLINFOW MakeToolInfo(HWND owner, UINT_PTR id) {
     return info;
 }
 
+// The tooltip windows made here, which a change of look colours again; a
+// window gone since is dropped when they are walked.
+std::vector<HWND>& MadeTooltips() {
+    static std::vector<HWND> windows;
+    return windows;
+}
+
+bool IsTooltip(HWND window) {
+    wchar_t name[32] = {};
+    return IsWindow(window) && GetClassNameW(window, name, 32) &&
+           lstrcmpiW(name, TOOLTIPS_CLASSW) == 0;
+}
+
+// The light look leaves the tooltip in the system's colours, as it was made.
+void ColourForLook(HWND window) {
+    const LookColours& look = CurrentLook();
+    COLORREF back = GetSysColor(COLOR_INFOBK), text = GetSysColor(COLOR_INFOTEXT);
+    if (look.look == Look::Dark) {
+        back = look.face;
+        text = look.faceInk;
+    } else if (look.look == Look::HighContrast) {
+        back = look.window;
+        text = look.ink;
+    }
+    SendMessageW(window, TTM_SETTIPBKCOLOR, back, 0);
+    SendMessageW(window, TTM_SETTIPTEXTCOLOR, text, 0);
+}
+
 }  // namespace
+
+void ColourTooltipsForLook() {
+    auto& windows = MadeTooltips();
+    std::erase_if(windows, [](HWND w) { return !IsTooltip(w); });
+    for (HWND window : windows) ColourForLook(window);
+}
 
 HWND TooltipObject::TooltipCreate(HWND owner, bool balloon) {
     static const bool registered = [] {
@@ -33,6 +69,12 @@ HWND TooltipObject::TooltipCreate(HWND owner, bool balloon) {
     window_.reset(CreateWindowExW(0, TOOLTIPS_CLASSW, L"", style, CW_USEDEFAULT, CW_USEDEFAULT,
                                   CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                   GetModuleHandleW(nullptr), nullptr));
+    if (HWND made = window_.get()) {
+        auto& windows = MadeTooltips();
+        std::erase_if(windows, [](HWND w) { return !IsTooltip(w); });
+        windows.push_back(made);
+        if (CurrentLook().look != Look::Light) ColourForLook(made);
+    }
     return window_.get();
 }
 

@@ -34,4 +34,8 @@ class TooltipObject {
     HWND owner_ = nullptr;
 };
 
+// Every tooltip and balloon the skin made, in the colours of the look in use:
+// the system's own tooltip colours in the light look, as before any change.
+void ColourTooltipsForLook();
+
 }  // namespace skin
