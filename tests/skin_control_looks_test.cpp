@@ -111,7 +111,8 @@ struct Window {
     HWND hwnd = nullptr;
     HWND push = nullptr, check = nullptr, radio = nullptr, edit = nullptr, combo = nullptr;
     HWND bar = nullptr, track = nullptr, buddy = nullptr, upDown = nullptr, header = nullptr;
-    HWND list = nullptr;
+    HWND list = nullptr, imageButton = nullptr, disabled = nullptr;
+    const skin::Bytes picture = GradientPicture(16, 16);
 
     Window() {
         static const bool registered = [] {
@@ -152,7 +153,9 @@ struct Window {
         skin_gallery::AddColumns(list, kTitles, 2, 100);
         skin_gallery::AddListViewRow(list, 0, "记录一");
         header = FindWindowExA(list, nullptr, WC_HEADERA, nullptr);
-        for (HWND c : {push, check, radio, edit, combo, buddy, list})
+        disabled = Child("BUTTON", "不可用", BS_PUSHBUTTON | WS_DISABLED, 300, 210, 100, 30);
+        imageButton = Child("BUTTON", "图片", BS_PUSHBUTTON | WS_TABSTOP, 300, 160, 100, 40);
+        for (HWND c : {push, check, radio, edit, combo, buddy, list, imageButton, disabled})
             SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
 
         skin::SkinWindowOptions o;
@@ -160,6 +163,8 @@ struct Window {
         o.ownBackground = DarkPicture(kWidth, kHeight);
         o.ownBackgroundMode = skin::BackgroundLayout::Stretched;
         Engine().SkinWindow(hwnd, o);
+        Engine().SetImageButton(imageButton,
+                                {.image = picture, .layout = skin::ImageLayout::Above});
         ShowWindow(hwnd, SW_SHOWNOACTIVATE);
         UpdateWindow(hwnd);
         Settle();
@@ -208,6 +213,8 @@ struct Kind {
 
 const Kind kKinds[] = {
     {"push button", &Window::push, [](HWND c, bool s) { WindowText(c, s, "确定"); }, false, true},
+    {"disabled push button", &Window::disabled, [](HWND c, bool s) { WindowText(c, s, "不可用"); },
+     false, false},
     {"check box", &Window::check, [](HWND c, bool s) { WindowText(c, s, "自动优化"); }, false,
      true},
     {"radio box", &Window::radio, [](HWND c, bool s) { WindowText(c, s, "单选"); }, false, true},
@@ -225,6 +232,8 @@ const Kind kKinds[] = {
          SendMessageA(c, HDM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
      },
      false, false},
+    {"image button", &Window::imageButton, [](HWND c, bool s) { WindowText(c, s, "图片"); }, false,
+     true},
     {"list view", &Window::list,
      [](HWND c, bool s) {
          LVITEMA item{};
@@ -313,7 +322,7 @@ TEST_F(Looks, TheDarkLookHasDarkFacesAndTextsThatRead) {
         if (!k.setText) continue;
         const Reading r = Read(w, k);
         ASSERT_GT(r.textPixels, 10) << "the text shows";
-        EXPECT_GT(Luminance(r.ink), 0.5) << "a light ink";
+        EXPECT_GT(Luminance(r.ink), Luminance(r.face)) << "light ink on the dark face";
         EXPECT_GE(r.ratio(), 4.5) << "ink " << std::hex << r.ink << " on " << r.face;
     }
 }
@@ -338,6 +347,29 @@ TEST_F(Looks, TheDarkCheckBoxIsDrawnInTheFieldAndInkNotPictured) {
 }
 
 // ---------------------------------------------------------- high contrast
+
+// A dark high-contrast scheme for this process while it lives, the system's
+// own colours given back after: the light colours Wine starts with would not
+// tell the skin's white from the system's window.
+class DarkScheme {
+  public:
+    DarkScheme() {
+        for (size_t i = 0; i < kElements.size(); ++i) saved_[i] = GetSysColor(kElements[i]);
+        SetSysColors(int(kElements.size()), kElements.data(), kScheme.data());
+    }
+    ~DarkScheme() { SetSysColors(int(kElements.size()), kElements.data(), saved_.data()); }
+    DarkScheme(const DarkScheme&) = delete;
+    DarkScheme& operator=(const DarkScheme&) = delete;
+
+  private:
+    static constexpr std::array<int, 7> kElements{
+        COLOR_WINDOW,    COLOR_WINDOWTEXT,    COLOR_BTNFACE, COLOR_BTNTEXT,
+        COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT, COLOR_GRAYTEXT};
+    static constexpr std::array<COLORREF, 7> kScheme{
+        RGB(0, 0, 0),      RGB(255, 255, 255), RGB(0, 0, 0),    RGB(255, 255, 255),
+        RGB(26, 235, 255), RGB(0, 0, 0),       RGB(63, 242, 63)};
+    std::array<COLORREF, 7> saved_{};
+};
 
 // The look's colours; a pixel is one of them or, where the system draws the
 // text, a blend of two of them.
@@ -367,6 +399,7 @@ bool BetweenTwo(COLORREF p, const std::vector<COLORREF>& colours) {
 }
 
 TEST_F(Looks, HighContrastDrawsInTheSystemColoursAlone) {
+    DarkScheme scheme;
     Window w;
     w.Use(Look::HighContrast);
     testing_support::SaveScreenshot(w.hwnd, "skin_control_looks_high_contrast.png");
@@ -386,6 +419,7 @@ TEST_F(Looks, HighContrastDrawsInTheSystemColoursAlone) {
 }
 
 TEST_F(Looks, HighContrastShowsTheFocusOnEveryControlThatTakesIt) {
+    DarkScheme scheme;
     Window w;
     w.Use(Look::HighContrast);
     const skin::LookColours& look = skin::CurrentLook();

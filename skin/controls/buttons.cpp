@@ -503,9 +503,10 @@ void PaintImageButtonContent(gfx::GfxGraphics& g, const ButtonRecord& r, const B
     const float cw = float(client.right), ch = float(client.bottom);
     const float W = b.W, H = b.H;
     TextStyle text = TextOf(r, gp::StringAlignmentNear, ink);
-    // High contrast shows a picture only where it is all the button shows.
-    const std::shared_ptr<gfx::GfxImage> decoded =
-        FlatLook() && !r.text.empty() ? nullptr : DecodedPicture(r.image);
+    // High contrast shows a picture only where it is all the button shows;
+    // the text then stands in the middle.
+    const bool dropped = FlatLook() && !r.text.empty();
+    const std::shared_ptr<gfx::GfxImage> decoded = dropped ? nullptr : DecodedPicture(r.image);
     if (r.imageLeftOfText && decoded) {
         const float z = float(int(ch * 0.8f));
         if (!r.text.empty()) {
@@ -514,7 +515,7 @@ void PaintImageButtonContent(gfx::GfxGraphics& g, const ButtonRecord& r, const B
         } else {
             g.DrawImageRect(*decoded, float(int(W - z) / 2), float(int(H - z) / 2), z, z);
         }
-    } else if (r.imageLeftOfText) {
+    } else if (r.imageLeftOfText || dropped) {
         text.align = gp::StringAlignmentCenter;
         DrawLabel(g, r.text, text, {0, 0, W, H});
     } else {
