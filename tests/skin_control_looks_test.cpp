@@ -107,11 +107,12 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 // One control of every kind the skin paints, on a dark skinned window.
 struct Window {
-    static constexpr int kWidth = 480, kHeight = 330;
+    static constexpr int kWidth = 480, kHeight = 410;
     HWND hwnd = nullptr;
     HWND push = nullptr, check = nullptr, radio = nullptr, edit = nullptr, combo = nullptr;
     HWND bar = nullptr, track = nullptr, buddy = nullptr, upDown = nullptr, header = nullptr;
-    HWND list = nullptr, imageButton = nullptr, disabled = nullptr;
+    HWND list = nullptr, imageButton = nullptr, disabled = nullptr, listBox = nullptr;
+    HWND tree = nullptr;
     const skin::Bytes picture = GradientPicture(16, 16);
 
     Window() {
@@ -153,9 +154,15 @@ struct Window {
         skin_gallery::AddColumns(list, kTitles, 2, 100);
         skin_gallery::AddListViewRow(list, 0, "记录一");
         header = FindWindowExA(list, nullptr, WC_HEADERA, nullptr);
+        listBox = Child("ListBox", "", LBS_NOTIFY | WS_TABSTOP, 20, 310, 120, 80, WS_EX_CLIENTEDGE);
+        SendMessageA(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("苹果"));
+        tree =
+            Child(WC_TREEVIEWA, "", TVS_HASLINES | WS_TABSTOP, 160, 310, 120, 80, WS_EX_CLIENTEDGE);
+        skin_gallery::AddTreeItem(tree, TVI_ROOT, "根节点");
         disabled = Child("BUTTON", "不可用", BS_PUSHBUTTON | WS_DISABLED, 300, 210, 100, 30);
         imageButton = Child("BUTTON", "图片", BS_PUSHBUTTON | WS_TABSTOP, 300, 160, 100, 40);
-        for (HWND c : {push, check, radio, edit, combo, buddy, list, imageButton, disabled})
+        for (HWND c :
+             {push, check, radio, edit, combo, buddy, list, imageButton, disabled, listBox, tree})
             SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
 
         skin::SkinWindowOptions o;
@@ -234,6 +241,21 @@ const Kind kKinds[] = {
      false, false},
     {"image button", &Window::imageButton, [](HWND c, bool s) { WindowText(c, s, "图片"); }, false,
      true},
+    {"list box", &Window::listBox,
+     [](HWND c, bool s) {
+         SendMessageA(c, LB_RESETCONTENT, 0, 0);
+         if (s) SendMessageA(c, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("苹果"));
+     },
+     true, true},
+    {"tree view", &Window::tree,
+     [](HWND c, bool s) {
+         TVITEMA item{};
+         item.mask = TVIF_TEXT;
+         item.hItem = reinterpret_cast<HTREEITEM>(SendMessageA(c, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+         item.pszText = const_cast<char*>(s ? "根节点" : "");
+         SendMessageA(c, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+     },
+     true, true},
     {"list view", &Window::list,
      [](HWND c, bool s) {
          LVITEMA item{};
