@@ -8,6 +8,7 @@
 
 #include "assets/pictures.h"
 #include "skin/colours.h"
+#include "skin/controls/control_look.h"
 #include "skin/controls/control_scale.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
@@ -39,13 +40,13 @@ const ButtonRecord* ButtonOf(HWND button) {
 
 bool IsBox(ButtonKind kind) { return kind == ButtonKind::Radio || kind == ButtonKind::CheckBox; }
 
-TextStyle TextOf(const ButtonRecord& r, gp::StringAlignment align) {
+TextStyle TextOf(const ButtonRecord& r, gp::StringAlignment align, COLORREF ink) {
     TextStyle t;
     t.family = r.fontFamily;
     // The font was made for the window's DPI; the figures are drawn at 96.
     t.size = ControlScale::Of(r.window).Down(float(r.fontSize));
     t.style = r.fontStyle;
-    t.colour = TextColourOf(r.window);
+    t.colour = ink;
     t.align = align;
     t.lineAlign = gp::StringAlignmentCenter;
     return t;
@@ -109,6 +110,7 @@ void CopyKeptFace(const ButtonRecord& r, int faceIndex, const RECT& rect, LayerK
             scale.Apply(g, w, h);
             draw(g, scale.Down(rect));
             g.Flush(gp::FlushIntentionSync);
+            SnapToLook(dc);
         });
     if (face) BitBlt(target, 0, 0, w, h, face, 0, 0, SRCCOPY);
 }
@@ -121,21 +123,51 @@ RECT ScaledCanvas(const ButtonRecord& r, ControlCanvas& canvas, const RECT& rect
     return scale.Down(rect);
 }
 
+// The colours of a push button's face and of the frames of image buttons:
+// the light look's whites and blacks, or the dark look's face, sheens and
+// lines (its washes darken).
+struct FaceColours {
+    gp::ARGB body, disabledBody, disabledLine, shadeFrom, shadeTo, glossFrom, glossTo;
+    gp::ARGB line, focusLine, pressedTo;
+    COLORREF sheen, shadow;
+    COLORREF behind;  // what the label is read against
+};
+
+FaceColours FaceColoursOf(const LookColours& look) {
+    if (look.look == Look::Light)
+        return {C(kWhite, 120), C(kSilver, 255), C(kBlack, 80),  C(kWhite, 0),  C(kGrey, 60),
+                C(kWhite, 50),  C(kWhite, 10),   C(kBlack, 120), C(kBlack, 70), C(kWhite, 100),
+                kWhite,         kBlack,          kWhite};
+    // Nearly opaque: whatever picture lies behind, the label reads on the face.
+    return {C(look.face, 235),  C(look.face, 255),    C(look.grayInk, 80),
+            C(look.light, 0),   C(look.shade, 60),    C(look.light, 50),
+            C(look.light, 10),  C(look.grayInk, 120), C(look.grayInk, 70),
+            C(look.shade, 100), look.light,           look.shade,
+            look.face};
+}
+
+// The label's ink on a face: the dark look greys a disabled one.
+COLORREF FaceInk(const ButtonRecord& r, UINT state, const FaceColours& f) {
+    const LookColours& look = CurrentLook();
+    if (look.look != Look::Light && Has(state, kStateDisabled)) return look.grayInk;
+    return InkOver(r.window, f.behind, look.faceInk);
+}
+
 void DrawPushFace(gfx::GfxGraphics& g, const ButtonRecord& r, UINT state, const RECT& rect) {
     const Box b(rect);
     const COLORREF accent = Accent();
+    const FaceColours f = FaceColoursOf(CurrentLook());
     const gfx::GfxPath body = RoundPath(b.L, b.T, b.W - 1, b.H - 1, kCorner);
-    FillSolid(g, body, C(kWhite, 120));
+    FillSolid(g, body, f.body);
     if (Has(state, kStateDisabled)) {
-        FillSolid(g, RectPath(b.L, b.T, b.W, b.H), C(kSilver, 255));
-        Stroke(g, body, C(kBlack, 80));
+        FillSolid(g, RectPath(b.L, b.T, b.W, b.H), f.disabledBody);
+        Stroke(g, body, f.disabledLine);
     } else {
-        FillGradient(g, body, {b.L, b.T}, {b.L, b.T + b.H - 1}, C(kWhite, 0), C(kGrey, 60));
+        FillGradient(g, body, {b.L, b.T}, {b.L, b.T + b.H - 1}, f.shadeFrom, f.shadeTo);
         gfx::GfxPath gloss;
         if (gloss.Create()) {
             AddTabOutline(gloss, int(b.L), int(b.T), int(b.W - 1), int(b.H * 0.5f), kCorner);
-            FillGradient(g, gloss, {b.L, b.T}, {b.L, b.T + b.H * 0.5f}, C(kWhite, 50),
-                         C(kWhite, 10));
+            FillGradient(g, gloss, {b.L, b.T}, {b.L, b.T + b.H * 0.5f}, f.glossFrom, f.glossTo);
         }
         // Hot before focused: a hot focused button shows no glow.
         if (Has(state, kStateHot)) {
@@ -143,15 +175,43 @@ void DrawPushFace(gfx::GfxGraphics& g, const ButtonRecord& r, UINT state, const 
             Stroke(g, body, C(accent, 255));
         } else if (Has(state, kStateFocus)) {
             DrawGlow(g, body, 3, kGlow, 120);
-            Stroke(g, body, C(kBlack, 70));
+            Stroke(g, body, f.focusLine);
         } else {
-            Stroke(g, body, C(kBlack, 120));
+            Stroke(g, body, f.line);
         }
         if (Has(state, kStatePressed))
             FillGradient(g, RoundPath(b.L + 2, b.T + 2, b.W - 3, b.H - 3, kCorner), {2, 2},
-                         {2, b.H - 2}, C(accent, 60), C(kWhite, 100));
+                         {2, b.H - 2}, C(accent, 60), f.pressedTo);
     }
-    DrawLabel(g, r.text, TextOf(r, gp::StringAlignmentCenter), {0, kLabelTop, b.W, b.H});
+    DrawLabel(g, r.text, TextOf(r, gp::StringAlignmentCenter, FaceInk(r, state, f)),
+              {0, kLabelTop, b.W, b.H});
+}
+
+// High contrast: the face flat, its edge a line (the highlight's under the
+// mouse), pressed in the highlight, the focus dotted inside.
+void DrawFlatPushFace(gfx::GfxGraphics& g, const ButtonRecord& r, UINT state, const RECT& rect) {
+    const LookColours& look = CurrentLook();
+    const Box b(rect);
+    DrawExact(g);
+    const bool disabled = Has(state, kStateDisabled);
+    const bool pressed = !disabled && Has(state, kStatePressed);
+    const bool hot = !disabled && Has(state, kStateHot);
+    FlatRect(g, b.L, b.T, b.W, b.H, pressed ? look.highlight : look.face);
+    FlatOutline(g, b.L, b.T, b.W, b.H,
+                disabled ? look.grayInk
+                : hot    ? look.highlight
+                         : look.faceInk,
+                hot ? 2.f : 1.f);
+    const COLORREF ink = disabled ? look.grayInk : pressed ? look.highlightInk : look.faceInk;
+    if (!disabled && Has(state, kStateFocus)) FocusMark(g, b.L + 3, b.T + 3, b.W - 6, b.H - 6, ink);
+    DrawLabel(g, r.text, TextOf(r, gp::StringAlignmentCenter, ink), {0, kLabelTop, b.W, b.H});
+}
+
+void DrawPushIn(gfx::GfxGraphics& g, const ButtonRecord& r, UINT state, const RECT& rect) {
+    if (FlatLook())
+        DrawFlatPushFace(g, r, state, rect);
+    else
+        DrawPushFace(g, r, state, rect);
 }
 
 // A face per look a user meets in turn, so that hovering, pressing and
@@ -169,20 +229,21 @@ void PaintPush(const ButtonRecord& r, HDC dc, UINT state, const RECT& rect, Pain
     if (from == PaintFrom::KeptLayers) {
         const UINT look = LookOf(state);
         CopyKeptFace(r, PushFaceSlot(look), rect, FaceKey(r, look, rect), dc,
-                     [&](gfx::GfxGraphics& g, const RECT& at) { DrawPushFace(g, r, look, at); });
+                     [&](gfx::GfxGraphics& g, const RECT& at) { DrawPushIn(g, r, look, at); });
         return;
     }
     ControlCanvas canvas(r.window, rect);
     if (!canvas) return;
-    DrawPushFace(canvas.graphics(), r, state, ScaledCanvas(r, canvas, rect));
+    DrawPushIn(canvas.graphics(), r, state, ScaledCanvas(r, canvas, rect));
     // The DC is the caller's: it is only drawn into, never released here.
     canvas.CopyTo(dc);
 }
 
 // The silver panel of a disabled check or radio box.
 void PaintDisabledBox(gfx::GfxGraphics& g, const Box& b) {
-    FillSolid(g, RectPath(b.L, b.T, b.W, b.H), C(kSilver, 255));
-    Stroke(g, RoundPath(b.L, b.T, b.W - 1, b.H - 1, kCorner), C(kBlack, 80));
+    const FaceColours f = FaceColoursOf(CurrentLook());
+    FillSolid(g, RectPath(b.L, b.T, b.W, b.H), f.disabledBody);
+    Stroke(g, RoundPath(b.L, b.T, b.W - 1, b.H - 1, kCorner), f.disabledLine);
 }
 
 // A box picture at its 96-DPI place: above 96 the drawing made for the
@@ -198,10 +259,29 @@ void DrawBoxPicture(gfx::GfxGraphics& g, assets::Picture picture, int dpi, float
     }
 }
 
+// The tick inside a box of kBoxSide at (x, y), in whole 96-DPI pixels.
+void DrawTick(gfx::GfxGraphics& g, float x, float y, COLORREF colour) {
+    for (int i = 0; i < 3; ++i) FlatRect(g, x + 3 + float(i), y + 5 + float(i), 1, 3, colour);
+    for (int i = 1; i <= 4; ++i) FlatRect(g, x + 5 + float(i), y + 7 - float(i), 1, 3, colour);
+}
+
+// The box drawn rather than pictured: the light pictures would glare on a
+// dark skin.
+void DrawFieldBox(gfx::GfxGraphics& g, float x, float y, bool checked, COLORREF line) {
+    const LookColours& look = CurrentLook();
+    FlatRect(g, x, y, kBoxSide, kBoxSide, look.field);
+    FlatOutline(g, x, y, kBoxSide, kBoxSide, line);
+    if (checked) DrawTick(g, x, y, look.fieldInk);
+}
+
 void DrawCheckGlyph(gfx::GfxGraphics& g, const RECT& rect, UINT state, bool checked, int dpi) {
     const float L = float(rect.left), c = CentredTop(rect, kBoxSide);
-    DrawBoxPicture(g, assets::Picture::CheckOff, dpi, L, c);
-    if (checked) DrawBoxPicture(g, assets::Picture::CheckOn, dpi, L, c);
+    if (LightLook()) {
+        DrawBoxPicture(g, assets::Picture::CheckOff, dpi, L, c);
+        if (checked) DrawBoxPicture(g, assets::Picture::CheckOn, dpi, L, c);
+    } else {
+        DrawFieldBox(g, L, c, checked, CurrentLook().grayInk);
+    }
     if (!Has(state, kStateHot)) return;
     const float y = CentredTop(rect, kRadioSide) + 1;
     const gfx::GfxPath box = RectPath(L, c, kBoxSide, kBoxSide);
@@ -209,15 +289,27 @@ void DrawCheckGlyph(gfx::GfxGraphics& g, const RECT& rect, UINT state, bool chec
     DrawGlow(g, box, 2, kGlow, 30);
 }
 
+// A radio box's ring, face and dot: the light look's, or the dark look's
+// field with a light ring.
+struct RadioColours {
+    COLORREF ring, face, shade, dotLine, dotCentre, dotEdge;
+};
+
+RadioColours RadioColoursOf(const LookColours& look) {
+    if (look.look == Look::Light) return {kBlack, kWhite, kBlack, kBlack, kWhite, 0x808000};
+    return {look.grayInk, look.field, look.shade, look.fieldInk, look.fieldInk, Accent()};
+}
+
 void DrawRadioFace(gfx::GfxGraphics& g, const RECT& rect, UINT state) {
     const float L = float(rect.left), y0 = CentredTop(rect, kRadioSide);
+    const RadioColours rc = RadioColoursOf(CurrentLook());
     gfx::GfxPen ring;
-    if (ring.Create(C(kBlack, 200), 1)) g.DrawEllipse(ring, L + 2, y0, 12, 12);
+    if (ring.Create(C(rc.ring, 200), 1)) g.DrawEllipse(ring, L + 2, y0, 12, 12);
     gfx::GfxPath face;
     if (face.Create()) face.AddEllipse(L + 3, CentredTop(rect, 11) + 1, 9, 9);
-    Stroke(g, face, C(kWhite, 255));
-    FillSolid(g, face, C(kWhite, 255));
-    FillGradient(g, face, {L + 3, y0 + 1}, {L + 10, y0 + 11}, C(kBlack, 100), C(kBlack, 0));
+    Stroke(g, face, C(rc.face, 255));
+    FillSolid(g, face, C(rc.face, 255));
+    FillGradient(g, face, {L + 3, y0 + 1}, {L + 10, y0 + 11}, C(rc.shade, 100), C(rc.shade, 0));
     if (!Has(state, kStateHot)) return;
     FillGradient(g, face, {L + 3, y0 + 1}, {L + 11, y0 + 12}, C(Accent(), 100), C(kBlack, 0));
     DrawGlow(g, face, 2, kGlow, 30);
@@ -227,11 +319,12 @@ void DrawRadioDot(gfx::GfxGraphics& g, const RECT& rect) {
     const float L = float(rect.left), y0 = CentredTop(rect, kRadioSide);
     gfx::GfxPath dot;
     if (dot.Create()) dot.AddEllipse(L + 5, y0 + 3, 6, 6);
-    Stroke(g, dot, C(kBlack, 200));
+    const RadioColours rc = RadioColoursOf(CurrentLook());
+    Stroke(g, dot, C(rc.dotLine, 200));
     gfx::GfxPathBrush fill;
     if (fill.CreateFromPath(dot)) {
-        fill.SetCenterColor(C(kWhite, 100));
-        fill.SetSurroundColors({C(0x808000, 255)});
+        fill.SetCenterColor(C(rc.dotCentre, 100));
+        fill.SetSurroundColors({C(rc.dotEdge, 255)});
         g.FillPath(fill, dot);
     }
 }
@@ -239,7 +332,7 @@ void DrawRadioDot(gfx::GfxGraphics& g, const RECT& rect) {
 // The focus on a box: a line in the focus glow's colour around its text,
 // inside the box's rectangle (a box without text: around the whole box).
 void DrawBoxFocus(gfx::GfxGraphics& g, const ButtonRecord& r, const TextStyle& text,
-                  const gp::RectF& layout, const Box& b) {
+                  const gp::RectF& layout, const Box& b, COLORREF colour = kGlow) {
     const float left = b.L, top = b.T, right = b.L + b.W - 1, bottom = b.T + b.H - 1;
     gp::RectF around{left, top, right - left, bottom - top};
     if (const std::optional<gp::RectF> drawn = MeasureLabel(g, r.text, text, layout)) {
@@ -254,8 +347,14 @@ void DrawBoxFocus(gfx::GfxGraphics& g, const ButtonRecord& r, const TextStyle& t
     }
     const gp::SmoothingMode smoothing = g.GetSmoothingMode();
     g.SetSmoothingMode(gp::SmoothingModeNone);
-    Stroke(g, RectPath(around.X, around.Y, around.Width, around.Height), C(kGlow, 255));
+    Stroke(g, RectPath(around.X, around.Y, around.Width, around.Height), C(colour, 255));
     g.SetSmoothingMode(smoothing);
+}
+
+gp::RectF BoxLabelLayout(const ButtonRecord& r, const Box& b) {
+    return r.kind == ButtonKind::Radio
+               ? gp::RectF{b.L + kRadioLabelX, kLabelTop, b.W, b.H}
+               : gp::RectF{b.L + kCheckLabelX, kLabelTop, b.W - kCheckLabelX - 2, b.H};
 }
 
 void DrawBoxFace(gfx::GfxGraphics& g, const ButtonRecord& r, UINT state, const RECT& rect,
@@ -270,12 +369,53 @@ void DrawBoxFace(gfx::GfxGraphics& g, const ButtonRecord& r, UINT state, const R
     else
         DrawCheckGlyph(g, rect, state, checked, ControlScale::Of(r.window).dpi());
     if (radio && checked) DrawRadioDot(g, rect);
-    const TextStyle text = TextOf(r, gp::StringAlignmentNear);
-    const gp::RectF layout =
-        radio ? gp::RectF{b.L + kRadioLabelX, kLabelTop, b.W, b.H}
-              : gp::RectF{b.L + kCheckLabelX, kLabelTop, b.W - kCheckLabelX - 2, b.H};
+    const LookColours& look = CurrentLook();
+    const TextStyle text = TextOf(r, gp::StringAlignmentNear,
+                                  !LightLook() && Has(state, kStateDisabled)
+                                      ? look.grayInk
+                                      : InkOver(r.window, look.window, look.ink));
+    const gp::RectF layout = BoxLabelLayout(r, b);
     DrawLabel(g, r.text, text, layout);
     if (Has(state, kStateFocus) && !Has(state, kStateDisabled)) DrawBoxFocus(g, r, text, layout, b);
+}
+
+// High contrast: the box and its label on the flat window, the box in the
+// field with a line (the highlight's under the mouse), the focus dotted
+// around the label.
+void DrawFlatBoxFace(gfx::GfxGraphics& g, const ButtonRecord& r, UINT state, const RECT& rect,
+                     bool checked) {
+    const LookColours& look = CurrentLook();
+    const Box b(rect);
+    DrawExact(g);
+    const bool disabled = Has(state, kStateDisabled);
+    const COLORREF line = disabled                ? look.grayInk
+                          : Has(state, kStateHot) ? look.highlight
+                                                  : look.fieldInk;
+    FlatRect(g, b.L, b.T, b.W, b.H, look.window);
+    const float L = float(rect.left);
+    if (r.kind == ButtonKind::Radio) {
+        const float y0 = CentredTop(rect, kRadioSide);
+        gfx::GfxPath ring, dot;
+        if (ring.Create()) ring.AddEllipse(L + 2, y0, 12, 12);
+        FillSolid(g, ring, C(look.field, 255));
+        Stroke(g, ring, C(line, 255));
+        if (checked && dot.Create()) dot.AddEllipse(L + 5, y0 + 3, 6, 6);
+        if (checked) FillSolid(g, dot, C(disabled ? look.grayInk : look.fieldInk, 255));
+    } else {
+        DrawFieldBox(g, L, CentredTop(rect, kBoxSide), checked, line);
+    }
+    const TextStyle text = TextOf(r, gp::StringAlignmentNear, disabled ? look.grayInk : look.ink);
+    const gp::RectF layout = BoxLabelLayout(r, b);
+    DrawLabel(g, r.text, text, layout);
+    if (Has(state, kStateFocus) && !disabled) DrawBoxFocus(g, r, text, layout, b, look.ink);
+}
+
+void DrawBoxIn(gfx::GfxGraphics& g, const ButtonRecord& r, UINT state, const RECT& rect,
+               bool checked) {
+    if (FlatLook())
+        DrawFlatBoxFace(g, r, state, rect, checked);
+    else
+        DrawBoxFace(g, r, state, rect, checked);
 }
 
 // A check or radio box: painted from its own procedure, where no state tells
@@ -305,13 +445,13 @@ void PaintBox(const ButtonRecord& r, UINT state, HDC target = nullptr,
         LayerKey key = FaceKey(r, look, rect);
         key.Add(std::uint64_t(checked) << 8 | std::uint64_t(r.kind));
         CopyKeptFace(r, face, rect, key, target, [&](gfx::GfxGraphics& g, const RECT& at) {
-            DrawBoxFace(g, r, look, at, checked);
+            DrawBoxIn(g, r, look, at, checked);
         });
         return;
     }
     ControlCanvas canvas(r.window, rect);
     if (!canvas) return;
-    DrawBoxFace(canvas.graphics(), r, state, ScaledCanvas(r, canvas, rect), checked);
+    DrawBoxIn(canvas.graphics(), r, state, ScaledCanvas(r, canvas, rect), checked);
     canvas.CopyTo(target);
 }
 
@@ -319,36 +459,54 @@ void PaintBox(const ButtonRecord& r, UINT state, HDC target = nullptr,
 // disabled.
 void PaintImageButtonFrame(gfx::GfxGraphics& g, const Box& b, UINT state) {
     const float L = b.L, T = b.T, W = b.W, H = b.H;
+    const FaceColours f = FaceColoursOf(CurrentLook());
+    const COLORREF light = f.sheen, dark = f.shadow;
     if (Has(state, kStateDisabled)) {
         FillGradient(g, RoundPath(L + 2, T + 2, W - 6, H - 6, kCorner), {1, 1}, {1, H},
-                     C(kGrey, 50), C(kWhite, 0));
+                     LightLook() ? C(kGrey, 50) : C(dark, 50), C(light, 0));
     } else if (Has(state, kStateHot)) {
         FillGradient(g, RoundPath(L + 2, T + 1, W - 5, H - 4, 2), {L + 1, T + 1},
-                     {L + 1, T + H - 4}, C(kWhite, 50), C(kWhite, 40));
+                     {L + 1, T + H - 4}, C(light, 50), C(light, 40));
         gfx::GfxLinearBrush sheen;
-        if (sheen.Create({L + 1, H - 4}, {W - 1, H - 4}, C(kWhite, 10), C(kWhite, 255))) {
+        if (sheen.Create({L + 1, H - 4}, {W - 1, H - 4}, C(light, 10), C(light, 255))) {
             sheen.SetLinearBlend(0.5f, 0.8f);
             gfx::GfxPen line;
             if (line.CreateFromBrush(sheen, 2)) g.DrawLine(line, L + 1, H - 4, W - 1, H - 4);
         }
     } else if (Has(state, kStateFocus)) {
-        FillGradient(g, RoundPath(L + 2, T + 2, W - 5, H - 5, 2), {2, 3}, {2, H}, C(kWhite, 60),
-                     C(kWhite, 50));
-        Stroke(g, RoundPath(L, T, W - 2, H - 2, kCorner), C(kBlack, 60));
-        Stroke(g, RoundPath(L + 1, T + 1, W - 4, H - 4, kCorner), C(kWhite, 120));
+        FillGradient(g, RoundPath(L + 2, T + 2, W - 5, H - 5, 2), {2, 3}, {2, H}, C(light, 60),
+                     C(light, 50));
+        Stroke(g, RoundPath(L, T, W - 2, H - 2, kCorner), LightLook() ? C(kBlack, 60) : f.line);
+        Stroke(g, RoundPath(L + 1, T + 1, W - 4, H - 4, kCorner), C(light, 120));
     }
+}
+
+// High contrast: an image button's face flat, a line under the mouse, the
+// focus dotted; the ink its text takes.
+COLORREF DrawFlatFrame(gfx::GfxGraphics& g, const Box& b, UINT state) {
+    const LookColours& look = CurrentLook();
+    DrawExact(g);
+    FlatRect(g, b.L, b.T, b.W, b.H, look.face);
+    if (Has(state, kStateDisabled)) return look.grayInk;
+    if (Has(state, kStateHot)) FlatOutline(g, b.L, b.T, b.W, b.H, look.highlight);
+    if (Has(state, kStateFocus)) FocusMark(g, b.L + 2, b.T + 2, b.W - 4, b.H - 4, look.faceInk);
+    return look.faceInk;
 }
 
 // Picture and text: the picture left of the text (or centred without text),
 // or above the text.
-void PaintImageButtonContent(gfx::GfxGraphics& g, const ButtonRecord& r, const Box& b) {
+void PaintImageButtonContent(gfx::GfxGraphics& g, const ButtonRecord& r, const Box& b,
+                             COLORREF ink) {
     RECT client{};
     GetClientRect(r.window, &client);
     client = ControlScale::Of(r.window).Down(client);
     const float cw = float(client.right), ch = float(client.bottom);
     const float W = b.W, H = b.H;
-    TextStyle text = TextOf(r, gp::StringAlignmentNear);
-    const std::shared_ptr<gfx::GfxImage> decoded = DecodedPicture(r.image);
+    TextStyle text = TextOf(r, gp::StringAlignmentNear, ink);
+    // High contrast shows a picture only where it is all the button shows;
+    // the text then stands in the middle.
+    const bool dropped = FlatLook() && !r.text.empty();
+    const std::shared_ptr<gfx::GfxImage> decoded = dropped ? nullptr : DecodedPicture(r.image);
     if (r.imageLeftOfText && decoded) {
         const float z = float(int(ch * 0.8f));
         if (!r.text.empty()) {
@@ -357,7 +515,7 @@ void PaintImageButtonContent(gfx::GfxGraphics& g, const ButtonRecord& r, const B
         } else {
             g.DrawImageRect(*decoded, float(int(W - z) / 2), float(int(H - z) / 2), z, z);
         }
-    } else if (r.imageLeftOfText) {
+    } else if (r.imageLeftOfText || dropped) {
         text.align = gp::StringAlignmentCenter;
         DrawLabel(g, r.text, text, {0, 0, W, H});
     } else {
@@ -375,8 +533,15 @@ void PaintImage(const ButtonRecord& r, HDC dc, UINT state, const RECT& rect) {
     ControlCanvas canvas(r.window, rect);
     if (!canvas) return;
     const Box b(ScaledCanvas(r, canvas, rect));
-    PaintImageButtonFrame(canvas.graphics(), b, state);
-    PaintImageButtonContent(canvas.graphics(), r, b);
+    const LookColours& look = CurrentLook();
+    COLORREF ink = InkOver(r.window, look.window, look.ink);
+    if (FlatLook()) {
+        ink = DrawFlatFrame(canvas.graphics(), b, state);
+    } else {
+        if (!LightLook() && Has(state, kStateDisabled)) ink = look.grayInk;
+        PaintImageButtonFrame(canvas.graphics(), b, state);
+    }
+    PaintImageButtonContent(canvas.graphics(), r, b, ink);
     canvas.CopyTo(dc);
 }
 
@@ -387,17 +552,25 @@ void PaintImageSetFrame(gfx::GfxGraphics& g, const Bytes& normal, ImageSetLook l
     const SIZE size = PictureSize(normal);
     const float w = float(size.cx), h = float(size.cy);
     const COLORREF accent = Accent();
-    if (look == ImageSetLook::Disabled) {
+    const FaceColours f = FaceColoursOf(CurrentLook());
+    if (FlatLook()) {
+        const LookColours& hc = CurrentLook();
+        DrawExact(g);
+        FlatOutline(g, 0, 0, w + 4, h + 4,
+                    look == ImageSetLook::Disabled ? hc.grayInk
+                    : look == ImageSetLook::Hot    ? hc.highlight
+                                                   : hc.faceInk);
+    } else if (look == ImageSetLook::Disabled) {
         const gfx::GfxPath frame = RoundPath(0, 0, w + 2, h + 2, kCorner);
-        Stroke(g, frame, C(kBlack, 80));
-        FillGradient(g, frame, {0, 0}, {0, h + 2}, C(kWhite, 60), C(kBlack, 100));
+        Stroke(g, frame, C(f.shadow, 80));
+        FillGradient(g, frame, {0, 0}, {0, h + 2}, C(f.sheen, 60), C(f.shadow, 100));
     } else {
         const gfx::GfxPath frame = RoundPath(0, 0, w + 3, h + 3, 3);
         Stroke(g, frame, C(accent, 250));
         if (look == ImageSetLook::Hot)
-            FillGradient(g, frame, {0, 0}, {0, h + 3}, C(kWhite, 120), C(accent, 100));
+            FillGradient(g, frame, {0, 0}, {0, h + 3}, C(f.sheen, 120), C(accent, 100));
         else
-            FillGradient(g, frame, {0, 0}, {0, h + 3}, C(kBlack, 60), C(kWhite, 100));
+            FillGradient(g, frame, {0, 0}, {0, h + 3}, C(f.shadow, 60), C(f.sheen, 100));
     }
     DrawPicture(g, normal, 2, 2);
 }

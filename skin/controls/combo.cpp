@@ -5,6 +5,7 @@
 
 #include "assets/pictures.h"
 #include "skin/colours.h"
+#include "skin/controls/control_look.h"
 #include "skin/controls/control_scale.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/see_through.h"
@@ -62,15 +63,32 @@ void PaintDropButton(gfx::GfxGraphics& g, int W, int H, int bw, bool hot, int dp
     const float one = float(px(1));
     const COLORREF accent = ControlSettings().AccentColour;
     const float x = float(W - bw - px(kButtonInset));
+    const LookColours& look = CurrentLook();
+    if (FlatLook()) {
+        DrawExact(g);
+        FlatRect(g, x, float(px(2)), float(bw), float(H - px(4)), hot ? look.highlight : look.face);
+        FlatOutline(g, x, float(px(2)), float(bw), float(H - px(4)), look.faceInk, one);
+        FlatArrow(g, x, float(px(2)), float(bw), float(H - px(4)), Pointing::Down,
+                  hot ? look.highlightInk : look.faceInk);
+        return;
+    }
+    const bool light = look.look == Look::Light;
     Stroke(g, RoundPath(x, float(px(2)), float(bw) - one, float(H - px(5)), px(4)),
-           hot ? ToArgb(accent, 200) : ToArgb(kBlack, 80), one);
+           hot     ? ToArgb(accent, 200)
+           : light ? ToArgb(kBlack, 80)
+                   : ToArgb(look.grayInk, 120),
+           one);
     FillGradient(g, RoundPath(x + one, float(px(3)), float(bw - px(2)), float(H - px(6)), px(1)),
                  {x + one, float(px(2))}, {x + one, float(H - px(4))},
-                 hot ? ToArgb(kWhite, 100) : ToArgb(accent, 30),
+                 hot ? ToArgb(light ? kWhite : look.light, 100) : ToArgb(accent, 30),
                  hot ? ToArgb(accent, 150) : ToArgb(accent, 100));
     const SIZE arrow = PictureSizeAt(assets::Picture::ArrowDown, dpi);
-    DrawPictureAt(g, assets::Picture::ArrowDown, dpi, x + float((bw - arrow.cx) / 2),
-                  float(px(2)) + float((H - px(4) - arrow.cy) / 2));
+    // The arrow picture is dark: the dark look draws its own in the ink.
+    if (light)
+        DrawPictureAt(g, assets::Picture::ArrowDown, dpi, x + float((bw - arrow.cx) / 2),
+                      float(px(2)) + float((H - px(4) - arrow.cy) / 2));
+    else
+        FlatArrow(g, x, float(px(2)), float(bw), float(H - px(4)), Pointing::Down, look.ink);
 }
 
 void Paint(const ComboRecord& r, bool hot, bool focused) {
@@ -87,7 +105,7 @@ void Paint(const ComboRecord& r, bool hot, bool focused) {
     if (ControlSettings().TransparentEdits)
         canvas.Wash();
     else
-        FillArea(g, 0, 0, float(W), float(H), ToArgb(kWhite, 255));
+        FillArea(g, 0, 0, float(W), float(H), LookWash(255));
     ClearChildAreas(g, areas);
     const int dpi = ControlScale::Of(combo).dpi();
     const auto px = [dpi](int length) { return win::Scale(length, dpi); };
@@ -97,7 +115,14 @@ void Paint(const ComboRecord& r, bool hot, bool focused) {
         const float one = float(px(1)), in = (one - 1) / 2;
         gfx::GfxPen frame;
         const COLORREF accent = ControlSettings().AccentColour;
-        if (frame.Create(hot || focused ? ToArgb(accent, 200) : ToArgb(kBlack, 80), one))
+        const LookColours& look = CurrentLook();
+        if (FlatLook())
+            FlatOutline(g, 0, 0, float(W), float(H), focused ? look.highlight : look.fieldInk,
+                        focused ? 2 * one : one);
+        else if (frame.Create(hot || focused ? ToArgb(accent, 200)
+                              : LightLook()  ? ToArgb(kBlack, 80)
+                                             : ToArgb(look.grayInk, 120),
+                              one))
             g.DrawRectangle(frame, in, in, float(W) - one - 2 * in, float(H) - one - 2 * in);
     }
     if (style & CBS_DROPDOWN)
@@ -105,7 +130,9 @@ void Paint(const ComboRecord& r, bool hot, bool focused) {
     if (dropDownList) {
         TextStyle t;
         t.size = float(px(kTextHeight));
-        t.colour = TextColourOf(combo);
+        t.colour = IsWindowEnabled(combo) || LightLook()
+                       ? InkOver(combo, CurrentLook().field, CurrentLook().fieldInk)
+                       : CurrentLook().grayInk;
         t.defaultFormat = true;
         DrawLabel(g, ControlText(combo), t,
                   {float(px(2)), float((H - px(kTextHeight)) / 2), float(W - px(kListButtonWidth)),
@@ -134,6 +161,19 @@ HBRUSH OnColourEdit(WindowSkinRecord& owner, HDC dc, HWND edit) {
     SetBkMode(dc, TRANSPARENT);
     ForgetSeeThroughBrush(edit);
     return HandOutSeeThroughBrush(owner, edit);
+}
+
+// Outside the light look the edit and list inside take the look's field; in
+// it, a see-through edit takes the skin.
+bool OnControlColour(WindowSkinRecord& owner, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    auto dc = reinterpret_cast<HDC>(wp);
+    auto child = reinterpret_cast<HWND>(lp);
+    HBRUSH brush = LookControlColour(msg, dc, child);
+    if (!brush && msg == WM_CTLCOLOREDIT && ControlSettings().TransparentEdits)
+        brush = OnColourEdit(owner, dc, child);
+    if (!brush) return false;
+    result = reinterpret_cast<LRESULT>(brush);
+    return true;
 }
 
 bool HandleComboMessage(ControlCall<ComboRecord>& call, UINT msg, WPARAM wp, LPARAM lp,
@@ -168,14 +208,10 @@ bool HandleComboMessage(ControlCall<ComboRecord>& call, UINT msg, WPARAM wp, LPA
         case WM_COMMAND:
             OnCommand(wp, lp);
             return false;
-        case WM_CTLCOLOREDIT: {
-            if (!ControlSettings().TransparentEdits) return false;
-            HBRUSH brush =
-                OnColourEdit(call.owner, reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
-            if (!brush) return false;
-            result = reinterpret_cast<LRESULT>(brush);
-            return true;
-        }
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORSTATIC:
+            return OnControlColour(call.owner, msg, wp, lp, result);
         case WM_MOUSEMOVE:
             if (HoverEntered(call.owner, call.window, call.index, ControlHoverKind::Combos))
                 Paint(r, true, r.focused);

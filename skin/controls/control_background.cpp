@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "skin/colours.h"
+#include "skin/controls/control_look.h"
 #include "skin/controls/control_scale.h"
 #include "skin/controls/gdiplus_helpers.h"
 #include "skin/controls/geometry.h"
@@ -92,8 +93,11 @@ void PanelFill(HDC dc, const PanelRecord& panel, const RECT& rect, bool shaped) 
     gfx::GfxPath path;
     gfx::GfxGraphics g;
     gfx::GfxSolidBrush brush;
+    // High contrast tints nothing: the panel shows the flat window.
+    const Gdiplus::ARGB fill =
+        FlatLook() ? ToArgb(CurrentLook().window, 255) : ToArgb(panel.fillColour, panel.fillAlpha);
     if (!path.Create(Gdiplus::FillModeAlternate) || !g.CreateFromHDC(dc) ||
-        !brush.CreateSolidFill(ToArgb(panel.fillColour, panel.fillAlpha)))
+        !brush.CreateSolidFill(fill))
         return;
     if (shaped && panel.groupBox) {
         const int dpi = ControlScale::Of(panel.window).dpi();
@@ -213,7 +217,7 @@ ControlBrush MakeBackgroundBrush(HWND control, std::optional<int> washAlpha) {
     if (!canvas) return {};
     if (washAlpha)
         FillArea(canvas.graphics(), 0, 0, float(canvas.width()), float(canvas.height()),
-                 ToArgb(kWhite, *washAlpha));
+                 LookWash(*washAlpha));
     canvas.Flush();
     ControlBrush made;
     made.bitmap = DeviceDependentCopy(canvas.dc(), canvas.width(), canvas.height());
@@ -236,7 +240,9 @@ ControlCanvas::~ControlCanvas() {
 }
 
 void ControlCanvas::Flush() {
-    if (dc_) graphics_.Flush(Gdiplus::FlushIntentionSync);
+    if (!dc_) return;
+    graphics_.Flush(Gdiplus::FlushIntentionSync);
+    SnapToLook(dc_);
 }
 
 void ControlCanvas::CopyTo(HDC target, int x, int y) {
@@ -252,8 +258,7 @@ void ControlCanvas::CopyKeyedTo(HDC target) {
 }
 
 void ControlCanvas::Wash() {
-    FillArea(graphics_, 0, 0, float(width_), float(height_),
-             ToArgb(kWhite, ControlSettings().EditAlpha));
+    FillArea(graphics_, 0, 0, float(width_), float(height_), LookWash(ControlSettings().EditAlpha));
 }
 
 }  // namespace skin

@@ -6,7 +6,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,10 +75,18 @@ struct ComboRecord : ControlRecord {
     bool hot = false;
 };
 
+// The colours a list or tree view had before a look gave it others.
+struct ListColours {
+    COLORREF back = CLR_DEFAULT, text = CLR_DEFAULT, textBack = CLR_DEFAULT;
+};
+
 struct ListRecord : ControlRecord {
     bool focused = false;
     bool hot = false;
     bool keyHeld = false;  // an arrow key is down
+    // The look its colours were last set for (0: never), and its own.
+    std::uint32_t lookGeneration = 0;
+    std::optional<ListColours> own;
 };
 
 enum class TickPlacement : int { Top = 0, Bottom = 1, Both = 2, None = 3 };

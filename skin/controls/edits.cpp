@@ -1,6 +1,7 @@
 #include "skin/controls/edits.h"
 
 #include "skin/colours.h"
+#include "skin/controls/control_look.h"
 #include "skin/controls/control_scale.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
@@ -79,6 +80,15 @@ win::Region ScrollBarRegion(HWND edit) {
     return region;
 }
 
+// High contrast: the ring in the field, its edge in the ink, or twice as
+// wide in the highlight while the edit has the focus (the ink under the mouse).
+void DrawFlatFrame(gfx::GfxGraphics& g, float W, float H, float one, bool focused, bool hot) {
+    const LookColours& look = CurrentLook();
+    DrawExact(g);
+    const COLORREF line = focused ? look.highlight : look.fieldInk;
+    FlatOutline(g, 0, 0, W, H, line, focused || hot ? 2 * one : one);
+}
+
 void PaintFrame(EditRecord& r, EditLook look) {
     HWND edit = r.window;
     const bool focused = look.focused.value_or(r.focused);
@@ -95,17 +105,22 @@ void PaintFrame(EditRecord& r, EditLook look) {
     if (SeeThrough())
         canvas.Wash();
     else
-        g.Clear(ToArgb(kWhite, 255));
-    const COLORREF accent = ControlSettings().AccentColour;
+        g.Clear(LookWash(255));
     // The lines at the window's DPI; an even-width one lies half a pixel in,
     // on the columns a one-pixel line covers at 96.
     const float one = float(win::Scale(1, ControlScale::Of(edit).dpi())), in = (one - 1) / 2;
-    gfx::GfxPen pen;
-    if (hot) {
-        if (pen.Create(ToArgb(accent, 180), 2 * one))
-            g.DrawRectangle(pen, one, one, W - 2 * one, H - 2 * one);
-    } else if (pen.Create(focused ? ToArgb(accent, 180) : ToArgb(kBlack, 80), one)) {
-        g.DrawRectangle(pen, in, in, W - one - 2 * in, H - one - 2 * in);
+    if (FlatLook()) {
+        DrawFlatFrame(g, W, H, one, focused, hot);
+    } else {
+        const COLORREF accent = ControlSettings().AccentColour;
+        const gp::ARGB line = LightLook() ? ToArgb(kBlack, 80) : ToArgb(CurrentLook().grayInk, 120);
+        gfx::GfxPen pen;
+        if (hot) {
+            if (pen.Create(ToArgb(accent, 180), 2 * one))
+                g.DrawRectangle(pen, one, one, W - 2 * one, H - 2 * one);
+        } else if (pen.Create(focused ? ToArgb(accent, 180) : line, one)) {
+            g.DrawRectangle(pen, in, in, W - one - 2 * in, H - one - 2 * in);
+        }
     }
     win::WindowDc dc(edit, GetWindowDC(edit));
     if (!dc) return;

@@ -6,6 +6,7 @@
 
 #include "gfx/gfx.h"
 #include "skin/colours.h"
+#include "skin/controls/control_look.h"
 #include "skin/controls/control_scale.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
@@ -69,23 +70,25 @@ void PaintCell(gfx::GfxGraphics& g, const ListViewRecord& r, int i, float w, flo
     const ControlSkinSettings& cs = ControlSettings();
     const COLORREF accent = cs.AccentColour;
     const gfx::GfxPath cell = RectPath(0, top, w, h);
-    FillSolid(g, cell, cs.TransparentEdits ? ToArgb(kWhite, cs.EditAlpha) : ToArgb(kWhite, 255));
+    const COLORREF sheen = LightLook() ? kWhite : CurrentLook().light;
+    FillSolid(g, cell, cs.TransparentEdits ? LookWash(cs.EditAlpha) : LookWash(255));
     const gp::PointF down0{0, 0}, down1{0, top + h};
     if (r.buttonStyle)
-        FillGradient(g, cell, down0, down1, ToArgb(kWhite, 80), ToArgb(accent, 120));
+        FillGradient(g, cell, down0, down1, ToArgb(sheen, 80), ToArgb(accent, 120));
     else
         FillGradient(g, cell, down0, down1, ToArgb(accent, 60), ToArgb(accent, 10));
     if (r.hot && i == r.hotItem && r.buttonStyle)
         FillGradient(g, cell, down0, down1, ToArgb(accent, 60), ToArgb(kBlack, 30));
     if (r.buttonStyle && i == r.pressedItem)
-        FillGradient(g, cell, down0, down1, ToArgb(kBlack, 30), ToArgb(kWhite, 120));
+        FillGradient(g, cell, down0, down1, ToArgb(kBlack, 30), ToArgb(sheen, 120));
     // At the window's DPI; an even width lies half a pixel in, on the
     // columns a one-pixel line covers at 96.
     const float one = float(win::Scale(1, ControlScale::Of(r.window).dpi()));
     const float x = w - 1 - (one - 1) / 2;
     gfx::GfxLinearBrush line;
     gfx::GfxPen pen;
-    if (line.Create({x, top}, {x, top + h}, ToArgb(kBlack, 60), ToArgb(kWhite, 50)) &&
+    if (line.Create({x, top}, {x, top + h}, LightLook() ? ToArgb(kBlack, 60) : ToArgb(sheen, 255),
+                    ToArgb(sheen, 50)) &&
         pen.CreateFromBrush(line, one))
         g.DrawLine(pen, x, top, x, top + h);
 }
@@ -99,16 +102,36 @@ int ContentOffset(int format, int w, int iconWidth, int textWidth, int margin) {
     return margin;
 }
 
+// High contrast: the cell flat in the face (pressed: the highlight), its
+// edge a line in the ink; the ink its title takes.
+COLORREF PaintFlatCell(gfx::GfxGraphics& g, const ListViewRecord& r, int i, float w, float top,
+                       float h) {
+    const LookColours& look = CurrentLook();
+    const bool pressed = r.buttonStyle && i == r.pressedItem;
+    const float one = float(win::Scale(1, ControlScale::Of(r.window).dpi()));
+    DrawExact(g);
+    FlatRect(g, 0, top, w, h, pressed ? look.highlight : look.face);
+    FlatRect(g, w - one, top, one, h, look.faceInk);
+    FlatRect(g, 0, top + h - one, w, one, look.faceInk);
+    return pressed ? look.highlightInk : look.faceInk;
+}
+
+// Black on the light look's cells; the look's ink on the others.
+COLORREF TitleInk() {
+    const LookColours& look = CurrentLook();
+    return look.look == Look::Light ? kBlack : look.faceInk;
+}
+
 void DrawTitle(gfx::GfxGraphics& g, const ListViewRecord& r, const std::string& text,
-               const gp::RectF& layout) {
+               const gp::RectF& layout, COLORREF ink) {
     if (text.empty()) return;
     gfx::GfxFont font;
     gfx::GfxStringFormat format;
-    gfx::GfxSolidBrush black;
+    gfx::GfxSolidBrush brush;
     if (font.CreateByName(r.fontFamily.c_str(), float(r.fontSize), r.fontStyle) &&
         format.Create() && format.SetTrimming(gp::StringTrimmingEllipsisCharacter) &&
-        black.CreateSolidFill(ToArgb(kBlack, 255)))
-        g.DrawString(text.c_str(), font, black, layout, &format);
+        brush.CreateSolidFill(ToArgb(ink, 255)))
+        g.DrawString(text.c_str(), font, brush, layout, &format);
 }
 
 // The item's cell, icon and text into one canvas, copied to `target`.
@@ -124,7 +147,11 @@ void PaintItem(const ListViewRecord& r, int i, int count, int margin, HDC target
     if (!canvas) return;
     gfx::GfxGraphics& g = canvas.graphics();
     const float top = float(R.top), h = float(R.bottom - R.top);
-    PaintCell(g, r, i, float(w), top, h);
+    COLORREF ink = TitleInk();
+    if (FlatLook())
+        ink = PaintFlatCell(g, r, i, float(w), top, h);
+    else
+        PaintCell(g, r, i, float(w), top, h);
 
     // Measured afresh for every item: an item without an icon starts at the
     // margin whatever the item before it showed.
@@ -138,7 +165,8 @@ void PaintItem(const ListViewRecord& r, int i, int count, int margin, HDC target
     const int offset = ContentOffset(item.format, w, bw, tw, margin);
     if (bw > 0)
         g.DrawImageRect(picture, float(offset), float(h - float(bh)) / 2, float(bw), float(bh));
-    DrawTitle(g, r, item.text, gp::RectF(float(bw + offset), 0, float(w - bw - 2 * margin), h));
+    DrawTitle(g, r, item.text, gp::RectF(float(bw + offset), 0, float(w - bw - 2 * margin), h),
+              ink);
     canvas.CopyTo(target, R.left, R.top);
 }
 

@@ -6,6 +6,7 @@
 
 #include "gfx/gfx.h"
 #include "skin/colours.h"
+#include "skin/controls/control_look.h"
 #include "skin/controls/control_scale.h"
 #include "skin/controls/edits.h"
 #include "skin/controls/primitives.h"
@@ -159,7 +160,7 @@ void PaintFrame(const ListRecord& r, std::optional<bool> hot) {
     if (SeeThrough())
         canvas.Wash();
     else
-        g.Clear(ToArgb(kWhite, 255));
+        g.Clear(LookWash(255));
     g.ResetClip();
     if (ClassIs(control, "ComboLBox")) {
         const RECT& c = m.client;
@@ -171,13 +172,67 @@ void PaintFrame(const ListRecord& r, std::optional<bool> hot) {
     // At the window's DPI; an even width lies half a pixel in, on the
     // columns a one-pixel line covers at 96.
     const float one = float(win::Scale(1, ControlScale::Of(control).dpi())), edge = (one - 1) / 2;
-    if (pen.Create(lit ? ToArgb(ControlSettings().AccentColour, 200) : ToArgb(kBlack, 90), one))
+    const LookColours& look = CurrentLook();
+    if (FlatLook()) {
+        DrawExact(g);
+        FlatOutline(g, 0, 0, float(m.width), float(m.height), lit ? look.highlight : look.fieldInk,
+                    one);
+    } else if (pen.Create(lit           ? ToArgb(ControlSettings().AccentColour, 200)
+                          : LightLook() ? ToArgb(kBlack, 90)
+                                        : ToArgb(look.grayInk, 120),
+                          one)) {
         g.DrawRectangle(pen, edge, edge, float(m.width) - one - 2 * edge,
                         float(m.height) - one - 2 * edge);
+    }
     win::WindowDc dc(control, GetWindowDC(control));
     if (!dc) return;
     ExcludeClipRect(dc.get(), in.left, in.top, in.right, in.bottom);
     canvas.CopyKeyedTo(dc.get());
+}
+
+ListColours ReadColours(HWND control) {
+    ListColours c;
+    if (ClassIs(control, WC_LISTVIEWA)) {
+        c.back = COLORREF(SendMessageW(control, LVM_GETBKCOLOR, 0, 0));
+        c.text = COLORREF(SendMessageW(control, LVM_GETTEXTCOLOR, 0, 0));
+        c.textBack = COLORREF(SendMessageW(control, LVM_GETTEXTBKCOLOR, 0, 0));
+    } else {
+        c.back = COLORREF(SendMessageW(control, TVM_GETBKCOLOR, 0, 0));
+        c.text = COLORREF(SendMessageW(control, TVM_GETTEXTCOLOR, 0, 0));
+    }
+    return c;
+}
+
+void WriteColours(HWND control, const ListColours& c) {
+    if (ClassIs(control, WC_LISTVIEWA)) {
+        SendMessageW(control, LVM_SETBKCOLOR, 0, LPARAM(c.back));
+        SendMessageW(control, LVM_SETTEXTCOLOR, 0, LPARAM(c.text));
+        SendMessageW(control, LVM_SETTEXTBKCOLOR, 0, LPARAM(c.textBack));
+    } else {
+        SendMessageW(control, TVM_SETBKCOLOR, 0, LPARAM(c.back));
+        SendMessageW(control, TVM_SETTEXTCOLOR, 0, LPARAM(c.text));
+    }
+}
+
+// List and tree views draw their rows in colours of their own: the look's
+// field and ink outside the light look (a see-through one keeps showing the
+// skin), their own colours back in it.
+void FollowLook(ListRecord& r) {
+    if (r.lookGeneration == LookGeneration()) return;
+    r.lookGeneration = LookGeneration();
+    HWND control = r.window;
+    if (!ClassIs(control, WC_LISTVIEWA) && !ClassIs(control, WC_TREEVIEWA)) return;
+    if (!r.own) {
+        if (LightLook()) return;
+        r.own = ReadColours(control);
+    }
+    ListColours c = *r.own;
+    if (!LightLook()) {
+        const LookColours& look = CurrentLook();
+        c.text = InkOver(control, look.field, look.fieldInk);
+        if (!SeeThrough()) c.back = c.textBack = look.field;
+    }
+    WriteColours(control, c);
 }
 
 // In see-through mode the control paints over the skin (PaintSeeThrough);
@@ -242,10 +297,12 @@ bool HandleListMessage(ControlCall<ListRecord>& call, UINT msg, WPARAM wp, LPARA
             result = call.ChainThen(msg, wp, lp, [&] { PaintFrame(r, std::nullopt); });
             return true;
         case WM_PAINT:
+            FollowLook(r);
             return OnPaint(call, wp, lp, result);
         case WM_ERASEBKGND:
             return OnEraseBackground(hwnd, reinterpret_cast<HDC>(wp), result);
         case WM_NCPAINT:
+            FollowLook(r);
             result = OnNcPaint(r, lp);
             return true;
         case WM_KEYDOWN:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "skin/colours.h"
+#include "skin/controls/control_look.h"
 #include "skin/controls/control_scale.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
@@ -50,19 +51,43 @@ void PaintBar(gfx::GfxGraphics& g, bool vertical, float fw, float fh, int length
     const float w = vertical ? fw : len, h = vertical ? len : fh;
     const gp::PointF to = vertical ? gp::PointF{fw - u.one, y} : gp::PointF{0, fh - u.one};
     const float at = u.one + u.in, less = 3 * u.one + 2 * u.in;
+    const LookColours& look = CurrentLook();
+    if (FlatLook()) {
+        // High contrast: the filled part flat in the highlight, inside the
+        // trough's line (the end is laid apart: no line is drawn here).
+        DrawExact(g);
+        if (vertical) {
+            const float top = std::max(y, u.one);
+            FlatRect(g, u.one, top, fw - 2 * u.one, fh - u.one - top, look.highlight);
+        } else {
+            FlatRect(g, u.one, u.one, std::min(len, fw - u.one) - u.one, fh - 2 * u.one,
+                     look.highlight);
+        }
+        return;
+    }
     const gfx::GfxPath filled = RoundPath(at, y + at, w - less, h - less, u.Px(kBarCorner));
     const COLORREF accent = ControlSettings().AccentColour;
-    FillGradient(g, filled, {0, y}, to, C(kWhite, 90), C(accent, 255));
+    FillGradient(g, filled, {0, y}, to, C(LightLook() ? kWhite : look.light, 90), C(accent, 255));
     Stroke(g, filled, C(accent, 150), u.one);
 }
 
+// The trough: a line and a wash that whitens (darkens in the dark look); flat
+// in high contrast.
 void DrawTrough(gfx::GfxGraphics& g, bool vertical, float fw, float fh, const BarUnits& u) {
+    const LookColours& look = CurrentLook();
+    if (FlatLook()) {
+        DrawExact(g);
+        FlatRect(g, 0, 0, fw, fh, look.field);
+        FlatOutline(g, 0, 0, fw, fh, look.fieldInk, u.one);
+        return;
+    }
+    const bool light = LightLook();
     Stroke(g,
            RoundPath(u.in, u.in, fw - u.one - 2 * u.in, fh - u.one - 2 * u.in, u.Px(kTroughCorner)),
-           C(kBlack, 50), u.one);
+           light ? C(kBlack, 50) : C(look.grayInk, 90), u.one);
     FillGradient(g, RoundPath(u.one, u.one, fw - 2 * u.one, fh - 2 * u.one, u.Px(1)), {0, 0},
-                 vertical ? gp::PointF{fw - u.one, 0} : gp::PointF{0, fh - u.one}, C(kWhite, 160),
-                 C(kBlack, 30));
+                 vertical ? gp::PointF{fw - u.one, 0} : gp::PointF{0, fh - u.one},
+                 light ? C(kWhite, 160) : C(look.field, 160), C(kBlack, 30));
 }
 
 template <class Draw>
@@ -71,6 +96,7 @@ void DrawOn(HDC dc, Draw draw) {
     if (!g.CreateFromHDC(dc)) return;
     draw(g);
     g.Flush(gp::FlushIntentionSync);
+    SnapToLook(dc);
 }
 
 // The bar's end is drawn apart: a bar at least kCapMin long shows the full

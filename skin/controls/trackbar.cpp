@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "skin/colours.h"
+#include "skin/controls/control_look.h"
 #include "skin/controls/control_scale.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
@@ -72,13 +73,21 @@ void PaintChannel(gfx::GfxGraphics& g, const TrackbarRecord& r, const TrackbarLa
     }
     if (cw <= 0 || ch <= 0) return;
     const gp::PointF to = r.vertical ? gp::PointF{cx + cw, cy} : gp::PointF{cx, cy + ch};
-    FillGradient(g, RoundPath(cx, cy, cw, ch, u.Px(1)), {cx, cy}, to, C(kBlack, 50), C(kWhite, 30));
+    const LookColours& look = CurrentLook();
+    if (FlatLook()) {
+        FlatRect(g, cx, cy, cw, ch, look.field);
+        FlatOutline(g, cx, cy, cw, ch, look.fieldInk, u.one);
+    } else {
+        FillGradient(g, RoundPath(cx, cy, cw, ch, u.Px(1)), {cx, cy}, to, C(kBlack, 50),
+                     C(LightLook() ? kWhite : look.grayInk, 30));
+    }
     const int span = s.max - s.min;
     if (!r.selectionRange || span <= 0 || s.selEnd <= s.selStart) return;
     const float along = r.vertical ? ch : cw;
     const float a = along * float(s.selStart - s.min) / float(span);
     const float b = along * float(s.selEnd - s.min) / float(span);
-    const gp::ARGB mark = C(ControlSettings().AccentColour, 150);
+    const gp::ARGB mark =
+        FlatLook() ? C(look.highlight, 255) : C(ControlSettings().AccentColour, 150);
     if (r.vertical)
         FillArea(g, cx, cy + a, cw, b - a, mark);
     else
@@ -90,13 +99,30 @@ void PaintThumb(gfx::GfxGraphics& g, const TrackbarRecord& r, const RECT& thumb,
     const float tw = float(thumb.right - thumb.left), th = float(thumb.bottom - thumb.top);
     const float one = u.one;
     if (tw <= 2 * one || th <= 2 * one) return;
+    const LookColours& look = CurrentLook();
+    if (FlatLook()) {
+        FlatRect(g, tx, ty, tw, th, look.face);
+        FlatOutline(g, tx, ty, tw, th, r.hot ? look.highlight : look.faceInk, one);
+        return;
+    }
+    // The dark look's thumb is its sheen colour, not white.
+    const COLORREF thumbColour = LightLook() ? kWhite : look.light;
     const gfx::GfxPath body = RoundPath(tx, ty, tw - one, th - one, u.Px(3));
     FillGradient(g, body, {tx, ty}, r.vertical ? gp::PointF{tx + tw, ty} : gp::PointF{tx, ty + th},
-                 C(kWhite, 255), C(kWhite, 90));
-    Stroke(g, body, C(kBlack, 50), one);
-    Stroke(g, RoundPath(tx + one, ty + one, tw - 3 * one, th - 3 * one, u.Px(2)), C(kWhite, 160),
-           one);
+                 C(thumbColour, 255), C(thumbColour, 90));
+    Stroke(g, body, LightLook() ? C(kBlack, 50) : C(look.grayInk, 160), one);
+    Stroke(g, RoundPath(tx + one, ty + one, tw - 3 * one, th - 3 * one, u.Px(2)),
+           C(thumbColour, 160), one);
     if (r.hot) Stroke(g, body, C(ControlSettings().AccentColour, 200), one);
+}
+
+// High contrast: the flat window under the trackbar, the panel of the
+// trackbar option as a line.
+void DrawFlatBack(gfx::GfxGraphics& g, float fw, float fh, const Units& u) {
+    const LookColours& look = CurrentLook();
+    DrawExact(g);
+    FlatRect(g, 0, 0, fw, fh, look.window);
+    if (ControlSettings().TrackbarOption) FlatOutline(g, 0, 0, fw, fh, look.ink, u.one);
 }
 
 void Paint(const TrackbarRecord& r) {
@@ -107,20 +133,25 @@ void Paint(const TrackbarRecord& r) {
     gfx::GfxGraphics& g = canvas.graphics();
     const float fw = float(size.cx), fh = float(size.cy);
     const Units u(ControlScale::Of(r.window).dpi());
-    if (ControlSettings().TrackbarOption) {
+    if (FlatLook()) {
+        DrawFlatBack(g, fw, fh, u);
+    } else if (ControlSettings().TrackbarOption) {
         const float one = u.one;
         const gp::PointF across = r.vertical ? gp::PointF{fw - one, 0} : gp::PointF{0, fh - one};
         Stroke(g, RoundPath(0, 0, fw - one, fh - one, u.Px(5)), C(kBlack, 30), one);
         FillGradient(g, RoundPath(one, one, fw - 2 * one, fh - 2 * one, u.Px(3)), {0, 0}, across,
-                     C(kWhite, 160), C(kBlack, 30));
+                     C(LightLook() ? kWhite : CurrentLook().field, 160), C(kBlack, 30));
     }
     PaintChannel(g, r, layout, u);
     PaintThumb(g, r, layout.thumb, u);
+    // High contrast shows the focus on every control.
+    if (CurrentLook().focusAlways && GetFocus() == r.window)
+        FocusMark(g, 2 * u.one, 2 * u.one, fw - 4 * u.one, fh - 4 * u.one, CurrentLook().ink);
     win::WindowDc dc(r.window, GetWindowDC(r.window));
     canvas.CopyTo(dc.get());
 }
 
-bool HandleTrackbarMessage(ControlCall<TrackbarRecord>& call, UINT msg, WPARAM wp, LPARAM,
+bool HandleTrackbarMessage(ControlCall<TrackbarRecord>& call, UINT msg, WPARAM wp, LPARAM lp,
                            LRESULT& result) {
     TrackbarRecord& r = call.record;
     switch (msg) {
@@ -128,7 +159,7 @@ bool HandleTrackbarMessage(ControlCall<TrackbarRecord>& call, UINT msg, WPARAM w
             Paint(r);
             return false;
         case WM_PAINT:
-            result = PaintInsidePaintDc(call.window, wp, 0, [&] { Paint(r); });
+            result = PaintInsidePaintDc(call.window, wp, lp, [&] { Paint(r); });
             return true;
         case WM_ERASEBKGND:
             result = KeepBackground(wp);
@@ -149,6 +180,14 @@ bool HandleTrackbarMessage(ControlCall<TrackbarRecord>& call, UINT msg, WPARAM w
             r.hot = false;
             Paint(r);
             return false;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            // The focus mark comes and goes with the focus.
+            if (CurrentLook().focusAlways)
+                result = call.ChainThen(msg, wp, lp, [&] { Paint(r); });
+            else
+                result = call.Chain(msg, wp, lp);
+            return true;
     }
     return false;
 }

@@ -6,6 +6,7 @@
 
 #include "assets/pictures.h"
 #include "skin/colours.h"
+#include "skin/controls/control_look.h"
 #include "skin/controls/control_scale.h"
 #include "skin/controls/primitives.h"
 #include "skin/controls/subclass.h"
@@ -27,21 +28,54 @@ struct Half {
     float boxX, boxY, boxW, boxH;
 };
 
+Pointing PointingOf(assets::Picture arrow) {
+    switch (arrow) {
+        case assets::Picture::ArrowUp:
+            return Pointing::Up;
+        case assets::Picture::ArrowLeft:
+            return Pointing::Left;
+        case assets::Picture::ArrowRight:
+            return Pointing::Right;
+        default:
+            return Pointing::Down;
+    }
+}
+
+// The sheen of the halves: white, or the dark look's own.
+COLORREF Sheen() { return LightLook() ? kWhite : CurrentLook().light; }
+
 void PaintHalf(gfx::GfxGraphics& g, const Half& half, bool lit, bool pressed, gp::ARGB plainTop,
                int dpi) {
     const COLORREF accent = ControlSettings().AccentColour;
-    gp::ARGB top = plainTop, bottom = ToArgb(accent, 100), outline = ToArgb(kBlack, 100);
+    const LookColours& look = CurrentLook();
+    gp::ARGB top = plainTop, bottom = ToArgb(accent, 100);
+    gp::ARGB outline = LightLook() ? ToArgb(kBlack, 100) : ToArgb(look.grayInk, 140);
     if (lit) {
         outline = ToArgb(accent, 200);
-        top = pressed ? ToArgb(accent, 100) : ToArgb(kWhite, 100);
-        bottom = pressed ? ToArgb(kWhite, 150) : ToArgb(accent, 150);
+        top = pressed ? ToArgb(accent, 100) : ToArgb(Sheen(), 100);
+        bottom = pressed ? ToArgb(Sheen(), 150) : ToArgb(accent, 150);
     }
     const gfx::GfxPath path = RoundPath(half.x, half.y, half.w, half.h, win::Scale(kCorner, dpi));
     FillGradient(g, path, half.from, half.to, top, bottom);
     const SIZE arrow = PictureSizeAt(half.arrow, dpi);
-    DrawPictureAt(g, half.arrow, dpi, half.boxX + (half.boxW - float(arrow.cx)) / 2,
-                  half.boxY + (half.boxH - float(arrow.cy)) / 2);
+    // The arrow pictures are dark: the dark look draws its own in the ink.
+    if (LightLook())
+        DrawPictureAt(g, half.arrow, dpi, half.boxX + (half.boxW - float(arrow.cx)) / 2,
+                      half.boxY + (half.boxH - float(arrow.cy)) / 2);
+    else
+        FlatArrow(g, half.boxX, half.boxY, half.boxW, half.boxH, PointingOf(half.arrow), look.ink);
     Stroke(g, path, outline, float(win::Scale(1, dpi)));
+}
+
+// High contrast: the half flat in the face (the highlight under the mouse),
+// a line around it, the arrow in the ink.
+void PaintFlatHalf(gfx::GfxGraphics& g, const Half& half, bool lit, int dpi) {
+    const LookColours& look = CurrentLook();
+    const float one = float(win::Scale(1, dpi));
+    FlatRect(g, half.boxX, half.boxY, half.boxW, half.boxH, lit ? look.highlight : look.face);
+    FlatOutline(g, half.boxX, half.boxY, half.boxW, half.boxH, look.faceInk, one);
+    FlatArrow(g, half.boxX + one, half.boxY + one, half.boxW - 2 * one, half.boxH - 2 * one,
+              PointingOf(half.arrow), lit ? look.highlightInk : look.faceInk);
 }
 
 // True when the position lies in the second half (bottom or right).
@@ -69,20 +103,31 @@ void Paint(const UpDownRecord& r, bool hot, bool pressed, LPARAM position) {
     const bool firstLit = hot && !secondLit;
     const bool active = hot || pressed;
 
-    FillSolid(g, RoundPath(0, 0, float(W) - one, float(H) - one, win::Scale(kCorner, dpi)),
-              ToArgb(kWhite, 160));
+    if (FlatLook()) {
+        DrawExact(g);
+        FlatRect(g, 0, 0, float(W), float(H), CurrentLook().face);
+    } else {
+        FillSolid(g, RoundPath(0, 0, float(W) - one, float(H) - one, win::Scale(kCorner, dpi)),
+                  ToArgb(Sheen(), 160));
+    }
     using assets::Picture;
     const gp::PointF firstTo = horizontal ? gp::PointF{o - one, 0} : gp::PointF{0, p - one};
     const Half first{
         0, 0, o - one, p - one, {0, 0}, firstTo, horizontal ? Picture::ArrowLeft : Picture::ArrowUp,
         0, 0, o,       p};
-    PaintHalf(g, first, active && firstLit, pressed, ToArgb(kWhite, horizontal ? 20 : 60), dpi);
+    const auto paint = [&](const Half& half, bool lit, gp::ARGB plainTop) {
+        if (FlatLook())
+            PaintFlatHalf(g, half, lit, dpi);
+        else
+            PaintHalf(g, half, lit, pressed, plainTop, dpi);
+    };
+    paint(first, active && firstLit, ToArgb(Sheen(), horizontal ? 20 : 60));
     const Half second =
         horizontal
             ? Half{o, 0, o - one, p - one, {o - one, 0}, {float(W), 0}, Picture::ArrowRight,
                    o, 0, o,       p}
             : Half{0, p, o - one, p - one, {0, p}, {0, float(H)}, Picture::ArrowDown, 0, p, o, p};
-    PaintHalf(g, second, active && secondLit, pressed, ToArgb(kWhite, 20), dpi);
+    paint(second, active && secondLit, ToArgb(Sheen(), 20));
 
     win::WindowDc dc(r.window, GetWindowDC(r.window));
     canvas.CopyTo(dc.get());
