@@ -176,22 +176,24 @@ TEST_F(LookSwitch, HighContrastStepsTheSkinAsideAndBack) {
 }
 
 TEST_F(LookSwitch, FiftySwitchesLeaveNoGdiObjectBehind) {
-    // Once each, so that what is made once per process is made.
-    Theme(false);
-    ThemeChanged();
-    Theme(true);
-    ThemeChanged();
-    Shown();
-    const long before = win::gdi_count::Live();
-    for (int i = 0; i < 50; ++i) {
-        Theme(i % 2 != 0);
+    const auto switches = [this](int count) {
+        for (int i = 0; i < count; ++i) {
+            Theme(i % 2 != 0);
+            ThemeChanged();
+            UpdateWindow(main.Hwnd());
+            testing_support::Pump(std::chrono::milliseconds(5));
+        }
+        Theme(true);
         ThemeChanged();
-        UpdateWindow(main.Hwnd());
-        testing_support::Pump(std::chrono::milliseconds(5));
-    }
-    Theme(true);
-    ThemeChanged();
-    Shown();
+        Shown();
+    };
+    // A few first, and the window's first seconds (its figures and bar), so
+    // that what is made once and kept is made.
+    switches(4);
+    testing_support::Pump(std::chrono::milliseconds(2500));
+    switches(2);
+    const long before = win::gdi_count::Live();
+    switches(50);
     EXPECT_EQ(win::gdi_count::Live(), before);
 }
 

@@ -1,6 +1,7 @@
-// How readable every text is: in each window, light and dark, the ink of each
-// visible text against what is drawn behind it, read from the window's own
-// pixels and measured as the accessibility guidelines measure contrast.
+// How readable every text is: in each window, light, dark and in the system's
+// high contrast, the ink of each visible text against what is drawn behind
+// it, read from the window's own pixels and measured as the accessibility
+// guidelines measure contrast.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -228,7 +229,8 @@ TEST_P(EveryWindow, EveryTextStandsOutFromWhatIsBehindIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LooksAndLanguages, EveryWindow,
-                         ::testing::Combine(::testing::Values(Appearance::Light, Appearance::Dark),
+                         ::testing::Combine(::testing::Values(Appearance::Light, Appearance::Dark,
+                                                              Appearance::HighContrast),
                                             ::testing::Values(Language::Chinese,
                                                               Language::English)),
                          [](const auto& info) {
