@@ -75,12 +75,18 @@ void AddTriggerControls(tk::FormSpec& f) {
     f.controls.push_back(LabelSpec(kTriggersLabel, x, 36, 300, Say(kTriggersText)));
     f.controls.push_back({kLoadOn, tk::Kind::CheckBox, box, 58, 124 + wide, 20, Say(kLoadOnText)});
     f.controls.push_back(Number(kLoadPercent, box + 126 + wide, 58, 32));
-    f.controls.push_back(LabelSpec(kLoadAfter, box + 162 + wide, 60, 120, Say(kPercentAfterText)));
+    tk::ControlSpec loadAfter =
+        LabelSpec(kLoadAfter, box + 162 + wide, 60, 120, Say(kPercentAfterText));
+    // A lone "%" has no upright stroke: its thin diagonals fade into the wash.
+    if (wide) loadAfter.font.weight = FW_BOLD;
+    f.controls.push_back(loadAfter);
     f.controls.push_back(
         {kCommitOn, tk::Kind::CheckBox, box, 84, 124 + wide, 20, Say(kCommitOnText)});
     f.controls.push_back(Number(kCommitPercent, box + 126 + wide, 84, 32));
-    f.controls.push_back(
-        LabelSpec(kCommitAfter, box + 162 + wide, 86, 120, Say(kPercentAfterText)));
+    tk::ControlSpec commitAfter = loadAfter;
+    commitAfter.name = kCommitAfter;
+    commitAfter.y = 86;
+    f.controls.push_back(commitAfter);
     f.controls.push_back(LabelSpec(kCoolDownLabel, box, 112, 132 + 2 * wide, Say(kCoolDownText)));
     f.controls.push_back(Number(kCoolDown, box + 134 + 2 * wide, 110, 36));
     f.controls.push_back(

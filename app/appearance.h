@@ -38,7 +38,7 @@ bool UseAppearance(Appearance appearance);
 // Washes under labels that stand on a busy part of a picture: a light one
 // under dark ink, and a dark one under the main window's status line.
 inline constexpr COLORREF kLabelPlate = 0xFFFFFF;
-inline constexpr BYTE kLabelPlateAlpha = 110;
+inline constexpr BYTE kLabelPlateAlpha = 140;
 inline constexpr COLORREF kStatusPlate = RGB(0x0E, 0x2A, 0x4A);
 inline constexpr BYTE kStatusPlateAlpha = 210;
 
