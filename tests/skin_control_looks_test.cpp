@@ -112,7 +112,7 @@ struct Window {
     HWND push = nullptr, check = nullptr, radio = nullptr, edit = nullptr, combo = nullptr;
     HWND bar = nullptr, track = nullptr, buddy = nullptr, upDown = nullptr, header = nullptr;
     HWND list = nullptr, imageButton = nullptr, disabled = nullptr, listBox = nullptr;
-    HWND tree = nullptr;
+    HWND tree = nullptr, groupBox = nullptr;
     const skin::Bytes picture = GradientPicture(16, 16);
 
     Window() {
@@ -159,10 +159,11 @@ struct Window {
         tree =
             Child(WC_TREEVIEWA, "", TVS_HASLINES | WS_TABSTOP, 160, 310, 120, 80, WS_EX_CLIENTEDGE);
         skin_gallery::AddTreeItem(tree, TVI_ROOT, "根节点");
+        groupBox = Child("BUTTON", "分组", BS_GROUPBOX, 300, 250, 160, 50);
         disabled = Child("BUTTON", "不可用", BS_PUSHBUTTON | WS_DISABLED, 300, 210, 100, 30);
         imageButton = Child("BUTTON", "图片", BS_PUSHBUTTON | WS_TABSTOP, 300, 160, 100, 40);
-        for (HWND c :
-             {push, check, radio, edit, combo, buddy, list, imageButton, disabled, listBox, tree})
+        for (HWND c : {push, check, radio, edit, combo, buddy, list, imageButton, disabled, listBox,
+                       tree, groupBox})
             SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
 
         skin::SkinWindowOptions o;
@@ -170,6 +171,7 @@ struct Window {
         o.ownBackground = DarkPicture(kWidth, kHeight);
         o.ownBackgroundMode = skin::BackgroundLayout::Stretched;
         Engine().SkinWindow(hwnd, o);
+        Engine().RegisterPanelFill(groupBox, {.colour = RGB(0xF0, 0xE0, 0x60), .alpha = 110});
         Engine().SetImageButton(imageButton,
                                 {.image = picture, .layout = skin::ImageLayout::Above});
         ShowWindow(hwnd, SW_SHOWNOACTIVATE);
@@ -463,6 +465,28 @@ TEST_F(Looks, HighContrastShowsTheFocusOnEveryControlThatTakesIt) {
                        focused.at[i] == look.fieldInk || focused.at[i] == look.highlight);
         EXPECT_GE(marked, 8) << "a focus mark in the ink or the highlight";
     }
+}
+
+// A group box is a panel the system draws the frame and caption of, over the
+// program's tint: high contrast tints nothing and gives the caption the ink.
+TEST_F(Looks, AGroupBoxStepsAsideInHighContrastAndComesBackInTheLightLook) {
+    DarkScheme scheme;
+    Window w;
+    const Pixels before = Grab(w.groupBox);
+    w.Use(Look::HighContrast);
+    const std::vector<COLORREF> colours = SystemColours();
+    const Pixels flat = Grab(w.groupBox);
+    EXPECT_EQ(std::count_if(flat.at.begin(), flat.at.end(),
+                            [&](COLORREF c) {
+                                return std::find(colours.begin(), colours.end(), c) ==
+                                       colours.end();
+                            }),
+              0)
+        << "only the system's colours";
+    EXPECT_GT(std::count(flat.at.begin(), flat.at.end(), skin::CurrentLook().ink), 10)
+        << "the caption and frame in the ink";
+    w.Use(Look::Light);
+    EXPECT_TRUE(Grab(w.groupBox) == before);
 }
 
 // ------------------------------------------------------------- resources

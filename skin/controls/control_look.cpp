@@ -36,6 +36,11 @@ HBRUSH BrushOf(win::Brush& brush, COLORREF colour) {
     return brush.get();
 }
 
+bool IsGroupBox(UINT msg, HWND control) {
+    return (msg == WM_CTLCOLORSTATIC || msg == WM_CTLCOLORBTN) && ClassIs(control, "Button") &&
+           (GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
 bool OnField(UINT msg, HWND control) {
     if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX) return true;
     // A read-only or disabled edit asks as a static does; it still shows a field.
@@ -172,19 +177,22 @@ void FlatArrow(gfx::GfxGraphics& g, float x, float y, float w, float h, Pointing
 
 HBRUSH LookControlColour(UINT msg, HDC dc, HWND control) {
     const LookColours& look = CurrentLook();
-    if (look.look == Look::Light || !dc) return nullptr;
+    if (look.look == Look::Light || !dc || !control) return nullptr;
+    const bool groupBox = IsGroupBox(msg, control);
+    if (!groupBox && !OnField(msg, control)) return nullptr;
     LookBrushes& kept = Kept();
     if (kept.generation != LookGeneration()) {
         kept = LookBrushes{};
         kept.generation = LookGeneration();
     }
-    const bool field = OnField(msg, control);
-    const COLORREF back = field ? look.field : look.window;
-    const COLORREF ink = field ? look.fieldInk : look.ink;
+    // A group box's caption stands on the look's window, which cuts the
+    // frame's line; edits and lists are fields.
+    const COLORREF back = groupBox ? look.window : look.field;
+    const COLORREF ink = groupBox ? look.ink : look.fieldInk;
     SetTextColor(dc, IsWindowEnabled(control) ? InkOver(control, back, ink) : look.grayInk);
     SetBkColor(dc, back);
     SetBkMode(dc, OPAQUE);
-    return field ? BrushOf(kept.field, back) : BrushOf(kept.window, back);
+    return BrushOf(groupBox ? kept.window : kept.field, back);
 }
 
 void FreeLookBrushes() { Kept() = LookBrushes{}; }

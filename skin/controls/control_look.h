@@ -52,10 +52,11 @@ void FlatArrow(gfx::GfxGraphics& g, float x, float y, float w, float h, Pointing
                COLORREF colour);
 
 // WM_CTLCOLOREDIT / WM_CTLCOLORLISTBOX / WM_CTLCOLORSTATIC / WM_CTLCOLORBTN
-// for a control whose text the system draws (an edit, a list box, a group
-// box's caption), in the dark and high-contrast looks: the look's field (or
-// window, for statics and buttons) and its ink. Null in the light look, where
-// the caller answers as it always did. The brushes are kept per look.
+// for a control whose text the system draws, in the dark and high-contrast
+// looks: an edit or list box gets the look's field and ink (the brush kept
+// per look), a group box's caption the look's ink over its panel. Null in the
+// light look, where the caller answers as it always did, and for any other
+// control (labels, buttons the skin paints).
 HBRUSH LookControlColour(UINT msg, HDC dc, HWND control);
 // Frees the brushes kept for the look (end of program; a new look frees them
 // by itself).
