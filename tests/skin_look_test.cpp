@@ -286,6 +286,19 @@ TEST_F(Looks, TheCaptionTitleAndButtonsFollowTheLook) {
     }
 }
 
+TEST_F(Looks, ALabelKeepsTheProgramsColourButHighContrastShowsTheSystemsInk) {
+    constexpr COLORREF kAmber = RGB(0xFF, 0xD0, 0x60);
+    HWND label = GetWindow(frame, GW_CHILD);
+    Engine().SetControlTextColour(label, kAmber);
+    for (Look look : {Look::Dark, Look::HighContrast}) {
+        SCOPED_TRACE(int(look));
+        Switch(look);
+        const std::uint32_t behind = Pixels(Frame().BackgroundDC.get(), kLabel)[0];
+        const COLORREF want = look == Look::Dark ? kAmber : skin::CurrentLook().ink;
+        EXPECT_EQ(InkOf(WindowPixels(frame, kLabel), behind), PixelOf(want));
+    }
+}
+
 TEST_F(Looks, TheMessageBoxTitleAndCloseButtonFollowTheLook) {
     const RECT title{25, 2, 80, 26};
     const int closeLeft = kDialogWidth - 36;
