@@ -15,10 +15,15 @@ namespace {
 using namespace advanced_names;
 
 constexpr int kColumn = 380;  // left edge of the column
-constexpr int kWidth = 700;   // the window, with the column beside the areas
+// The numbers and their signs in the settings window's face: the default
+// face's thin strokes fade into the sky behind the column.
+constexpr char kFigureFace[] = "微软雅黑";
+constexpr int kFigureHeight = 14;
+constexpr int kWidth = 700;  // the window, with the column beside the areas
 
 tk::ControlSpec Number(const std::string& name, int x, int y, int w) {
     tk::ControlSpec c{name, tk::Kind::Edit, x, y, w, 20, ""};
+    c.font = {kFigureFace, kFigureHeight, FW_BOLD};
     c.colour = 0x000000;
     c.background = 0xFFFFFF;
     c.align = tk::Align::Centre;
@@ -77,8 +82,7 @@ void AddTriggerControls(tk::FormSpec& f) {
     f.controls.push_back(Number(kLoadPercent, box + 126 + wide, 58, 32));
     tk::ControlSpec loadAfter =
         LabelSpec(kLoadAfter, box + 162 + wide, 60, 120, Say(kPercentAfterText));
-    // A lone "%" has no upright stroke: its thin diagonals fade into the wash.
-    if (wide) loadAfter.font.weight = FW_BOLD;
+    loadAfter.font = {kFigureFace, kFigureHeight, FW_BOLD};
     f.controls.push_back(loadAfter);
     f.controls.push_back(
         {kCommitOn, tk::Kind::CheckBox, box, 84, 124 + wide, 20, Say(kCommitOnText)});
@@ -93,6 +97,7 @@ void AddTriggerControls(tk::FormSpec& f) {
         LabelSpec(kCoolDownAfter, box + 174 + 2 * wide, 112, 60, Say(kMinutesText)));
     f.controls.push_back({kHotkeyOn, tk::Kind::CheckBox, box, 140, 100, 20, Say(kHotkeyOnText)});
     tk::ControlSpec hotkey{kHotkey, tk::Kind::Edit, box + 104, 140, 140, 20, ""};
+    hotkey.font = {kFigureFace, kFigureHeight, FW_BOLD};
     hotkey.colour = 0x000000;
     hotkey.background = 0xFFFFFF;
     hotkey.align = tk::Align::Centre;

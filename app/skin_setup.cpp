@@ -6,6 +6,7 @@
 #include "gfx/session.h"
 #include "skin/colours.h"
 #include "skin/controls/gdiplus_helpers.h"
+#include "skin/controls/control_look.h"
 #include "skin/controls/kept_layer.h"
 #include "skin/controls/primitives.h"
 #include "skin/dialog.h"
@@ -75,6 +76,7 @@ SkinSession::~SkinSession() {
     engine_.reset();  // the icon and the GDI+ session go with it
     skin::FreeAllRecords();
     skin::FreeMemoryDcRegistry();
+    skin::FreeLookBrushes();
 }
 
 void EndSelfTrimOnDeactivation() {

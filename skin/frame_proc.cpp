@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "gfx/gfx.h"
+#include "skin/controls/control_look.h"
 #include "skin/controls/buttons.h"
 #include "skin/controls/edits.h"
 #include "skin/controls/subclass.h"
@@ -281,7 +282,10 @@ void SkinnedFrame::OnDrawItem(const DRAWITEMSTRUCT& item) { PaintOwnerDrawButton
 
 HBRUSH SkinnedFrame::OnControlColour(UINT msg, HDC dc, HWND control) {
     const ControlSkinSettings& cs = ControlSettings();
-    if (!control || !dc || !cs.ControlsSkinEnabled || !cs.TransparentEdits) return nullptr;
+    if (!control || !dc || !cs.ControlsSkinEnabled) return nullptr;
+    // Outside the light look, fields the system draws take the look's colours.
+    if (HBRUSH look = LookControlColour(msg, dc, control)) return look;
+    if (!cs.TransparentEdits) return nullptr;
     if (msg == WM_CTLCOLORLISTBOX || msg == WM_CTLCOLORBTN) {
         if (msg == WM_CTLCOLORLISTBOX) {
             const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);

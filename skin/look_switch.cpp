@@ -28,6 +28,12 @@ void SkinEngine::SetLook(Look look) {
     }
     ColourTooltipsForLook();
     RepaintVisibleWindows();
+    // Edits, list frames and combo boxes draw their frames in the non-client
+    // paint, which an invalidation alone does not bring.
+    for (HWND window : SkinnedWindows())
+        if (IsWindowVisible(window))
+            RedrawWindow(window, nullptr, nullptr,
+                         RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
 }
 
 }  // namespace skin

@@ -1,3 +1,4 @@
+#include "skin/controls/control_look.h"
 #include "skin/panels.h"
 
 #include <commctrl.h>
@@ -25,7 +26,9 @@ constexpr LONG_PTR kGroupBoxBit = 0x4;
 // edits and statics on the skin under a white wash.
 HBRUSH ChildColour(WindowSkinRecord& rec, UINT msg, HDC dc, HWND control) {
     const ControlSkinSettings& cs = ControlSettings();
-    if (!control || !dc || !cs.ControlsSkinEnabled || !cs.TransparentEdits) return nullptr;
+    if (!control || !dc || !cs.ControlsSkinEnabled) return nullptr;
+    if (HBRUSH look = LookControlColour(msg, dc, control)) return look;
+    if (!cs.TransparentEdits) return nullptr;
     SetTextColor(dc, TextColourOf(control));
     SetBkMode(dc, TRANSPARENT);
     if (msg == WM_CTLCOLORLISTBOX) {

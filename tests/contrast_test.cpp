@@ -1,7 +1,7 @@
-// How readable every text is: in each window, light, dark and in the system's
-// high contrast, the ink of each visible text against what is drawn behind
-// it, read from the window's own pixels and measured as the accessibility
-// guidelines measure contrast.
+// How readable every text is: in each window, light and dark, the ink of
+// each visible text against what is drawn behind it, read from the window's
+// own pixels and measured as the accessibility guidelines measure contrast.
+// (High contrast draws in the colours the user chose: appearance_test.)
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -164,9 +164,7 @@ void ExpectReadable(HWND window, const std::string& what) {
             << what << ": " << r.name << " ink " << Hex(r.ink) << " on " << Hex(r.back);
 }
 
-const char* LookName(Appearance look) {
-    return look == Appearance::Dark ? "dark" : look == Appearance::Light ? "light" : "contrast";
-}
+const char* LookName(Appearance look) { return look == Appearance::Dark ? "dark" : "light"; }
 
 class InLook {
   public:
@@ -229,8 +227,7 @@ TEST_P(EveryWindow, EveryTextStandsOutFromWhatIsBehindIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LooksAndLanguages, EveryWindow,
-                         ::testing::Combine(::testing::Values(Appearance::Light, Appearance::Dark,
-                                                              Appearance::HighContrast),
+                         ::testing::Combine(::testing::Values(Appearance::Light, Appearance::Dark),
                                             ::testing::Values(Language::Chinese,
                                                               Language::English)),
                          [](const auto& info) {

@@ -66,7 +66,12 @@ void PaintBar(gfx::GfxGraphics& g, bool vertical, float fw, float fh, int length
         return;
     }
     const gfx::GfxPath filled = RoundPath(at, y + at, w - less, h - less, u.Px(kBarCorner));
-    const COLORREF accent = ControlSettings().AccentColour;
+    COLORREF accent = ControlSettings().AccentColour;
+    // In the dark look the accent deepened, so that the light figure over
+    // the bar reads on it.
+    if (!LightLook())
+        accent =
+            RGB(GetRValue(accent) * 9 / 20, GetGValue(accent) * 9 / 20, GetBValue(accent) * 9 / 20);
     FillGradient(g, filled, {0, y}, to, C(LightLook() ? kWhite : look.light, 90), C(accent, 255));
     Stroke(g, filled, C(accent, 150), u.one);
 }
