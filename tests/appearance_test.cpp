@@ -11,10 +11,13 @@
 
 #include "app/advanced_settings.h"
 #include "app/appearance.h"
+#include "app/history_window.h"
 #include "app/main_window.h"
+#include "app/settings_window.h"
 #include "app/skin_setup.h"
 #include "skin/look.h"
 #include "tests/support/fake_system.h"
+#include "tests/support/settings_fixtures.h"
 #include "tests/support/test_support.h"
 #include "win/gdi_count.h"
 
@@ -110,11 +113,14 @@ class LookSwitch : public ::testing::Test {
     }
     std::vector<std::uint32_t> Shown() { return testing_support::ShownPixels(main.Hwnd()); }
     // A spot of the window's own background, clear of every control.
-    std::uint32_t Background() {
-        const std::vector<std::uint32_t> pixels = Shown();
+    std::uint32_t Background() { return BackgroundOf(main.Hwnd()); }
+    // Near the lower left corner, or the lower right one (the settings
+    // window has a button at its lower left).
+    static std::uint32_t BackgroundOf(HWND window, bool right = false) {
+        const std::vector<std::uint32_t> pixels = testing_support::ShownPixels(window);
         RECT r{};
-        GetWindowRect(main.Hwnd(), &r);
-        const int x = 12, y = (r.bottom - r.top) - 12;
+        GetWindowRect(window, &r);
+        const int x = right ? (r.right - r.left) - 12 : 12, y = (r.bottom - r.top) - 12;
         return pixels.at(size_t(y) * size_t(r.right - r.left) + size_t(x));
     }
     static double Luminance(std::uint32_t pixel) {
@@ -123,6 +129,7 @@ class LookSwitch : public ::testing::Test {
 
     app::SkinSession skin;
     testing_support::FakeSystem system;
+    testing_support::ConfigFolders folders{"vantorel_appearance_"};
     app::MainWindow main;
 };
 
@@ -161,6 +168,20 @@ TEST_F(LookSwitch, HighContrastStepsTheSkinAsideAndBack) {
     const std::uint32_t window = GetSysColor(COLOR_WINDOW);
     const std::uint32_t expected = ((window & 0xFF) << 16) | (window & 0xFF00) | (window >> 16);
     EXPECT_EQ(Background() & 0xFFFFFF, expected) << "the system's window colour, no picture";
+    testing_support::SaveScreenshot(main.Hwnd(), "high_contrast_main.png");
+    // The settings and history windows opened now come up in it too.
+    {
+        app::SettingsWindow settings(main, folders.NewConfig());
+        ASSERT_TRUE(settings.Create(main.Hwnd()));
+        EXPECT_EQ(BackgroundOf(settings.Hwnd(), true) & 0xFFFFFF, expected) << "settings";
+        testing_support::SaveScreenshot(settings.Hwnd(), "high_contrast_settings.png");
+        settings.Destroy();
+    }
+    main.Log().OpenWindow();
+    ASSERT_TRUE(main.Log().Window());
+    EXPECT_EQ(BackgroundOf(main.Log().Window()->Hwnd()) & 0xFFFFFF, expected) << "history";
+    testing_support::SaveScreenshot(main.Log().Window()->Hwnd(), "high_contrast_history.png");
+    main.Log().Window()->Destroy();
     // Even with a dark choice and theme, high contrast holds.
     Theme(false);
     Choose(app::kAppearanceDark);
