@@ -122,21 +122,29 @@ bool SaveReleaseChoices(const std::string& configPath, const ReleaseChoices& cho
     return tk::System().IniWriteSection(configPath, kAdvancedSection, values);
 }
 
-// Below the language: the look, with the same three-way choice.
-void AddAppearanceControls(tk::FormSpec& f, int top) {
+// A three-way choice below the right-hand column: its label, then the
+// system's way and the two the user may pick instead, side by side. Returns
+// the line below it.
+struct ThreeWay {
+    const std::string &label, &system, &first, &second;
+    const Text &labelText, &firstText, &secondText;
+};
+
+int AddThreeWayChoice(tk::FormSpec& f, int top, const ThreeWay& c) {
     constexpr int kLeft = 380;
     f.controls.push_back(
-        {kAppearanceLabel, tk::Kind::Label, kLeft, top, 300, kLabelHeight, Say(kAppearanceText)});
+        {c.label, tk::Kind::Label, kLeft, top, 300, kLabelHeight, Say(c.labelText)});
     const int radioTop = top + kAreaPitch, box = kLeft + 16;
-    tk::ControlSpec system{kAppearanceSystemRadio, tk::Kind::Radio, box, radioTop, 96, kAreaHeight,
-                           Say(kSystemText)};
+    tk::ControlSpec system{c.system,    tk::Kind::Radio, box, radioTop, 96,
+                           kAreaHeight, Say(kSystemText)};
     system.groupStart = true;
     f.controls.push_back(system);
-    f.controls.push_back({kAppearanceLightRadio, tk::Kind::Radio, box + 100, radioTop, 80,
-                          kAreaHeight, Say(kLightText)});
-    f.controls.push_back({kAppearanceDarkRadio, tk::Kind::Radio, box + 184, radioTop, 80,
-                          kAreaHeight, Say(kDarkText)});
+    f.controls.push_back(
+        {c.first, tk::Kind::Radio, box + 100, radioTop, 80, kAreaHeight, Say(c.firstText)});
+    f.controls.push_back(
+        {c.second, tk::Kind::Radio, box + 184, radioTop, 80, kAreaHeight, Say(c.secondText)});
     f.h = std::max(f.h, radioTop + kAreaHeight + kGap);
+    return radioTop + kAreaPitch;
 }
 
 tk::FormSpec AdvancedWindowForm() {
@@ -182,21 +190,15 @@ tk::FormSpec AdvancedWindowForm() {
         {kSave, tk::Kind::PushButton, 149, y, 96, kButtonHeight, Say(kSaveButtonText)});
     f.h = std::max(f.h, y + kButtonHeight + kGap);
     AddTriggerControls(f);
-    // Below the right-hand column: the language every window speaks.
-    constexpr int kLanguageLeft = 380, kLanguageTop = 230;
-    tk::ControlSpec language{kLanguageLabel, tk::Kind::Label,   kLanguageLeft, kLanguageTop, 300,
-                             kLabelHeight,   Say(kLanguageText)};
-    f.controls.push_back(language);
-    const int radioTop = kLanguageTop + kAreaPitch, box = kLanguageLeft + 16;
-    tk::ControlSpec system{kLanguageSystemRadio, tk::Kind::Radio, box, radioTop, 96,
-                           kAreaHeight,          Say(kSystemText)};
-    system.groupStart = true;
-    f.controls.push_back(system);
-    f.controls.push_back({kLanguageChineseRadio, tk::Kind::Radio, box + 100, radioTop, 80,
-                          kAreaHeight, Say(kChineseText)});
-    f.controls.push_back({kLanguageEnglishRadio, tk::Kind::Radio, box + 184, radioTop, 80,
-                          kAreaHeight, Say(kEnglishText)});
-    AddAppearanceControls(f, radioTop + kAreaPitch + kGap / 2);
+    // Below the right-hand column: the language every window speaks, then the look.
+    constexpr int kLanguageTop = 230;
+    const int next =
+        AddThreeWayChoice(f, kLanguageTop,
+                          {kLanguageLabel, kLanguageSystemRadio, kLanguageChineseRadio,
+                           kLanguageEnglishRadio, kLanguageText, kChineseText, kEnglishText});
+    AddThreeWayChoice(f, next + kGap / 2,
+                      {kAppearanceLabel, kAppearanceSystemRadio, kAppearanceLightRadio,
+                       kAppearanceDarkRadio, kAppearanceText, kLightText, kDarkText});
     return f;
 }
 

@@ -17,11 +17,6 @@ constexpr COLORREF kDarkField = 0x2E2620;
 // The darkest a coloured ink may stay on the dark look's backgrounds.
 constexpr double kDarkInkLuminance = 0.40;
 
-double Channel(int value) {
-    const double c = value / 255.0;
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
 COLORREF Mix(COLORREF from, COLORREF to, double t) {
     const auto m = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
     return RGB(m(GetRValue(from), GetRValue(to)), m(GetGValue(from), GetGValue(to)),
@@ -107,16 +102,6 @@ COLORREF ShownInAppearance(COLORREF colour, tk::ColourRole role) {
             break;
     }
     return colour;
-}
-
-double RelativeLuminance(COLORREF c) {
-    return 0.2126 * Channel(GetRValue(c)) + 0.7152 * Channel(GetGValue(c)) +
-           0.0722 * Channel(GetBValue(c));
-}
-
-double ContrastRatio(COLORREF a, COLORREF b) {
-    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 }  // namespace app

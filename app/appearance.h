@@ -7,6 +7,7 @@
 #include <string>
 
 #include "toolkit/form.h"
+#include "win/contrast.h"
 
 namespace app {
 
@@ -46,8 +47,7 @@ inline constexpr BYTE kStatusPlateAlpha = 210;
 // dark with light ink and dark fields, coloured ink lightened until it reads
 // on the dark; high contrast in the system's window text and window colours.
 COLORREF ShownInAppearance(COLORREF colour, tk::ColourRole role);
-// WCAG 2 relative luminance and contrast ratio.
-double RelativeLuminance(COLORREF colour);
-double ContrastRatio(COLORREF a, COLORREF b);
+using win::ContrastRatio;
+using win::RelativeLuminance;
 
 }  // namespace app

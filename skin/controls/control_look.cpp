@@ -15,11 +15,6 @@ namespace gp = Gdiplus;
 
 constexpr double kReadable = 4.5;
 
-double Linear(int channel) {
-    const double c = channel / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
 // The field and window brushes of the look they were made in.
 struct LookBrushes {
     std::uint32_t generation = 0;
@@ -48,16 +43,6 @@ bool OnField(UINT msg, HWND control) {
 }
 
 }  // namespace
-
-double RelativeLuminance(COLORREF colour) {
-    return 0.2126 * Linear(GetRValue(colour)) + 0.7152 * Linear(GetGValue(colour)) +
-           0.0722 * Linear(GetBValue(colour));
-}
-
-double ContrastRatio(COLORREF a, COLORREF b) {
-    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 COLORREF InkOver(HWND control, COLORREF behind, COLORREF lookInk) {
     const COLORREF own = TextColourOf(control);

@@ -6,6 +6,7 @@
 
 #include "gfx/gfx.h"
 #include "skin/look.h"
+#include "win/contrast.h"
 
 namespace skin {
 
@@ -14,10 +15,8 @@ namespace skin {
 inline bool FlatLook() { return !CurrentLook().gradients; }
 inline bool LightLook() { return CurrentLook().look == Look::Light; }
 
-// WCAG 2 relative luminance (0 to 1) and the contrast ratio of two colours
-// (1 to 21).
-double RelativeLuminance(COLORREF colour);
-double ContrastRatio(COLORREF a, COLORREF b);
+using win::ContrastRatio;
+using win::RelativeLuminance;
 
 // The ink of a control's text drawn over `behind`: the light look keeps the
 // colour the program gave the control; the dark look keeps it only while it
