@@ -25,7 +25,7 @@ constexpr int kGlyphW = 3, kGlyphH = 5;
 
 // The dark look's bands: the same hues, deep enough for white digits.
 COLORREF Deeper(COLORREF c) {
-    return RGB(GetRValue(c) * 3 / 5, GetGValue(c) * 3 / 5, GetBValue(c) * 3 / 5);
+    return RGB(GetRValue(c) / 2, GetGValue(c) / 2, GetBValue(c) / 2);
 }
 
 uint32_t Pixel(COLORREF c) {

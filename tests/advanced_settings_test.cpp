@@ -275,7 +275,7 @@ TEST_F(AdvancedWindowTest, ShowsTheStoredChoicesAndASaveStoresAndHandsThemOver) 
                   "[高级]\r\n备用列表=开启\r\n排除程序=a.exe|c.exe\r\n进程工作集=关闭\r\n"
                   "系统文件缓存=开启\r\n已修改页面列表=关闭\r\n低优先级备用列表=关闭\r\n"
                   "组合页面列表=关闭\r\n注册表缓存=关闭\r\n已修改文件缓存=关闭\r\n"
-                  "界面语言=跟随系统\r\n"
+                  "界面语言=跟随系统\r\n外观=跟随系统\r\n"
                   // The column beside the areas, in a section of its own.
                   "[自动触发]\r\n内存占用率自动释放=关闭\r\n内存占用率阈值=85\r\n"
                   "提交内存自动释放=关闭\r\n提交内存阈值=85\r\n冷却分钟=5\r\n"

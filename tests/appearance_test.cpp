@@ -12,6 +12,7 @@
 #include "app/advanced_settings.h"
 #include "app/appearance.h"
 #include "app/history_window.h"
+#include "app/load_chart.h"
 #include "app/main_window.h"
 #include "app/settings_window.h"
 #include "app/skin_setup.h"
@@ -81,6 +82,18 @@ TEST(Appearance, EveryInkOfTheFormsReadsOnTheDarkFields) {
     EXPECT_EQ(app::ShownInAppearance(0x0000FF, tk::ColourRole::Text),
               GetSysColor(COLOR_WINDOWTEXT));
     app::UseAppearance(before);
+}
+
+TEST(Appearance, TheChartsTextsAndLinesReadOnItsPlotInEachLook) {
+    for (Appearance look : {Appearance::Light, Appearance::Dark}) {
+        SCOPED_TRACE(int(look));
+        const app::ChartColours c = app::ChartColoursOf(look);
+        EXPECT_GE(app::ContrastRatio(c.label, c.plot), 4.5) << "axis labels";
+        EXPECT_GE(app::ContrastRatio(c.label, c.panel), 4.5) << "legend";
+        // Lines are no text: the guidelines ask 3 : 1 of graphics.
+        EXPECT_GE(app::ContrastRatio(c.load, c.plot), 3.0) << "load line";
+        EXPECT_GE(app::ContrastRatio(c.commit, c.plot), 3.0) << "commit line";
+    }
 }
 
 // The main window as the system and Config.ini make it look, told of changes

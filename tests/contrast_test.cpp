@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/advanced_settings.h"
@@ -51,21 +52,24 @@ struct Reading {
 // luminance); the ink is the pixel that stands out most from it (small
 // glyphs' stems are smoothed, so a lesser pixel would be a blend).
 Reading Read(const std::vector<std::uint32_t>& pixels, int width, const RECT& area) {
-    std::vector<COLORREF> colours;
+    // Each measure computed once and kept: a comparison that computes it
+    // again may round differently (x87) and lead the sort out of its range.
+    std::vector<std::pair<double, COLORREF>> colours;
     for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-            colours.push_back(ColourOf(pixels[size_t(y) * size_t(width) + size_t(x)]));
+        for (int x = area.left; x < area.right; ++x) {
+            const COLORREF c = ColourOf(pixels[size_t(y) * size_t(width) + size_t(x)]);
+            colours.emplace_back(app::RelativeLuminance(c), c);
+        }
     Reading r;
     if (colours.size() < 8) return r;
-    std::sort(colours.begin(), colours.end(), [](COLORREF a, COLORREF b) {
-        return app::RelativeLuminance(a) < app::RelativeLuminance(b);
-    });
-    r.back = colours[colours.size() / 2];
-    std::sort(colours.begin(), colours.end(), [&r](COLORREF a, COLORREF b) {
-        return app::ContrastRatio(a, r.back) > app::ContrastRatio(b, r.back);
-    });
-    r.ink = colours.front();
-    r.ratio = app::ContrastRatio(r.ink, r.back);
+    std::nth_element(colours.begin(), colours.begin() + std::ptrdiff_t(colours.size() / 2),
+                     colours.end());
+    r.back = colours[colours.size() / 2].second;
+    for (const auto& [luminance, c] : colours)
+        if (const double ratio = app::ContrastRatio(c, r.back); ratio > r.ratio) {
+            r.ratio = ratio;
+            r.ink = c;
+        }
     return r;
 }
 

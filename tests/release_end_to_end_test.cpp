@@ -106,6 +106,7 @@ TEST_F(ReleaseEndToEnd, EveryAreaChosenInTheAdvancedWindowIsReleasedOrNamedAsSki
         "系统文件缓存=开启\r\n已修改页面列表=开启\r\n备用列表=开启\r\n"
         "低优先级备用列表=开启\r\n组合页面列表=开启\r\n注册表缓存=开启\r\n"
         "已修改文件缓存=开启\r\n排除程序=game.exe|notepad.exe\r\n界面语言=跟随系统\r\n"
+        "外观=跟随系统\r\n"
         "[自动触发]\r\n内存占用率自动释放=关闭\r\n内存占用率阈值=85\r\n"
         "提交内存自动释放=关闭\r\n提交内存阈值=85\r\n冷却分钟=5\r\n"
         "快捷键释放=关闭\r\n快捷键=Ctrl+Alt+M\r\n"

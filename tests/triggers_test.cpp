@@ -8,11 +8,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/advanced_settings.h"
+#include "app/appearance.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/tray_load_icon.h"
@@ -351,6 +353,26 @@ TEST(LoadIcon, ShowsTheLoadAsDigitsOnTheBandsColour) {
             EXPECT_GE(r.bottom - r.top + 1, size / 2) << "tall enough to read";
         }
     }
+}
+
+TEST(LoadIcon, TheDigitsStandOutOnEveryBandInEveryLook) {
+    const app::Appearance before = app::CurrentAppearance();
+    std::map<int, double> lightLuminance;
+    for (app::Appearance look :
+         {app::Appearance::Light, app::Appearance::Dark, app::Appearance::HighContrast}) {
+        app::UseAppearance(look);
+        for (int load : {7, 64, 100}) {
+            SCOPED_TRACE(std::to_string(load) + " % in look " + std::to_string(int(look)));
+            const Reading r = Read(ReadIcon(app::DrawLoadIcon(load, kAccent, 16).get()));
+            const double hi = std::max(Luminance(r.ink), Luminance(r.background)),
+                         lo = std::min(Luminance(r.ink), Luminance(r.background));
+            EXPECT_GE((hi + 0.05) / (lo + 0.05), 4.5);
+            if (look == app::Appearance::Light) lightLuminance[load] = Luminance(r.background);
+            if (look == app::Appearance::Dark)
+                EXPECT_LT(Luminance(r.background), lightLuminance[load]) << "deeper at night";
+        }
+    }
+    app::UseAppearance(before);
 }
 
 TEST_F(ThresholdWindow, TheTrayIconShowsTheLoadAndIsRedrawnOnlyWhenItChanges) {

@@ -184,19 +184,20 @@ bool SaveScreenshot(HWND hwnd, const std::string& fileName) {
 std::vector<std::uint32_t> ShownPixels(HWND control) {
     HWND root = GetAncestor(control, GA_ROOT);
     RedrawWindow(root, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    GdiFlush();
     RECT r{};
     GetWindowRect(control, &r);
+    POINT at{r.left, r.top};
+    ScreenToClient(root, &at);
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return {};
     std::vector<std::uint32_t> pixels(size_t(w) * size_t(h));
-    // What the screen shows, as the user sees it.
-    const win::WindowDc screen(nullptr);
+    // Through the window's own DC: another window over it is not read.
+    const win::WindowDc screen(root);
     const win::Dc mem(CreateCompatibleDC(screen.get()));
     const win::Bitmap copy(CreateCompatibleBitmap(screen.get(), w, h));
     {
         const win::SelectedObject keep(mem.get(), copy.get());
-        BitBlt(mem.get(), 0, 0, w, h, screen.get(), r.left, r.top, SRCCOPY);
+        BitBlt(mem.get(), 0, 0, w, h, screen.get(), at.x, at.y, SRCCOPY);
     }
     BITMAPINFO info = win::TopDownInfo32(w, h);
     GetDIBits(mem.get(), copy.get(), 0, UINT(h), pixels.data(), &info, DIB_RGB_COLORS);
