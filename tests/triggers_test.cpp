@@ -368,8 +368,9 @@ TEST(LoadIcon, TheDigitsStandOutOnEveryBandInEveryLook) {
                          lo = std::min(Luminance(r.ink), Luminance(r.background));
             EXPECT_GE((hi + 0.05) / (lo + 0.05), 4.5);
             if (look == app::Appearance::Light) lightLuminance[load] = Luminance(r.background);
-            if (look == app::Appearance::Dark)
+            if (look == app::Appearance::Dark) {
                 EXPECT_LT(Luminance(r.background), lightLuminance[load]) << "deeper at night";
+            }
         }
     }
     app::UseAppearance(before);
