@@ -1,7 +1,6 @@
 #include "app/tray_load_icon.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -24,9 +23,7 @@ constexpr uint8_t kGlyphs[10][5] = {
 constexpr int kGlyphW = 3, kGlyphH = 5;
 
 // The dark look's bands: the same hues, deep enough for white digits.
-COLORREF Deeper(COLORREF c) {
-    return RGB(GetRValue(c) / 2, GetGValue(c) / 2, GetBValue(c) / 2);
-}
+COLORREF Deeper(COLORREF c) { return RGB(GetRValue(c) / 2, GetGValue(c) / 2, GetBValue(c) / 2); }
 
 uint32_t Pixel(COLORREF c) {
     return 0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) |

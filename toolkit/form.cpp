@@ -158,21 +158,33 @@ void Form::CreateControls() {
     LinkLabelsToTheControlsBelow();
 }
 
+namespace {
+// The one brush a form keeps for its edits: the background an edit's table
+// names, as the look in use shows it; none when it names none.
+const ControlSpec* EditBackground(const detail::ControlSlot& c) {
+    return c.def.kind == Kind::Edit && c.def.background != CLR_NONE ? &c.def : nullptr;
+}
+win::Brush EditBrush(const ControlSpec& def) {
+    return win::Brush(CreateSolidBrush(ShownColour(def.background, ColourRole::Field)));
+}
+}  // namespace
+
 void Form::CreateControl(detail::ControlSlot& c) {
-    if (c.Create(hwnd_, dpi_) && c.def.kind == Kind::Edit && c.def.background != CLR_NONE)
-        editBrush_ = win::Brush(CreateSolidBrush(ShownColour(c.def.background, ColourRole::Field)));
+    if (!c.Create(hwnd_, dpi_)) return;
+    if (const ControlSpec* edit = EditBackground(c)) editBrush_ = EditBrush(*edit);
 }
 
 void Form::Recolour() {
     if (!hwnd_) return;
     backgroundBrush_.reset();
+    const ControlSpec* edit = nullptr;
     for (const auto& c : controls_) {
         if (!c->hwnd) continue;
         if (c->drawn) c->drawn->Recolour();
-        if (c->def.kind == Kind::Edit && c->def.background != CLR_NONE)
-            editBrush_ =
-                win::Brush(CreateSolidBrush(ShownColour(c->def.background, ColourRole::Field)));
+        if (const ControlSpec* e = EditBackground(*c)) edit = e;
     }
+    // Made once, for the same edit the form's creation kept it for.
+    if (edit) editBrush_ = EditBrush(*edit);
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
